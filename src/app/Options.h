@@ -1,0 +1,32 @@
+// The executable's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace shackle {
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  bool fullscreen = false;
+  int width = 540, height = 960;  // the portrait canvas at half size
+  std::string dataDir;            // empty: the default data folder
+  bool headless = false;
+  std::optional<double> seconds;  // stop after this much game time
+  std::string scenario;
+  std::string trace;
+  std::string store;              // a file, ":memory:", or empty for <data>/progress.db
+  uint64_t seed = 1;
+  bool autoplay = false;
+  std::string screenshot;
+};
+
+// Parses argv; false with a one-line reason in `error` for an unknown flag or a bad value.
+bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
+
+const char* UsageText();
+
+}  // namespace shackle

@@ -1,0 +1,135 @@
+// shacklerun: plays the game in a window, or runs it headless with fixed 1/60 s frames.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Options.h"
+#include "platform/core/Core.h"
+#include "platform/data/Data.h"
+#include "platform/input/Input.h"
+#include "platform/render/Render.h"
+#include "platform/store/ProgressStore.h"
+#include "platform/store/SavedProgress.h"
+
+#ifndef SHACKLE_VERSION
+#define SHACKLE_VERSION "0.0.0"
+#endif
+#ifndef SHACKLE_ASSETS_DIR
+#define SHACKLE_ASSETS_DIR "assets"
+#endif
+
+namespace shackle {
+namespace {
+
+constexpr float kHeadlessFrame = 1.0f / 60.0f;
+// Windowed frames are capped at this rate (the channel's default) and never count longer than this,
+// so a stall (a dragged window) does not throw the game forward.
+constexpr int kFrameRateCap = 30;
+constexpr float kLongestFrame = 0.1f;
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "shacklerun: %s\n", message.c_str());
+  return 2;
+}
+
+// Assets are found beside the source tree the game was built from, or installed beside the executable.
+std::string FindAssets(const char* argv0) {
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::path(SHACKLE_ASSETS_DIR) / "scenes/index.json", ec))
+    return SHACKLE_ASSETS_DIR;
+  auto exe = std::filesystem::canonical("/proc/self/exe", ec);
+  if (!ec) {
+    auto installed = exe.parent_path().parent_path() / "share/shacklerun/assets";
+    if (std::filesystem::exists(installed / "scenes/index.json", ec)) return installed.string();
+  }
+  (void)argv0;
+  return SHACKLE_ASSETS_DIR;
+}
+
+int Run(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) return Fail(error);
+  if (options.help) {
+    std::fputs(UsageText(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("shacklerun %s\n", SHACKLE_VERSION);
+    return 0;
+  }
+  if (!options.scenario.empty()) return Fail("--scenario is not available in this build yet");
+  if (!options.trace.empty()) return Fail("--trace is not available in this build yet");
+  if (options.autoplay) return Fail("--autoplay is not available in this build yet");
+
+  std::string dataDir = options.dataDir.empty() ? DefaultDataFolder() : options.dataDir;
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  if (ec) return Fail("cannot create the data folder " + dataDir + ": " + ec.message());
+  std::string storePath = options.store.empty() ? DefaultStorePath(dataDir) : options.store;
+  std::unique_ptr<ProgressStore> store = ProgressStore::Open(storePath);
+  if (!store) return Fail("cannot open the saved progress at " + storePath);
+
+  Engine engine(options.seed);
+  engine.Service<SavedProgress>().Use(std::move(store));
+  std::string assets = FindAssets(argv[0]);
+  if (!UseAssets(engine, assets, error)) return Fail(error);
+  if (engine.SceneList().empty()) return Fail(assets + "/scenes/index.json lists no scene");
+
+  // Drawing: a window, or offscreen for a headless screenshot; a plain headless run draws nothing.
+  std::unique_ptr<RenderDevice> device;
+  bool draw = !options.headless || !options.screenshot.empty();
+  if (draw) {
+    RenderDeviceOptions deviceOptions;
+    deviceOptions.width = options.width;
+    deviceOptions.height = options.height;
+    deviceOptions.fullscreen = options.fullscreen;
+    deviceOptions.headless = options.headless;
+    device = RenderDevice::Create(deviceOptions, &error);
+    if (!device) return Fail("no picture can be drawn: " + error);
+  }
+  std::unique_ptr<RenderServer> renderer = std::make_unique<RenderServer>(device.get());
+  renderer->SetClearColor({0.53f, 0.74f, 0.86f, 1.0f});
+  Input& input = engine.Service<Input>();
+
+  if (!engine.LoadSceneNow(engine.SceneList().front())) return Fail(engine.SceneError());
+
+  auto last = std::chrono::steady_clock::now();
+  for (;;) {
+    if (options.seconds && engine.Time().unscaledTime + 1e-9 >= *options.seconds) break;
+    float dt = kHeadlessFrame;
+    if (!options.headless) {
+      input.PollDevice();
+      if (input.QuitRequested()) break;
+      if (input.KeyPressed("f11")) device->ToggleFullscreen();
+      auto now = std::chrono::steady_clock::now();
+      dt = std::min(std::chrono::duration<float>(now - last).count(), kLongestFrame);
+      last = now;
+    }
+    engine.Frame(dt);
+    if (draw) {
+      renderer->Draw();
+      if (!options.headless) device->SwapBuffers();
+    }
+    input.EndFrame();
+    if (!options.headless) {
+      auto frameEnd = last + std::chrono::microseconds(1000000 / kFrameRateCap);
+      std::this_thread::sleep_until(frameEnd);
+    }
+  }
+  if (!options.screenshot.empty()) {
+    if (!device) return Fail("--screenshot needs a picture");
+    if (engine.Time().frameCount == 0) renderer->Draw();
+    if (!renderer->SaveScreenshotPng(options.screenshot, &error)) return Fail(error);
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace shackle
+
+int main(int argc, char** argv) { return shackle::Run(argc, argv); }

@@ -1,0 +1,93 @@
+// Finds clips by resource path through the index (clips.json), synthesizing each once and caching
+// the result, a miss included.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/audio/Audio.h"
+
+namespace shackle {
+
+namespace {
+
+// Recipe names are plain file names inside the audio folder: a name that could reach elsewhere
+// ("../x", "/etc/x") is refused rather than followed.
+bool IsPlainFileName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+         name != "." && name != ".." && name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+ClipLibrary::ClipLibrary(std::string audioDir) : audioDir_(std::move(audioDir)) {
+  std::string indexPath = audioDir_ + "/clips.json";
+  std::ifstream in(indexPath, std::ios::binary);
+  if (!in) {
+    Report(indexPath + ": cannot read the clip index");
+    return;
+  }
+  nlohmann::json root;
+  try {
+    root = nlohmann::json::parse(in);
+  } catch (const nlohmann::json::exception& error) {
+    Report(indexPath + ": not valid JSON: " + error.what());
+    return;
+  }
+  if (!root.is_object() || !root.contains("clips") || !root["clips"].is_object()) {
+    Report(indexPath + ": expected {\"clips\": {resource path: recipe file, ...}}");
+    return;
+  }
+  for (const auto& item : root["clips"].items()) {
+    if (!item.value().is_string() || !IsPlainFileName(item.value().get<std::string>())) {
+      Report(indexPath + ": clips." + item.key() + ": expected a recipe file name in this folder");
+      continue;
+    }
+    index_[item.key()] = item.value().get<std::string>();
+  }
+}
+
+void ClipLibrary::Report(std::string message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  errors_.push_back(std::move(message));
+}
+
+ClipRef ClipLibrary::Find(std::string_view path) {
+  std::string key(path);
+  if (auto cached = cache_.find(key); cached != cache_.end()) return cached->second;
+  ++loadAttempts_;
+  ClipRef clip;
+  auto listed = index_.find(key);
+  if (listed == index_.end()) {
+    Report("audio: no clip \"" + key + "\" in " + audioDir_ + "/clips.json");
+  } else {
+    RecipeResult result = SynthesizeRecipeFile(audioDir_ + "/" + listed->second);
+    if (result.clip) {
+      clip = result.clip;
+    } else {
+      Report(result.error);
+    }
+  }
+  cache_.emplace(std::move(key), clip);  // a miss is remembered too
+  return clip;
+}
+
+void ClipLibrary::LoadAll() {
+  for (const std::string& path : Paths()) Find(path);
+}
+
+std::vector<std::string> ClipLibrary::Paths() const {
+  std::vector<std::string> paths;
+  for (const auto& item : index_) paths.push_back(item.first);
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+std::string ClipLibrary::RecipeFor(std::string_view path) const {
+  auto listed = index_.find(std::string(path));
+  return listed == index_.end() ? std::string() : listed->second;
+}
+
+}  // namespace shackle

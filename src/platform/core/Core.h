@@ -1,0 +1,13 @@
+// The one header game code includes for the engine core: scene objects, components, the registry,
+// clocks, routines, random numbers and maths.
+#pragma once
+
+#include "platform/core/Clock.h"
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Math.h"
+#include "platform/core/Random.h"
+#include "platform/core/Refs.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Routine.h"
+#include "platform/core/SceneObject.h"

@@ -1,0 +1,202 @@
+// Scene objects: the transform hierarchy and component attachment.
+#include "platform/core/SceneObject.h"
+
+#include <cassert>
+#include <cstdio>
+
+#include "platform/core/Engine.h"
+
+namespace shackle {
+
+SceneObject::SceneObject(Engine& engine, ObjectId id, std::string name)
+    : engine_(&engine), id_(id), name_(std::move(name)) {}
+
+SceneObject::~SceneObject() = default;
+
+bool SceneObject::ActiveInHierarchy() const {
+  for (const SceneObject* o = this; o; o = o->parent_)
+    if (!o->activeSelf_) return false;
+  return true;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  if (live_) engine_->ObjectActivityChanged(*this);
+}
+
+void SceneObject::MarkTransformChanged() {
+  // Reading a world placement cleans the whole chain of parents, so a dirty object only ever has dirty
+  // descendants: the walk can stop there.
+  if (worldDirty_) return;
+  worldDirty_ = true;
+  for (SceneObject* c : children_) c->MarkTransformChanged();
+}
+
+void SceneObject::SetLocalPosition(Vector3 p) {
+  localPosition_ = p;
+  MarkTransformChanged();
+}
+
+void SceneObject::SetLocalRotation(Quaternion q) {
+  localRotation_ = q.Normalized();
+  MarkTransformChanged();
+}
+
+void SceneObject::SetLocalScale(Vector3 s) {
+  localScale_ = s;
+  MarkTransformChanged();
+}
+
+const Matrix4& SceneObject::LocalToWorld() const {
+  if (worldDirty_) {
+    Matrix4 local = Matrix4::TRS(localPosition_, localRotation_, localScale_);
+    localToWorld_ = parent_ ? parent_->LocalToWorld() * local : local;
+    worldDirty_ = false;
+  }
+  return localToWorld_;
+}
+
+Vector3 SceneObject::Position() const { return LocalToWorld().Translation(); }
+
+Quaternion SceneObject::Rotation() const {
+  return parent_ ? (parent_->Rotation() * localRotation_).Normalized() : localRotation_;
+}
+
+Vector3 SceneObject::LossyScale() const {
+  return parent_ ? Scale(parent_->LossyScale(), localScale_) : localScale_;
+}
+
+void SceneObject::SetPosition(Vector3 p) {
+  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
+}
+
+void SceneObject::SetRotation(Quaternion q) {
+  SetLocalRotation(parent_ ? parent_->Rotation().Inverse() * q : q);
+}
+
+void SceneObject::SetPositionAndRotation(Vector3 p, Quaternion q) {
+  SetPosition(p);
+  SetRotation(q);
+}
+
+void SceneObject::Translate(Vector3 delta, bool worldSpace) {
+  SetPosition(Position() + (worldSpace ? delta : Rotation() * delta));
+}
+
+void SceneObject::Rotate(Vector3 degrees, bool worldSpace) {
+  Quaternion turn = Quaternion::Euler(degrees);
+  if (worldSpace)
+    SetRotation(turn * Rotation());
+  else
+    SetLocalRotation(localRotation_ * turn);
+}
+
+void SceneObject::RotateAround(Vector3 point, Vector3 axis, float degrees) {
+  Quaternion turn = Quaternion::AngleAxis(degrees, axis);
+  SetPosition(point + turn * (Position() - point));
+  SetRotation(turn * Rotation());
+}
+
+void SceneObject::LookAt(Vector3 target, Vector3 up) {
+  Vector3 forward = target - Position();
+  if (forward.LengthSquared() < 1e-12f) return;
+  SetRotation(Quaternion::LookRotation(forward, up));
+}
+
+SceneObject& SceneObject::Root() {
+  SceneObject* o = this;
+  while (o->parent_) o = o->parent_;
+  return *o;
+}
+
+SceneObject* SceneObject::Child(int index) const {
+  return index >= 0 && index < int(children_.size()) ? children_[size_t(index)] : nullptr;
+}
+
+int SceneObject::SiblingIndex() const {
+  if (!parent_) return 0;
+  for (size_t i = 0; i < parent_->children_.size(); ++i)
+    if (parent_->children_[i] == this) return int(i);
+  return 0;
+}
+
+void SceneObject::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& siblings = parent_->children_;
+  siblings.erase(siblings.begin() + SiblingIndex());
+  index = Clamp(index, 0, int(siblings.size()));
+  siblings.insert(siblings.begin() + index, this);
+}
+
+bool SceneObject::IsChildOf(const SceneObject& ancestor) const {
+  for (const SceneObject* o = this; o; o = o->parent_)
+    if (o == &ancestor) return true;
+  return false;
+}
+
+void SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement) {
+  if (parent == parent_) return;
+  if (parent && parent->IsChildOf(*this)) {
+    std::fprintf(stderr, "SetParent: \"%s\" cannot become a child of its own descendant \"%s\"\n",
+                 name_.c_str(), parent->name_.c_str());
+    return;
+  }
+  assert(!parent || parent->live_ == live_);
+  bool wasActive = ActiveInHierarchy();
+  Vector3 worldPosition = Position();
+  Quaternion worldRotation = Rotation();
+  Vector3 worldScale = LossyScale();
+
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    siblings.erase(siblings.begin() + SiblingIndex());
+  }
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+
+  if (keepWorldPlacement) {
+    Vector3 parentScale = parent_ ? parent_->LossyScale() : Vector3::One();
+    auto divide = [](float a, float b) { return std::fabs(b) > kEpsilon ? a / b : a; };
+    localScale_ = {divide(worldScale.x, parentScale.x), divide(worldScale.y, parentScale.y),
+                   divide(worldScale.z, parentScale.z)};
+    MarkTransformChanged();
+    SetRotation(worldRotation);
+    SetPosition(worldPosition);
+  } else {
+    MarkTransformChanged();
+  }
+  if (live_ && wasActive != ActiveInHierarchy()) engine_->ObjectActivityChanged(*this);
+}
+
+SceneObject* SceneObject::FindChild(std::string_view path) const {
+  const SceneObject* current = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const SceneObject* next = nullptr;
+    for (SceneObject* c : current->children_)
+      if (c->name_ == part) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    current = next;
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return current == this ? nullptr : const_cast<SceneObject*>(current);
+}
+
+Component& SceneObject::AttachComponent(std::unique_ptr<Component> component, const ComponentClass& cls) {
+  Component& c = *component;
+  c.object_ = this;
+  c.class_ = &cls;
+  components_.push_back(std::move(component));
+  engine_->ComponentAttached(c);
+  return c;
+}
+
+void SceneObject::RemoveComponent(Component& component) { engine_->Destroy(&component); }
+
+}  // namespace shackle

@@ -1,0 +1,45 @@
+// Reading templates and scenes from assets/: JSON files of objects with their components and field
+// values. Everything in a file is checked before any of it reaches the scene; a bad file is refused
+// with `file:line: what is wrong` and nothing is half-loaded.
+//
+// A file holds {"objects": [OBJECT, ...]} (a template file holds exactly one). An OBJECT is
+//   {"name": "Hub", "tag": "MainGame", "layer": 0, "active": true,
+//    "position": [x, y, z], "rotation": [x, y, z] (Euler degrees), "scale": [x, y, z],
+//    "template": "police",                       (optional: start from a copy of that template)
+//    "components": [{"type": "MainGame", "enabled": true, FIELD: VALUE, ...}, ...],
+//    "children": [OBJECT, ...]}
+// Only "name" is required. On a template copy, a component entry of a type the copy already has sets
+// fields of that component instead of adding one. A reference to another object is the path of names
+// from the file's top level, "Hub/Canvas/PanelWin"; a template is named by its path under
+// assets/templates without ".json", "fx/dust".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/DataNode.h"
+
+namespace shackle {
+
+class Engine;
+class SceneObject;
+
+// Parses JSON text (comments allowed) into nodes that carry their line numbers. On failure, `error`
+// reads "file:line: message".
+bool ParseData(const std::string& text, const std::string& fileName, DataNode& out, std::string& error);
+bool ReadDataFile(const std::string& path, DataNode& out, std::string& error);
+
+// Builds the objects of a parsed file as prototypes (outside the scene). On success `roots` holds the
+// top-level objects; on failure nothing is left behind and `error` lists the problems, one per line.
+bool BuildObjects(Engine& engine, const DataNode& file, const std::string& fileName,
+                  std::vector<SceneObject*>& roots, std::string& error);
+
+// Connects an engine to an assets folder: templates load from assets/templates/NAME.json on first
+// use, scenes from assets/scenes/NAME.json, and the build order of scenes from assets/scenes/index.json
+// ({"scenes": ["Startup", "World 1", ...]}). Returns false with the reason when the index is unreadable.
+bool UseAssets(Engine& engine, const std::string& assetsDir, std::string& error);
+
+// Loads one scene file into the live scene (what the scene builder does for a name).
+bool LoadSceneFile(Engine& engine, const std::string& path, std::string& error);
+
+}  // namespace shackle

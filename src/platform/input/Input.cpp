@@ -1,0 +1,111 @@
+// Reading SDL's events into the input state.
+#include "platform/input/Input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace shackle {
+
+namespace {
+std::string KeyName(SDL_Keycode key) {
+  std::string name = SDL_GetKeyName(key);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return name;
+}
+
+float Axis(Sint16 raw) {
+  float v = float(raw) / 32767.0f;
+  // A small dead zone: sticks rarely rest exactly at zero.
+  return std::fabs(v) < 0.15f ? 0.0f : Clamp(v, -1.0f, 1.0f);
+}
+}  // namespace
+
+Input::~Input() {
+  if (controller_) SDL_GameControllerClose(static_cast<SDL_GameController*>(controller_));
+}
+
+void Input::SetPointer(Vector2 position, bool held) {
+  pointer_ = position;
+  if (held && !held_) pressed_ = true;
+  if (!held && held_) released_ = true;
+  held_ = held;
+}
+
+void Input::PressKey(const std::string& name) {
+  if (!keysHeld_.count(name)) keysPressed_.insert(name);
+  keysHeld_.insert(name);
+}
+
+void Input::ReleaseKey(const std::string& name) { keysHeld_.erase(name); }
+
+void Input::SetFocus(bool focused) {
+  if (focused && !hasFocus_) focusGained_ = true;
+  if (!focused && hasFocus_) focusLost_ = true;
+  hasFocus_ = focused;
+}
+
+void Input::EndFrame() {
+  pressed_ = released_ = false;
+  keysPressed_.clear();
+  focusGained_ = focusLost_ = false;
+}
+
+Vector2 Input::Stick() const {
+  if (padStick_.x != 0.0f || padStick_.y != 0.0f) return padStick_;
+  Vector2 keys;
+  if (KeyHeld("left") || KeyHeld("a")) keys.x -= 1;
+  if (KeyHeld("right") || KeyHeld("d")) keys.x += 1;
+  if (KeyHeld("up") || KeyHeld("w")) keys.y += 1;
+  if (KeyHeld("down") || KeyHeld("s")) keys.y -= 1;
+  float len = keys.Length();
+  return len > 1.0f ? keys / len : keys;
+}
+
+void Input::PollDevice() {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: quit_ = true; break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetFocus(true);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(false);
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) windowHeight_ = e.window.data2;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        // Touches also arrive as mouse events (SDL's default), so the first touch drives the pointer.
+        if (e.button.button == SDL_BUTTON_LEFT)
+          SetPointer({float(e.button.x), float(windowHeight_ - e.button.y)}, e.type == SDL_MOUSEBUTTONDOWN);
+        break;
+      case SDL_MOUSEMOTION: pointer_ = {float(e.motion.x), float(windowHeight_ - e.motion.y)}; break;
+      case SDL_KEYDOWN:
+        if (!e.key.repeat) PressKey(KeyName(e.key.keysym.sym));
+        break;
+      case SDL_KEYUP: ReleaseKey(KeyName(e.key.keysym.sym)); break;
+      case SDL_CONTROLLERDEVICEADDED:
+        if (!controller_) controller_ = SDL_GameControllerOpen(e.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (controller_) {
+          SDL_GameControllerClose(static_cast<SDL_GameController*>(controller_));
+          controller_ = nullptr;
+          padStick_ = {};
+        }
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) padStick_.x = Axis(e.caxis.value);
+        // The pad's y axis grows downwards; the game's joystick grows upwards.
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) padStick_.y = -Axis(e.caxis.value);
+        break;
+      default: break;
+    }
+  }
+  if (windowHeight_ == 0)
+    if (SDL_Window* w = SDL_GetMouseFocus()) SDL_GetWindowSize(w, nullptr, &windowHeight_);
+}
+
+}  // namespace shackle

@@ -1,0 +1,596 @@
+// The GL half of the renderer server: shaders, instanced mesh draws, billboards, the highlight mask and
+// the post-processing pass (depth of field, saturation, outline), then read-back and PNG output.
+#include <epoxy/gl.h>
+#include <stb/stb_image_write.h>
+
+#include <cstring>
+
+#include "platform/render/RenderServerImpl.h"
+
+namespace shackle {
+
+namespace {
+
+const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec3 vNormal;
+out vec4 vColor;
+void main() {
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  vNormal = transpose(inverse(mat3(model))) * aNormal;
+  vColor = aColor;
+  gl_Position = uViewProjection * (model * vec4(aPosition, 1.0));
+})";
+
+const char* kLitFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vColor;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 fragColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  float diffuse = max(dot(n, uToLight), 0.0);
+  fragColor = vec4(vColor.rgb * (uAmbient + uLightColor * diffuse), vColor.a);
+})";
+
+// The mask keeps the highlight colour and its width exactly as packed, unlit.
+const char* kMaskFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; })";
+
+const char* kBillboardVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec3 aCenter;
+layout(location = 2) in vec2 aSize;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec2 aRotationFlags;
+uniform mat4 uViewProjection;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
+out vec2 vUv;
+out vec4 vColor;
+flat out float vSoft;
+void main() {
+  vec2 c = aCorner * aSize;
+  float s = sin(aRotationFlags.x), k = cos(aRotationFlags.x);
+  vec2 r = vec2(c.x * k - c.y * s, c.x * s + c.y * k);
+  float flags = aRotationFlags.y;
+  bool ground = flags >= 2.0;
+  vec3 world = ground ? aCenter + vec3(r.x, 0.0, r.y) : aCenter + uCameraRight * r.x + uCameraUp * r.y;
+  vUv = aCorner + 0.5;
+  vColor = aColor;
+  vSoft = mod(flags, 2.0);
+  gl_Position = uViewProjection * vec4(world, 1.0);
+})";
+
+const char* kBillboardFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+flat in float vSoft;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+  // Texture rows are stored top first, so v runs downwards in the image.
+  vec4 c = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y)) * vColor;
+  if (vSoft > 0.5) c.a *= 1.0 - smoothstep(0.2, 0.5, length(vUv - 0.5));
+  if (c.a <= 0.003) discard;
+  fragColor = c;
+})";
+
+const char* kPostVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+})";
+
+const char* kPostFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform sampler2D uDepth;
+uniform sampler2D uMask;
+uniform vec2 uTexel;
+uniform float uSaturation;
+uniform int uDof;
+uniform float uFocus;
+uniform float uFocusRange;
+uniform float uMaxBlur;
+uniform float uNear;
+uniform float uFar;
+uniform int uOutlineRadius;
+uniform float uMaskWidthScale;
+out vec4 fragColor;
+
+float LinearDepth(vec2 uv) {
+  float z = texture(uDepth, uv).r * 2.0 - 1.0;
+  return 2.0 * uNear * uFar / (uFar + uNear - z * (uFar - uNear));
+}
+
+void main() {
+  vec3 color = texture(uScene, vUv).rgb;
+  if (uDof != 0) {
+    // Gather on a golden-angle spiral whose radius grows with the distance from the focus plane.
+    float blur = clamp(abs(LinearDepth(vUv) - uFocus) / uFocusRange, 0.0, 1.0) * uMaxBlur;
+    if (blur > 0.5) {
+      vec3 sum = color;
+      float weight = 1.0;
+      for (int i = 1; i < 24; ++i) {
+        float r = sqrt(float(i) / 23.0) * blur;
+        float a = float(i) * 2.39996;
+        sum += texture(uScene, vUv + vec2(cos(a), sin(a)) * r * uTexel).rgb;
+        weight += 1.0;
+      }
+      color = sum / weight;
+    }
+  }
+  float luma = dot(color, vec3(0.2126, 0.7152, 0.0722));
+  color = max(mix(vec3(luma), color, 1.0 + uSaturation), 0.0);
+
+  // Outline: a pixel outside every highlighted object takes the colour of a masked pixel within that
+  // object's width; the outline is left unaffected by the grading so it stays readable.
+  if (uOutlineRadius > 0) {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    if (texelFetch(uMask, p, 0).a == 0.0) {
+      float best = 1e9;
+      vec3 outline = vec3(0.0);
+      for (int dy = -uOutlineRadius; dy <= uOutlineRadius; ++dy)
+        for (int dx = -uOutlineRadius; dx <= uOutlineRadius; ++dx) {
+          vec4 m = texelFetch(uMask, p + ivec2(dx, dy), 0);
+          float d2 = float(dx * dx + dy * dy);
+          float w = m.a * uMaskWidthScale;
+          if (m.a > 0.0 && d2 <= w * w + 0.5 && d2 < best) { best = d2; outline = m.rgb; }
+        }
+      if (best < 1e9) color = outline;
+    }
+  }
+  fragColor = vec4(color, 1.0);
+})";
+
+}  // namespace
+
+struct GlState {
+  GLuint meshProgram = 0, maskProgram = 0, billboardProgram = 0, postProgram = 0;
+  GLuint meshVao[kPrimitiveMeshCount] = {}, meshVbo[kPrimitiveMeshCount] = {}, meshEbo[kPrimitiveMeshCount] = {};
+  GLsizei indexCount[kPrimitiveMeshCount] = {};
+  GLuint instanceVbo = 0;
+  size_t instanceCapacity = 0;
+  GLuint billboardVao = 0, cornerVbo = 0, billboardVbo = 0;
+  size_t billboardCapacity = 0;
+  GLuint postVao = 0, whiteTexture = 0;
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0, maskFbo = 0, maskColor = 0, finalFbo = 0, finalColor = 0;
+  int width = 0, height = 0;
+  // Uniform locations.
+  GLint meshViewProjection = -1, toLight = -1, lightColor = -1, ambient = -1, maskViewProjection = -1;
+  GLint bbViewProjection = -1, bbRight = -1, bbUp = -1, bbTexture = -1;
+  GLint postScene = -1, postDepth = -1, postMask = -1, postTexel = -1, postSaturation = -1, postDof = -1,
+        postFocus = -1, postFocusRange = -1, postMaxBlur = -1, postNear = -1, postFar = -1,
+        postOutlineRadius = -1, postMaskScale = -1;
+};
+
+namespace {
+
+GLuint Compile(GLenum type, const char* source, std::string* error) {
+  GLuint shader = glCreateShader(type);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    *error = std::string("shader compile: ") + log;
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+GLuint Link(const char* vertex, const char* fragment, std::string* error) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+  if (!vs) return 0;
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    *error = std::string("shader link: ") + log;
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+GLuint MakeTexture(GLint internalFormat, GLenum format, GLenum type, int w, int h, const void* pixels,
+                   GLint filter) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, w, h, 0, format, type, pixels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return t;
+}
+
+void DeleteTargets(GlState& g) {
+  GLuint fbos[] = {g.sceneFbo, g.maskFbo, g.finalFbo};
+  glDeleteFramebuffers(3, fbos);
+  GLuint textures[] = {g.sceneColor, g.sceneDepth, g.maskColor, g.finalColor};
+  glDeleteTextures(4, textures);
+  g.sceneFbo = g.maskFbo = g.finalFbo = g.sceneColor = g.sceneDepth = g.maskColor = g.finalColor = 0;
+}
+
+bool MakeTargets(GlState& g, int w, int h, std::string* error) {
+  DeleteTargets(g);
+  g.width = w;
+  g.height = h;
+  g.sceneColor = MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h, nullptr, GL_LINEAR);
+  g.sceneDepth = MakeTexture(GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, w, h, nullptr, GL_NEAREST);
+  g.maskColor = MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h, nullptr, GL_NEAREST);
+  g.finalColor = MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h, nullptr, GL_NEAREST);
+  struct {
+    GLuint* fbo;
+    GLuint color, depth;
+  } targets[] = {{&g.sceneFbo, g.sceneColor, g.sceneDepth}, {&g.maskFbo, g.maskColor, 0},
+                 {&g.finalFbo, g.finalColor, 0}};
+  for (auto& t : targets) {
+    glGenFramebuffers(1, t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, *t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    if (t.depth) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.depth, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      *error = "render target framebuffer incomplete";
+      return false;
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
+
+// Points the instance attributes (2..6) of the bound VAO at instance `first` of the instance buffer.
+void PointInstanceAttributes(int first) {
+  const GLsizei stride = sizeof(InstanceData);
+  const size_t base = size_t(first) * sizeof(InstanceData);
+  for (int c = 0; c < 4; ++c)
+    glVertexAttribPointer(GLuint(2 + c), 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(base + size_t(c) * 16));
+  glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + 64));
+}
+
+void PointBillboardAttributes(int first) {
+  const GLsizei stride = sizeof(BillboardData);
+  const size_t base = size_t(first) * sizeof(BillboardData);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + 12));
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + 20));
+  glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + 36));
+}
+
+GlState* CreateGlState(std::string* error) {
+  auto* g = new GlState();
+  g->meshProgram = Link(kMeshVertex, kLitFragment, error);
+  g->maskProgram = g->meshProgram ? Link(kMeshVertex, kMaskFragment, error) : 0;
+  g->billboardProgram = g->maskProgram ? Link(kBillboardVertex, kBillboardFragment, error) : 0;
+  g->postProgram = g->billboardProgram ? Link(kPostVertex, kPostFragment, error) : 0;
+  if (!g->postProgram) {
+    DestroyGlState(g);
+    return nullptr;
+  }
+  g->meshViewProjection = glGetUniformLocation(g->meshProgram, "uViewProjection");
+  g->toLight = glGetUniformLocation(g->meshProgram, "uToLight");
+  g->lightColor = glGetUniformLocation(g->meshProgram, "uLightColor");
+  g->ambient = glGetUniformLocation(g->meshProgram, "uAmbient");
+  g->maskViewProjection = glGetUniformLocation(g->maskProgram, "uViewProjection");
+  g->bbViewProjection = glGetUniformLocation(g->billboardProgram, "uViewProjection");
+  g->bbRight = glGetUniformLocation(g->billboardProgram, "uCameraRight");
+  g->bbUp = glGetUniformLocation(g->billboardProgram, "uCameraUp");
+  g->bbTexture = glGetUniformLocation(g->billboardProgram, "uTexture");
+  GLuint p = g->postProgram;
+  g->postScene = glGetUniformLocation(p, "uScene");
+  g->postDepth = glGetUniformLocation(p, "uDepth");
+  g->postMask = glGetUniformLocation(p, "uMask");
+  g->postTexel = glGetUniformLocation(p, "uTexel");
+  g->postSaturation = glGetUniformLocation(p, "uSaturation");
+  g->postDof = glGetUniformLocation(p, "uDof");
+  g->postFocus = glGetUniformLocation(p, "uFocus");
+  g->postFocusRange = glGetUniformLocation(p, "uFocusRange");
+  g->postMaxBlur = glGetUniformLocation(p, "uMaxBlur");
+  g->postNear = glGetUniformLocation(p, "uNear");
+  g->postFar = glGetUniformLocation(p, "uFar");
+  g->postOutlineRadius = glGetUniformLocation(p, "uOutlineRadius");
+  g->postMaskScale = glGetUniformLocation(p, "uMaskWidthScale");
+
+  glGenBuffers(1, &g->instanceVbo);
+  for (int i = 0; i < kPrimitiveMeshCount; ++i) {
+    MeshData mesh = GeneratePrimitive(PrimitiveMesh(i));
+    g->indexCount[i] = GLsizei(mesh.indices.size());
+    glGenVertexArrays(1, &g->meshVao[i]);
+    glBindVertexArray(g->meshVao[i]);
+    glGenBuffers(1, &g->meshVbo[i]);
+    glBindBuffer(GL_ARRAY_BUFFER, g->meshVbo[i]);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(float)), mesh.vertices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(12));
+    glGenBuffers(1, &g->meshEbo[i]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->meshEbo[i]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, g->instanceVbo);
+    for (GLuint a = 2; a <= 6; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+  }
+
+  const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+  glGenVertexArrays(1, &g->billboardVao);
+  glBindVertexArray(g->billboardVao);
+  glGenBuffers(1, &g->cornerVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, g->cornerVbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+  glGenBuffers(1, &g->billboardVbo);
+  for (GLuint a = 1; a <= 4; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
+  glGenVertexArrays(1, &g->postVao);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  g->whiteTexture = MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 1, 1, white, GL_NEAREST);
+  glBindVertexArray(0);
+  return g;
+}
+
+// Grows a streaming buffer geometrically (never shrinks) and uploads `bytes` into it.
+void Upload(GLuint buffer, size_t* capacity, const void* data, size_t bytes) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  if (bytes > *capacity) {
+    size_t grown = *capacity ? *capacity : 4096;
+    while (grown < bytes) grown *= 2;
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(grown), nullptr, GL_STREAM_DRAW);
+    *capacity = grown;
+  } else {
+    // Orphan the old contents so the driver need not wait for the previous frame.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(*capacity), nullptr, GL_STREAM_DRAW);
+  }
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
+}
+
+void DrawRuns(GlState& g, const std::vector<DrawRun>& runs, RenderStats* stats) {
+  for (const DrawRun& run : runs) {
+    glBindVertexArray(g.meshVao[run.key]);
+    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+    PointInstanceAttributes(run.first);
+    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount[run.key], GL_UNSIGNED_INT, nullptr, run.count);
+    ++stats->drawCalls;
+  }
+}
+
+}  // namespace
+
+void DestroyGlState(GlState* g) {
+  if (!g) return;
+  DeleteTargets(*g);
+  glDeleteProgram(g->meshProgram);
+  glDeleteProgram(g->maskProgram);
+  glDeleteProgram(g->billboardProgram);
+  glDeleteProgram(g->postProgram);
+  glDeleteVertexArrays(kPrimitiveMeshCount, g->meshVao);
+  glDeleteBuffers(kPrimitiveMeshCount, g->meshVbo);
+  glDeleteBuffers(kPrimitiveMeshCount, g->meshEbo);
+  GLuint buffers[] = {g->instanceVbo, g->cornerVbo, g->billboardVbo};
+  glDeleteBuffers(3, buffers);
+  glDeleteVertexArrays(1, &g->billboardVao);
+  glDeleteVertexArrays(1, &g->postVao);
+  glDeleteTextures(1, &g->whiteTexture);
+  delete g;
+}
+
+void DestroyTextureName(GlState* gl, unsigned name) {
+  if (gl && name) glDeleteTextures(1, &name);
+}
+
+bool RenderServer::Draw() {
+  Impl& s = *impl_;
+  if (!s.device) {
+    s.lastError = "no render device: the server keeps state only";
+    return false;
+  }
+  s.device->MakeCurrent();
+  SetTargetSize(s.device->Width(), s.device->Height());
+  if (!s.gl) {
+    s.gl = CreateGlState(&s.lastError);
+    if (!s.gl) return false;
+  }
+  GlState& g = *s.gl;
+  if (g.width != s.targetWidth || g.height != s.targetHeight) {
+    if (!MakeTargets(g, s.targetWidth, s.targetHeight, &s.lastError)) return false;
+  }
+  PrepareFrame();
+
+  // Textures used by sprites are uploaded the first time they are drawn.
+  for (const DrawRun& run : s.billboardRuns) {
+    TextureState* t = run.texture ? s.textures.Get(run.texture) : nullptr;
+    if (t && !t->glName)
+      t->glName = MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, t->width, t->height, t->rgba.data(), GL_LINEAR);
+  }
+
+  Matrix4 viewProjection = s.Projection() * s.View();
+  Upload(g.instanceVbo, &g.instanceCapacity, s.instances.data(), s.instances.size() * sizeof(InstanceData));
+
+  // Scene.
+  glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
+  glViewport(0, 0, g.width, g.height);
+  glClearColor(s.clearColor.r, s.clearColor.g, s.clearColor.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Culling stays off: mirrored (negative-scale) pieces and open planes must show from both sides.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glUseProgram(g.meshProgram);
+  glUniformMatrix4fv(g.meshViewProjection, 1, GL_FALSE, &viewProjection.m[0][0]);
+  Vector3 toLight = -s.lightDirection;
+  glUniform3f(g.toLight, toLight.x, toLight.y, toLight.z);
+  glUniform3f(g.lightColor, s.lightColor.r * s.lightIntensity, s.lightColor.g * s.lightIntensity,
+              s.lightColor.b * s.lightIntensity);
+  glUniform3f(g.ambient, s.ambient.r, s.ambient.g, s.ambient.b);
+  DrawRuns(g, s.opaqueRuns, &s.stats);
+
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  DrawRuns(g, s.transparentRuns, &s.stats);
+
+  if (!s.billboards.empty()) {
+    Upload(g.billboardVbo, &g.billboardCapacity, s.billboards.data(), s.billboards.size() * sizeof(BillboardData));
+    glUseProgram(g.billboardProgram);
+    glUniformMatrix4fv(g.bbViewProjection, 1, GL_FALSE, &viewProjection.m[0][0]);
+    Vector3 right = s.cameraRotation * Vector3::Right(), up = s.cameraRotation * Vector3::Up();
+    glUniform3f(g.bbRight, right.x, right.y, right.z);
+    glUniform3f(g.bbUp, up.x, up.y, up.z);
+    glUniform1i(g.bbTexture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(g.billboardVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.billboardVbo);
+    for (const DrawRun& run : s.billboardRuns) {
+      TextureState* t = run.texture ? s.textures.Get(run.texture) : nullptr;
+      glBindTexture(GL_TEXTURE_2D, t ? t->glName : g.whiteTexture);
+      PointBillboardAttributes(run.first);
+      glDrawArraysInstanced(GL_TRIANGLES, 0, 6, run.count);
+      ++s.stats.drawCalls;
+    }
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+
+  // Highlight mask: no depth test, so an outline shows through walls and cage bars.
+  glBindFramebuffer(GL_FRAMEBUFFER, g.maskFbo);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (!s.maskRuns.empty()) {
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(g.maskProgram);
+    glUniformMatrix4fv(g.maskViewProjection, 1, GL_FALSE, &viewProjection.m[0][0]);
+    DrawRuns(g, s.maskRuns, &s.stats);
+  }
+
+  // Post-processing into the final image.
+  glBindFramebuffer(GL_FRAMEBUFFER, g.finalFbo);
+  glDisable(GL_DEPTH_TEST);
+  glUseProgram(g.postProgram);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, g.sceneColor);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, g.sceneDepth);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, g.maskColor);
+  glActiveTexture(GL_TEXTURE0);
+  glUniform1i(g.postScene, 0);
+  glUniform1i(g.postDepth, 1);
+  glUniform1i(g.postMask, 2);
+  glUniform2f(g.postTexel, 1.0f / float(g.width), 1.0f / float(g.height));
+  glUniform1f(g.postSaturation, s.saturation);
+  glUniform1i(g.postDof, s.dofEnabled ? 1 : 0);
+  glUniform1f(g.postFocus, s.focusDistance);
+  glUniform1f(g.postFocusRange, s.focusRange);
+  glUniform1f(g.postMaxBlur, s.maxBlur);
+  glUniform1f(g.postNear, s.nearPlane);
+  glUniform1f(g.postFar, s.farPlane);
+  glUniform1i(g.postOutlineRadius, s.maskRuns.empty() ? 0 : int(std::ceil(s.maxHighlightWidth)));
+  glUniform1f(g.postMaskScale, kMaskWidthScale);
+  glBindVertexArray(g.postVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++s.stats.drawCalls;
+  glBindVertexArray(0);
+
+  if (!s.device->IsOffscreen()) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.finalFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, g.width, g.height, 0, 0, g.width, g.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    s.device->SwapBuffers();
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  s.hasFrame = true;
+  return true;
+}
+
+bool RenderServer::ReadPixels(Image* out) {
+  Impl& s = *impl_;
+  if (!s.hasFrame || !s.gl) return false;
+  s.device->MakeCurrent();
+  GlState& g = *s.gl;
+  out->width = g.width;
+  out->height = g.height;
+  out->rgba.resize(size_t(g.width) * size_t(g.height) * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, g.finalFbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, g.width, g.height, GL_RGBA, GL_UNSIGNED_BYTE, out->rgba.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  // GL returns the bottom row first; flip in place to the top-first order of image files.
+  size_t row = size_t(g.width) * 4;
+  uint8_t* data = out->rgba.data();
+  for (int y = 0; y < g.height / 2; ++y) {
+    uint8_t* a = data + size_t(y) * row;
+    uint8_t* b = data + size_t(g.height - 1 - y) * row;
+    for (size_t i = 0; i < row; ++i) std::swap(a[i], b[i]);
+  }
+  return true;
+}
+
+bool RenderServer::SaveScreenshotPng(const std::string& path, std::string* error) {
+  Image image;
+  if (!ReadPixels(&image)) {
+    if (error) *error = "no frame has been drawn yet";
+    return false;
+  }
+  return WritePng(path, image, error);
+}
+
+Image::Pixel Image::PixelAtScreen(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
+  const uint8_t* p = rgba.data() + (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+bool WritePng(const std::string& path, const Image& image, std::string* error) {
+  if (image.width <= 0 || image.height <= 0 || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
+    if (error) *error = "image is empty or its size does not match its pixels";
+    return false;
+  }
+  if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+    if (error) *error = "cannot write PNG file " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace shackle

@@ -1,0 +1,446 @@
+// CPU particle system: emitters with fixed pools, recipes read from JSON, deterministic random numbers
+// so headless runs repeat exactly with the same seed.
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/render/HandlePool.h"
+#include "platform/render/Render.h"
+
+namespace shackle {
+
+Color EvaluateGradient(std::span<const ColorKey> keys, float t) {
+  if (keys.empty()) return Color::White();
+  if (t <= keys.front().time) return keys.front().color;
+  for (size_t i = 1; i < keys.size(); ++i)
+    if (t <= keys[i].time) {
+      float span = keys[i].time - keys[i - 1].time;
+      return Lerp(keys[i - 1].color, keys[i].color, span > 0 ? (t - keys[i - 1].time) / span : 1.0f);
+    }
+  return keys.back().color;
+}
+
+namespace {
+
+using Json = nlohmann::json;
+
+bool ReadFloat(const Json& j, const char* key, float* out, std::string* error) {
+  if (!j.contains(key)) return true;
+  if (!j[key].is_number()) {
+    *error = std::string("\"") + key + "\" must be a number";
+    return false;
+  }
+  *out = j[key].get<float>();
+  return true;
+}
+
+// "key": number or [min, max].
+bool ReadRange(const Json& j, const char* key, float* lo, float* hi, std::string* error) {
+  if (!j.contains(key)) return true;
+  const Json& v = j[key];
+  if (v.is_number()) {
+    *lo = *hi = v.get<float>();
+    return true;
+  }
+  if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()) {
+    *lo = v[0].get<float>();
+    *hi = v[1].get<float>();
+    return true;
+  }
+  *error = std::string("\"") + key + "\" must be a number or [min, max]";
+  return false;
+}
+
+bool ReadVector(const Json& v, Vector3* out) {
+  if (!v.is_array() || v.size() != 3) return false;
+  for (auto& e : v)
+    if (!e.is_number()) return false;
+  *out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+  return true;
+}
+
+bool ReadColor(const Json& v, Color* out) {
+  if (!v.is_array() || (v.size() != 3 && v.size() != 4)) return false;
+  for (auto& e : v)
+    if (!e.is_number()) return false;
+  *out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+  return true;
+}
+
+// Small fast generator (xorshift); std distributions differ between standard libraries.
+struct Random {
+  uint32_t state;
+  float Next01() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return float(state >> 8) * (1.0f / 16777216.0f);
+  }
+  float Range(float lo, float hi) { return lo + (hi - lo) * Next01(); }
+};
+
+struct Particle {
+  Vector3 position, velocity;
+  float age = 0, lifetime = 1, size = 1, rotation = 0;
+};
+
+struct Emitter {
+  ParticleRecipe recipe;
+  Vector3 position;
+  Quaternion rotation;
+  uint64_t userData = 0;
+  std::vector<Particle> particles;  // live particles first, [0, liveCount)
+  std::vector<ParticleView> views;
+  int liveCount = 0;
+  float time = 0;         // within the cycle
+  float emitCarry = 0;    // fractional particles owed by the rate
+  size_t nextBurst = 0;
+  bool emitting = true;
+  bool finishedReported = false;
+  bool fixedRotation = false;
+  float startRotation = 0;
+};
+
+}  // namespace
+
+bool ParseParticleRecipe(const std::string& text, ParticleRecipe* out, std::string* error) {
+  std::string ignored;
+  if (!error) error = &ignored;
+  Json j = Json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    *error = "not a JSON object";
+    return false;
+  }
+  static const char* known[] = {"name", "duration", "looping", "maxParticles", "rate", "bursts", "lifetime",
+                                "speed", "size", "sizeEnd", "rotation", "angularSpeed", "gravity", "drag",
+                                "orbitSpeed", "colorOverLife", "shape", "coneAngle", "shapePosition",
+                                "shapeScale", "alignment", "softRound"};
+  for (auto& [key, value] : j.items())
+    if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return key == k; }) == std::end(known)) {
+      *error = "unknown key \"" + key + "\"";
+      return false;
+    }
+  ParticleRecipe r;
+  if (j.contains("name")) {
+    if (!j["name"].is_string()) return *error = "\"name\" must be a string", false;
+    r.name = j["name"].get<std::string>();
+  }
+  if (j.contains("looping")) {
+    if (!j["looping"].is_boolean()) return *error = "\"looping\" must be true or false", false;
+    r.looping = j["looping"].get<bool>();
+  }
+  if (j.contains("softRound")) {
+    if (!j["softRound"].is_boolean()) return *error = "\"softRound\" must be true or false", false;
+    r.softRound = j["softRound"].get<bool>();
+  }
+  if (j.contains("maxParticles")) {
+    if (!j["maxParticles"].is_number_integer() || j["maxParticles"].get<int>() <= 0 ||
+        j["maxParticles"].get<int>() > 100000)
+      return *error = "\"maxParticles\" must be an integer in 1..100000", false;
+    r.maxParticles = j["maxParticles"].get<int>();
+  }
+  if (!ReadFloat(j, "duration", &r.duration, error) || !ReadFloat(j, "rate", &r.rate, error) ||
+      !ReadRange(j, "lifetime", &r.lifetimeMin, &r.lifetimeMax, error) ||
+      !ReadRange(j, "speed", &r.speedMin, &r.speedMax, error) ||
+      !ReadRange(j, "size", &r.sizeMin, &r.sizeMax, error) || !ReadFloat(j, "sizeEnd", &r.sizeEnd, error) ||
+      !ReadRange(j, "rotation", &r.rotationMin, &r.rotationMax, error) ||
+      !ReadFloat(j, "angularSpeed", &r.angularSpeed, error) || !ReadFloat(j, "gravity", &r.gravity, error) ||
+      !ReadFloat(j, "drag", &r.drag, error) || !ReadFloat(j, "orbitSpeed", &r.orbitSpeed, error) ||
+      !ReadFloat(j, "coneAngle", &r.coneAngle, error))
+    return false;
+  if (r.duration <= 0) return *error = "\"duration\" must be positive", false;
+  if (r.lifetimeMin <= 0 || r.lifetimeMax < r.lifetimeMin)
+    return *error = "\"lifetime\" must be positive with min <= max", false;
+  if (r.rate < 0) return *error = "\"rate\" must not be negative", false;
+  if (j.contains("bursts")) {
+    if (!j["bursts"].is_array()) return *error = "\"bursts\" must be a list of {\"time\", \"count\"}", false;
+    for (auto& b : j["bursts"]) {
+      if (!b.is_object() || !b.contains("count") || !b["count"].is_number_integer() ||
+          (b.contains("time") && !b["time"].is_number()))
+        return *error = "each burst needs an integer \"count\" and a number \"time\"", false;
+      r.bursts.push_back({b.value("time", 0.0f), b["count"].get<int>()});
+    }
+    std::sort(r.bursts.begin(), r.bursts.end(), [](auto& a, auto& b) { return a.time < b.time; });
+  }
+  if (j.contains("colorOverLife")) {
+    const Json& keys = j["colorOverLife"];
+    if (!keys.is_array() || keys.empty()) return *error = "\"colorOverLife\" must be a list of keys", false;
+    r.colorOverLife.clear();
+    for (auto& k : keys) {
+      ColorKey key;
+      if (!k.is_object() || !k.contains("t") || !k["t"].is_number() || !k.contains("color") ||
+          !ReadColor(k["color"], &key.color))
+        return *error = "each colour key needs \"t\" and \"color\": [r, g, b(, a)]", false;
+      key.time = k["t"].get<float>();
+      r.colorOverLife.push_back(key);
+    }
+    std::sort(r.colorOverLife.begin(), r.colorOverLife.end(), [](auto& a, auto& b) { return a.time < b.time; });
+  }
+  if (j.contains("shape")) {
+    static const std::pair<const char*, EmissionShape> shapes[] = {
+        {"point", EmissionShape::Point}, {"sphere", EmissionShape::Sphere}, {"box", EmissionShape::Box},
+        {"cone", EmissionShape::Cone}, {"circle", EmissionShape::Circle}};
+    std::string name = j["shape"].is_string() ? j["shape"].get<std::string>() : "";
+    auto it = std::find_if(std::begin(shapes), std::end(shapes), [&](auto& s) { return name == s.first; });
+    if (it == std::end(shapes)) return *error = "\"shape\" must be point, sphere, box, cone or circle", false;
+    r.shape = it->second;
+  }
+  if (j.contains("alignment")) {
+    std::string a = j["alignment"].is_string() ? j["alignment"].get<std::string>() : "";
+    if (a == "camera") r.alignment = ParticleAlignment::Camera;
+    else if (a == "ground") r.alignment = ParticleAlignment::Ground;
+    else return *error = "\"alignment\" must be camera or ground", false;
+  }
+  if (j.contains("shapePosition") && !ReadVector(j["shapePosition"], &r.shapePosition))
+    return *error = "\"shapePosition\" must be [x, y, z]", false;
+  if (j.contains("shapeScale") && !ReadVector(j["shapeScale"], &r.shapeScale))
+    return *error = "\"shapeScale\" must be [x, y, z]", false;
+  *out = std::move(r);
+  return true;
+}
+
+struct ParticleSystem::Impl {
+  HandlePool<Emitter> emitters;
+  std::vector<ParticleRecipe> recipes;
+  std::vector<ParticleFinished> finished;
+  Random random;
+
+  void Spawn(Emitter& e) {
+    if (e.liveCount >= int(e.particles.size())) return;  // pool full: the effect is capped, not grown
+    const ParticleRecipe& r = e.recipe;
+    Particle& p = e.particles[size_t(e.liveCount++)];
+    Vector3 local, direction{0, 1, 0};
+    Vector3 s = r.shapeScale;
+    switch (r.shape) {
+      case EmissionShape::Point: {
+        // Any direction.
+        direction = Vector3{random.Range(-1, 1), random.Range(-1, 1), random.Range(-1, 1)}.Normalized();
+        if (direction.LengthSquared() < 0.5f) direction = Vector3::Up();
+        break;
+      }
+      case EmissionShape::Sphere: {
+        direction = Vector3{random.Range(-1, 1), random.Range(-1, 1), random.Range(-1, 1)}.Normalized();
+        if (direction.LengthSquared() < 0.5f) direction = Vector3::Up();
+        local = Scale(direction * (0.5f * std::cbrt(random.Next01())), s);
+        break;
+      }
+      case EmissionShape::Box:
+        local = Scale({random.Range(-0.5f, 0.5f), random.Range(-0.5f, 0.5f), random.Range(-0.5f, 0.5f)}, s);
+        direction = Vector3::Up();
+        break;
+      case EmissionShape::Cone: {
+        // Upwards (local y) within the cone's half angle, from a disc of the base radius.
+        float a = random.Range(0, 2 * kPi), spread = std::tan(r.coneAngle * kDegToRad) * std::sqrt(random.Next01());
+        direction = Vector3{std::cos(a) * spread, 1, std::sin(a) * spread}.Normalized();
+        float rr = 0.5f * std::sqrt(random.Next01());
+        local = Scale({std::cos(a) * rr, 0, std::sin(a) * rr}, s);
+        break;
+      }
+      case EmissionShape::Circle: {
+        float a = random.Range(0, 2 * kPi);
+        local = Scale({std::cos(a) * 0.5f, 0, std::sin(a) * 0.5f}, s);
+        direction = Vector3{std::cos(a), 0, std::sin(a)};
+        break;
+      }
+    }
+    p.position = e.position + e.rotation * (local + r.shapePosition);
+    p.velocity = (e.rotation * direction) * random.Range(r.speedMin, r.speedMax);
+    p.age = 0;
+    p.lifetime = random.Range(r.lifetimeMin, r.lifetimeMax);
+    p.size = random.Range(r.sizeMin, r.sizeMax);
+    p.rotation = e.fixedRotation ? e.startRotation : random.Range(r.rotationMin, r.rotationMax);
+  }
+
+  void StepEmitter(uint64_t handle, Emitter& e, float dt) {
+    const ParticleRecipe& r = e.recipe;
+    if (e.emitting) {
+      float before = e.time;
+      e.time += dt;
+      float emitEnd = std::min(e.time, r.duration);
+      while (e.nextBurst < r.bursts.size() && r.bursts[e.nextBurst].time <= emitEnd) {
+        for (int i = 0; i < r.bursts[e.nextBurst].count; ++i) Spawn(e);
+        ++e.nextBurst;
+      }
+      e.emitCarry += r.rate * std::max(0.0f, emitEnd - before);
+      while (e.emitCarry >= 1.0f) {
+        Spawn(e);
+        e.emitCarry -= 1.0f;
+      }
+      if (e.time >= r.duration) {
+        if (r.looping) {
+          e.time = std::fmod(e.time, r.duration);
+          e.nextBurst = 0;
+        } else {
+          e.emitting = false;
+        }
+      }
+    }
+    // Move and age; a dead particle is replaced by the last live one so the live set stays packed.
+    Vector3 gravity{0, -9.81f * r.gravity, 0};
+    float damping = std::max(0.0f, 1.0f - r.drag * dt);
+    Vector3 up = e.rotation * Vector3::Up();
+    Quaternion orbit = Quaternion::AngleAxis(r.orbitSpeed * dt, up);
+    for (int i = 0; i < e.liveCount;) {
+      Particle& p = e.particles[size_t(i)];
+      p.age += dt;
+      if (p.age >= p.lifetime) {
+        p = e.particles[size_t(--e.liveCount)];
+        continue;
+      }
+      p.velocity = (p.velocity + gravity * dt) * damping;
+      p.position += p.velocity * dt;
+      if (r.orbitSpeed != 0) {
+        p.position = e.position + orbit * (p.position - e.position);
+        p.velocity = orbit * p.velocity;
+      }
+      p.rotation += r.angularSpeed * dt;
+      ++i;
+    }
+    e.views.resize(size_t(e.liveCount));
+    for (int i = 0; i < e.liveCount; ++i) {
+      const Particle& p = e.particles[size_t(i)];
+      float t = p.age / p.lifetime;
+      e.views[size_t(i)] = {p.position, p.size * LerpUnclamped(1.0f, r.sizeEnd, t), p.rotation,
+                            EvaluateGradient(r.colorOverLife, t)};
+    }
+    if (!e.emitting && e.liveCount == 0 && !r.looping && !e.finishedReported) {
+      e.finishedReported = true;
+      finished.push_back({{handle}, e.userData});
+    }
+  }
+};
+
+ParticleSystem::ParticleSystem(uint32_t seed) : impl_(std::make_unique<Impl>()) {
+  impl_->random.state = seed ? seed : 1;
+}
+ParticleSystem::~ParticleSystem() = default;
+
+int ParticleSystem::LoadRecipes(const std::string& folder, std::vector<std::string>* errors) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  int loaded = 0;
+  std::vector<fs::path> files;
+  for (auto& entry : fs::directory_iterator(folder, ec))
+    if (entry.path().extension() == ".json") files.push_back(entry.path());
+  if (ec && errors) errors->push_back(folder + ": " + ec.message());
+  std::sort(files.begin(), files.end());
+  for (auto& path : files) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    ParticleRecipe recipe;
+    std::string error;
+    if (!in || !ParseParticleRecipe(text.str(), &recipe, &error)) {
+      if (errors) errors->push_back(path.string() + ": " + (error.empty() ? "cannot be read" : error));
+      continue;
+    }
+    recipe.name = path.stem().string();
+    AddRecipe(std::move(recipe));
+    ++loaded;
+  }
+  return loaded;
+}
+
+void ParticleSystem::AddRecipe(ParticleRecipe recipe) {
+  for (auto& r : impl_->recipes)
+    if (r.name == recipe.name) {
+      r = std::move(recipe);
+      return;
+    }
+  impl_->recipes.push_back(std::move(recipe));
+}
+
+const ParticleRecipe* ParticleSystem::FindRecipe(const std::string& name) const {
+  for (auto& r : impl_->recipes)
+    if (r.name == name) return &r;
+  return nullptr;
+}
+
+EmitterId ParticleSystem::CreateEmitter(const ParticleRecipe& recipe, Vector3 position, Quaternion rotation) {
+  Emitter e;
+  e.recipe = recipe;
+  e.position = position;
+  e.rotation = rotation;
+  e.particles.resize(size_t(std::max(1, recipe.maxParticles)));
+  e.views.reserve(e.particles.size());
+  return {impl_->emitters.Add(std::move(e))};
+}
+
+EmitterId ParticleSystem::CreateEmitter(const std::string& recipeName, Vector3 position, Quaternion rotation) {
+  const ParticleRecipe* r = FindRecipe(recipeName);
+  return r ? CreateEmitter(*r, position, rotation) : EmitterId{};
+}
+
+void ParticleSystem::DestroyEmitter(EmitterId id) { impl_->emitters.Remove(id.value); }
+bool ParticleSystem::IsAlive(EmitterId id) const { return impl_->emitters.Get(id.value) != nullptr; }
+
+void ParticleSystem::SetTransform(EmitterId id, Vector3 position, Quaternion rotation) {
+  if (auto* e = impl_->emitters.Get(id.value)) e->position = position, e->rotation = rotation;
+}
+void ParticleSystem::SetShapePosition(EmitterId id, Vector3 position) {
+  if (auto* e = impl_->emitters.Get(id.value)) e->recipe.shapePosition = position;
+}
+void ParticleSystem::SetShapeScale(EmitterId id, Vector3 scale) {
+  if (auto* e = impl_->emitters.Get(id.value)) e->recipe.shapeScale = scale;
+}
+void ParticleSystem::SetStartRotation(EmitterId id, float radians) {
+  if (auto* e = impl_->emitters.Get(id.value)) e->fixedRotation = true, e->startRotation = radians;
+}
+void ParticleSystem::SetUserData(EmitterId id, uint64_t userData) {
+  if (auto* e = impl_->emitters.Get(id.value)) e->userData = userData;
+}
+uint64_t ParticleSystem::UserData(EmitterId id) const {
+  auto* e = impl_->emitters.Get(id.value);
+  return e ? e->userData : 0;
+}
+void ParticleSystem::Play(EmitterId id) {
+  if (auto* e = impl_->emitters.Get(id.value)) {
+    e->emitting = true;
+    e->time = 0;
+    e->emitCarry = 0;
+    e->nextBurst = 0;
+    e->finishedReported = false;
+  }
+}
+void ParticleSystem::Stop(EmitterId id) {
+  if (auto* e = impl_->emitters.Get(id.value)) e->emitting = false;
+}
+void ParticleSystem::Clear(EmitterId id) {
+  if (auto* e = impl_->emitters.Get(id.value)) {
+    e->liveCount = 0;
+    e->views.clear();
+  }
+}
+bool ParticleSystem::IsEmitting(EmitterId id) const {
+  auto* e = impl_->emitters.Get(id.value);
+  return e && e->emitting;
+}
+int ParticleSystem::ParticleCount(EmitterId id) const {
+  auto* e = impl_->emitters.Get(id.value);
+  return e ? e->liveCount : 0;
+}
+int ParticleSystem::TotalParticleCount() const {
+  int n = 0;
+  impl_->emitters.ForEach([&](uint64_t, const Emitter& e) { n += e.liveCount; });
+  return n;
+}
+
+void ParticleSystem::Step(float dt) {
+  impl_->finished.clear();
+  if (dt <= 0) return;
+  impl_->emitters.ForEach([&](uint64_t handle, Emitter& e) { impl_->StepEmitter(handle, e, dt); });
+}
+
+const std::vector<ParticleFinished>& ParticleSystem::Finished() const { return impl_->finished; }
+
+void ParticleSystem::ForEachEmitter(void (*fn)(const EmitterView&, void*), void* context) const {
+  impl_->emitters.ForEach([&](uint64_t, const Emitter& e) {
+    if (e.liveCount > 0) fn({e.recipe.alignment, e.recipe.softRound, std::span<const ParticleView>(e.views)}, context);
+  });
+}
+
+}  // namespace shackle

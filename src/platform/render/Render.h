@@ -1,0 +1,339 @@
+// The renderer of the engine layer: the window or offscreen GL context (RenderDevice), the renderer server
+// keyed by handles (meshes, camera, light, post-processing, highlight, sprites) and the CPU particle system.
+// No SDL, GL or EGL type appears here; the game holds only handles.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace shackle {
+
+// A generation-checked handle: the low 32 bits are the slot index + 1, the high 32 bits the slot's
+// generation. Zero means none; a handle whose slot was freed (or reused) is stale and is refused.
+template <class Tag>
+struct RenderId {
+  uint64_t value = 0;
+  explicit operator bool() const { return value != 0; }
+  bool operator==(const RenderId&) const = default;
+};
+using MeshInstanceId = RenderId<struct MeshInstanceTag>;
+using SpriteId = RenderId<struct SpriteTag>;
+using TextureId = RenderId<struct TextureTag>;
+using HighlightId = RenderId<struct HighlightTag>;
+using EmitterId = RenderId<struct EmitterTag>;
+
+// ---------------------------------------------------------------------------------------------------------
+// Device: window or offscreen context.
+
+enum class RenderBackend {
+  Auto,          // a window when a display is there and headless is not asked, else offscreen
+  Window,        // an SDL window (X11 or Wayland)
+  SdlOffscreen,  // SDL's "offscreen" video driver, which makes its context through EGL
+  Egl,           // EGL directly: surfaceless (Mesa), else a small pbuffer; llvmpipe when no GPU
+};
+
+struct RenderDeviceOptions {
+  int width = 800;    // window size in screen units, or the offscreen target in pixels
+  int height = 600;
+  std::string title = "Shackle Run";
+  bool headless = false;  // never open a window, even with a display
+  bool fullscreen = false;
+  bool vsync = true;
+  bool resizable = true;
+  bool highDpi = true;  // the drawable may have more pixels than the window has screen units
+  RenderBackend backend = RenderBackend::Auto;
+};
+
+// Owns SDL video (or EGL) and one OpenGL 3.3 core context. Everything GL happens on the thread that
+// created it. The renderer always draws into its own framebuffer of Width() x Height() pixels; in a
+// window that image is then copied to the screen by Present().
+class RenderDevice {
+ public:
+  // Null, with a one-paragraph reason in *error, when no GL 3.3 context can be made by any path tried.
+  static std::unique_ptr<RenderDevice> Create(const RenderDeviceOptions& options, std::string* error);
+  virtual ~RenderDevice() = default;
+
+  // Which path made the context (never Auto), and a line naming the GL version and renderer.
+  virtual RenderBackend Backend() const = 0;
+  virtual std::string Description() const = 0;
+  bool IsOffscreen() const { return Backend() != RenderBackend::Window; }
+
+  // Drawable size in pixels (HiDPI: may be larger than the window size); read anew each frame, so a
+  // resized window is followed without an event.
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  // Window: its size in screen units; offscreen: the target size in pixels.
+  virtual void SetSize(int width, int height) = 0;
+  virtual void SetFullscreen(bool fullscreen) = 0;
+  virtual bool IsFullscreen() const = 0;
+  void ToggleFullscreen() { SetFullscreen(!IsFullscreen()); }
+  virtual void SetVsync(bool vsync) = 0;
+  virtual void SetTitle(const std::string& title) = 0;
+
+  virtual void MakeCurrent() = 0;
+  // Shows the back buffer (window); nothing offscreen.
+  virtual void SwapBuffers() = 0;
+};
+
+const char* BackendName(RenderBackend backend);
+
+// ---------------------------------------------------------------------------------------------------------
+// Particles: a CPU simulation drawn as camera-facing (or ground-lying) quads.
+
+enum class EmissionShape { Point, Sphere, Box, Cone, Circle };
+enum class ParticleAlignment { Camera, Ground };  // ground: flat on the xz plane, turned by the rotation
+
+struct ColorKey {
+  float time = 0;  // 0..1 of the particle's life
+  Color color;
+};
+
+struct ParticleBurst {
+  float time = 0;  // seconds after the emitter starts a cycle
+  int count = 0;
+};
+
+// One effect as a designer tunes it; read from assets/particles/<name>.json.
+struct ParticleRecipe {
+  std::string name;
+  float duration = 1;      // one cycle, seconds
+  bool looping = false;    // false: one cycle, then the emitter finishes once its particles are gone
+  int maxParticles = 100;  // the pool, allocated when the emitter is created
+  float rate = 10;         // particles per second over the cycle
+  std::vector<ParticleBurst> bursts;
+  float lifetimeMin = 1, lifetimeMax = 1;
+  float speedMin = 1, speedMax = 1;    // along the shape's emission direction
+  float sizeMin = 0.2f, sizeMax = 0.2f;
+  float sizeEnd = 1;                   // size multiplier at the end of life (linear from 1)
+  float rotationMin = 0, rotationMax = 0;  // start rotation, radians
+  float angularSpeed = 0;              // radians per second
+  float gravity = 0;                   // multiples of 9.81 downwards
+  float drag = 0;                      // fraction of speed lost per second
+  float orbitSpeed = 0;                // degrees per second about the emitter's up axis (a funnel)
+  std::vector<ColorKey> colorOverLife{{0, Color::White()}, {1, Color::White()}};
+  EmissionShape shape = EmissionShape::Point;
+  float coneAngle = 25;                // degrees, for Cone
+  Vector3 shapePosition;               // offset of the shape in the emitter's space
+  Vector3 shapeScale = Vector3::One(); // box size, sphere/circle/cone radius per axis
+  ParticleAlignment alignment = ParticleAlignment::Camera;
+  bool softRound = true;               // round soft-edged quads; false: hard squares (confetti)
+};
+
+// Reads one recipe from JSON text; false with "what is wrong" in *error (unknown key, wrong type...).
+bool ParseParticleRecipe(const std::string& json, ParticleRecipe* out, std::string* error);
+// Colour of a gradient at t in 0..1 (linear between keys, held beyond the ends).
+Color EvaluateGradient(std::span<const ColorKey> keys, float t);
+
+struct ParticleFinished {
+  EmitterId emitter;
+  uint64_t userData = 0;
+};
+
+// One particle as drawn: the renderer reads these.
+struct ParticleView {
+  Vector3 position;
+  float size;
+  float rotation;
+  Color color;
+};
+
+class ParticleSystem {
+ public:
+  explicit ParticleSystem(uint32_t seed = 1);
+  ~ParticleSystem();
+  ParticleSystem(const ParticleSystem&) = delete;
+  ParticleSystem& operator=(const ParticleSystem&) = delete;
+
+  // Reads every *.json in a folder (assets/particles); the file name without extension is the recipe's
+  // name. Returns the number read; a bad file is skipped and its message appended to *errors.
+  int LoadRecipes(const std::string& folder, std::vector<std::string>* errors);
+  void AddRecipe(ParticleRecipe recipe);
+  const ParticleRecipe* FindRecipe(const std::string& name) const;
+
+  // An emitter plays at once (Play is implied); the recipe is copied, so shape and start rotation can be
+  // changed per emitter. None when the recipe name is unknown.
+  EmitterId CreateEmitter(const ParticleRecipe& recipe, Vector3 position, Quaternion rotation = {});
+  EmitterId CreateEmitter(const std::string& recipeName, Vector3 position, Quaternion rotation = {});
+  void DestroyEmitter(EmitterId id);
+  bool IsAlive(EmitterId id) const;
+
+  void SetTransform(EmitterId id, Vector3 position, Quaternion rotation);
+  void SetShapePosition(EmitterId id, Vector3 position);  // a tower's collider centre
+  void SetShapeScale(EmitterId id, Vector3 scale);        // a wall's scale
+  void SetStartRotation(EmitterId id, float radians);     // fixed start rotation (footprints)
+  void SetUserData(EmitterId id, uint64_t userData);
+  uint64_t UserData(EmitterId id) const;
+  // Play restarts the cycle; Stop ends emission and lets live particles fade; Clear removes them too.
+  void Play(EmitterId id);
+  void Stop(EmitterId id);
+  void Clear(EmitterId id);
+  bool IsEmitting(EmitterId id) const;
+  int ParticleCount(EmitterId id) const;
+  int TotalParticleCount() const;
+
+  // Advances every emitter by dt seconds. One-shot emitters whose cycle is over and whose particles are
+  // all gone are reported once in Finished() (they stay alive until destroyed).
+  void Step(float dt);
+  const std::vector<ParticleFinished>& Finished() const;
+
+  // Calls fn(const ParticleView&) for every live particle; alignment and shape for the whole emitter.
+  struct EmitterView {
+    ParticleAlignment alignment;
+    bool softRound;
+    std::span<const ParticleView> particles;
+  };
+  void ForEachEmitter(void (*fn)(const EmitterView&, void*), void* context) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Renderer server.
+
+enum class PrimitiveMesh : uint8_t { Cube, Sphere, Capsule, Cylinder, Plane, Cone };
+constexpr int kPrimitiveMeshCount = 6;
+
+// Sizes follow the usual unit primitives: cube 1 x 1 x 1, sphere diameter 1, capsule 1 wide and 2 tall,
+// cylinder 1 wide and 2 tall, plane 10 x 10 on xz facing up, cone 1 wide and 1 tall on its base.
+struct MeshData {
+  std::vector<float> vertices;  // x, y, z, nx, ny, nz per vertex
+  std::vector<uint32_t> indices;
+};
+MeshData GeneratePrimitive(PrimitiveMesh mesh);
+
+struct Ray {
+  Vector3 origin;
+  Vector3 direction;  // unit length
+};
+
+// The last frame as RGBA8. Rows are stored top row first (as in an image file); PixelAtScreen reads with
+// the screen convention of the renderer (origin at the bottom-left).
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  struct Pixel {
+    uint8_t r, g, b, a;
+  };
+  Pixel PixelAtScreen(int x, int y) const;
+};
+
+constexpr Color kDefaultHighlightColor{1.0f, 0.85f, 0.1f, 1.0f};
+constexpr float kDefaultHighlightWidth = 3.0f;  // pixels
+
+struct RenderStats {
+  int opaqueInstances = 0, transparentInstances = 0, billboards = 0, highlighted = 0, drawCalls = 0;
+};
+
+// State of what is drawn, keyed by handles, plus the drawing itself. Without a device it keeps state and
+// answers camera questions (for headless runs that draw nothing); Draw needs the device's context.
+// Screen coordinates are pixels of the render target with the origin at the BOTTOM-LEFT, y up, so a
+// point's screen y grows as it rises on screen (the prisoner markers are placed in these units).
+class RenderServer {
+ public:
+  // device may be null (no drawing); when given it must outlive the server.
+  explicit RenderServer(RenderDevice* device = nullptr);
+  ~RenderServer();
+  RenderServer(const RenderServer&) = delete;
+  RenderServer& operator=(const RenderServer&) = delete;
+
+  // Meshes. A new instance is visible, white and opaque, at the identity.
+  MeshInstanceId CreateMeshInstance(PrimitiveMesh mesh, const Matrix4& world = Matrix4::Identity());
+  void DestroyMeshInstance(MeshInstanceId id);
+  bool IsAlive(MeshInstanceId id) const;
+  void SetWorldMatrix(MeshInstanceId id, const Matrix4& world);
+  void SetColor(MeshInstanceId id, Color color);  // alpha below 1: sorted and blended
+  Color GetColor(MeshInstanceId id) const;
+  void SetVisible(MeshInstanceId id, bool visible);
+  bool IsVisible(MeshInstanceId id) const;
+  void SetUserData(MeshInstanceId id, uint64_t userData);
+  uint64_t UserData(MeshInstanceId id) const;
+  int MeshInstanceCount() const;
+
+  // Camera: looks along its local +z with y up. Field of view is vertical, degrees.
+  void SetCameraTransform(Vector3 position, Quaternion rotation);
+  Vector3 CameraPosition() const;
+  Quaternion CameraRotation() const;
+  void SetFieldOfView(float degrees);
+  float FieldOfView() const;
+  void SetClipPlanes(float nearPlane, float farPlane);
+  // Target size used for the aspect and screen coordinates; follows the device at each Draw, settable
+  // by hand when there is no device.
+  void SetTargetSize(int width, int height);
+  int TargetWidth() const;
+  int TargetHeight() const;
+  // (x, y) in pixels from the bottom-left; z = distance in front of the camera along its forward axis
+  // (negative behind it).
+  Vector3 WorldToScreenPoint(Vector3 world) const;
+  // Inverse: screen (x, y) pixels and z = distance along the camera's forward axis.
+  Vector3 ScreenToWorldPoint(Vector3 screen) const;
+  Ray ScreenPointToRay(Vector2 screen) const;
+
+  // Light: one directional light (direction it shines towards) and ambient.
+  void SetDirectionalLight(Vector3 direction, Color color, float intensity = 1.0f);
+  void SetAmbient(Color color);
+  void SetClearColor(Color color);
+
+  // Post-processing: saturation -1 (grey) .. 0 (normal) .. 1 (doubled); depth of field blurs what lies
+  // away from the focus distance, the more the farther, up to maxBlurPixels at focusRange units away.
+  void SetSaturation(float saturation);
+  float Saturation() const;
+  void SetDepthOfField(bool enabled, float focusDistance, float focusRange = 3.0f, float maxBlurPixels = 6.0f);
+  bool DepthOfFieldEnabled() const;
+  float FocusDistance() const;
+
+  // Silhouette highlight: a coloured outline of `width` pixels drawn around the given instances, seen
+  // through whatever stands in front of them. An instance destroyed later simply drops out.
+  HighlightId CreateHighlight(std::span<const MeshInstanceId> instances, Color color = kDefaultHighlightColor,
+                              float widthPixels = kDefaultHighlightWidth);
+  void DestroyHighlight(HighlightId id);
+  bool IsAlive(HighlightId id) const;
+  void SetHighlightInstances(HighlightId id, std::span<const MeshInstanceId> instances);
+  void SetHighlightStyle(HighlightId id, Color color, float widthPixels);
+
+  // Textures (RGBA8, rows top first), for sprites.
+  TextureId CreateTexture(int width, int height, std::span<const uint8_t> rgba);
+  void DestroyTexture(TextureId id);
+
+  // World-space sprites: a quad of `size` units facing the camera, tinted by colour (alpha blends).
+  SpriteId CreateSprite(Vector3 position, Vector2 size, Color color = Color::White(), TextureId texture = {});
+  void DestroySprite(SpriteId id);
+  bool IsAlive(SpriteId id) const;
+  void SetSpritePosition(SpriteId id, Vector3 position);
+  void SetSpriteSize(SpriteId id, Vector2 size);
+  void SetSpriteColor(SpriteId id, Color color);
+  void SetSpriteTexture(SpriteId id, TextureId texture);
+  void SetSpriteVisible(SpriteId id, bool visible);
+
+  // The particle system whose particles are drawn with the scene.
+  ParticleSystem& Particles();
+
+  // Builds the frame's draw lists (visibility, sorting, instance data) without touching GL. Draw calls it;
+  // it is public so a headless run or a benchmark can measure it alone. Allocates nothing once warm.
+  void PrepareFrame();
+  // Draws the frame into the device's target (and, in a window, copies it to the back buffer).
+  // False when there is no device or GL resources could not be made (the reason in LastError()).
+  bool Draw();
+  const RenderStats& Stats() const;
+  const std::string& LastError() const;
+
+  // The last drawn frame. ReadPixels reuses out's buffer; false before the first Draw.
+  bool ReadPixels(Image* out);
+  bool SaveScreenshotPng(const std::string& path, std::string* error);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Writes RGBA8 (rows top first) as PNG; false with a reason when the file cannot be written.
+bool WritePng(const std::string& path, const Image& image, std::string* error);
+
+}  // namespace shackle

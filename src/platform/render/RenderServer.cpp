@@ -1,0 +1,349 @@
+// The renderer server's state: handles, camera maths and the frame's draw lists. No GL here, so a
+// headless run keeps working state and camera answers without a context.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/render/RenderServerImpl.h"
+
+namespace shackle {
+
+Matrix4 RenderServer::Impl::Projection() const {
+  // Camera space looks along +z (the scene's forward), so w = z and the depth maps near..far to -1..1.
+  float f = 1.0f / std::tan(fieldOfView * kDegToRad * 0.5f);
+  Matrix4 p;
+  p.m[0][0] = f / Aspect();
+  p.m[1][1] = f;
+  p.m[2][2] = (farPlane + nearPlane) / (farPlane - nearPlane);
+  p.m[2][3] = 1;
+  p.m[3][2] = -2.0f * farPlane * nearPlane / (farPlane - nearPlane);
+  p.m[3][3] = 0;
+  return p;
+}
+
+RenderServer::RenderServer(RenderDevice* device) : impl_(std::make_unique<Impl>()) {
+  impl_->device = device;
+  if (device) SetTargetSize(device->Width(), device->Height());
+}
+
+RenderServer::~RenderServer() {
+  if (impl_->gl) {
+    if (impl_->device) impl_->device->MakeCurrent();
+    DestroyGlState(impl_->gl);
+  }
+}
+
+// --- Meshes ------------------------------------------------------------------------------------------
+
+MeshInstanceId RenderServer::CreateMeshInstance(PrimitiveMesh mesh, const Matrix4& world) {
+  MeshInstance m;
+  m.mesh = mesh;
+  m.world = world;
+  return {impl_->meshes.Add(m)};
+}
+void RenderServer::DestroyMeshInstance(MeshInstanceId id) { impl_->meshes.Remove(id.value); }
+bool RenderServer::IsAlive(MeshInstanceId id) const { return impl_->meshes.Get(id.value) != nullptr; }
+void RenderServer::SetWorldMatrix(MeshInstanceId id, const Matrix4& world) {
+  if (auto* m = impl_->meshes.Get(id.value)) m->world = world;
+}
+void RenderServer::SetColor(MeshInstanceId id, Color color) {
+  if (auto* m = impl_->meshes.Get(id.value)) m->color = color;
+}
+Color RenderServer::GetColor(MeshInstanceId id) const {
+  auto* m = impl_->meshes.Get(id.value);
+  return m ? m->color : Color::Clear();
+}
+void RenderServer::SetVisible(MeshInstanceId id, bool visible) {
+  if (auto* m = impl_->meshes.Get(id.value)) m->visible = visible;
+}
+bool RenderServer::IsVisible(MeshInstanceId id) const {
+  auto* m = impl_->meshes.Get(id.value);
+  return m && m->visible;
+}
+void RenderServer::SetUserData(MeshInstanceId id, uint64_t userData) {
+  if (auto* m = impl_->meshes.Get(id.value)) m->userData = userData;
+}
+uint64_t RenderServer::UserData(MeshInstanceId id) const {
+  auto* m = impl_->meshes.Get(id.value);
+  return m ? m->userData : 0;
+}
+int RenderServer::MeshInstanceCount() const { return impl_->meshes.Count(); }
+
+// --- Camera ------------------------------------------------------------------------------------------
+
+void RenderServer::SetCameraTransform(Vector3 position, Quaternion rotation) {
+  impl_->cameraPosition = position;
+  impl_->cameraRotation = rotation.Normalized();
+}
+Vector3 RenderServer::CameraPosition() const { return impl_->cameraPosition; }
+Quaternion RenderServer::CameraRotation() const { return impl_->cameraRotation; }
+void RenderServer::SetFieldOfView(float degrees) { impl_->fieldOfView = Clamp(degrees, 1.0f, 179.0f); }
+float RenderServer::FieldOfView() const { return impl_->fieldOfView; }
+void RenderServer::SetClipPlanes(float nearPlane, float farPlane) {
+  if (nearPlane <= 0 || farPlane <= nearPlane) return;
+  impl_->nearPlane = nearPlane;
+  impl_->farPlane = farPlane;
+}
+void RenderServer::SetTargetSize(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  impl_->targetWidth = width;
+  impl_->targetHeight = height;
+}
+int RenderServer::TargetWidth() const { return impl_->targetWidth; }
+int RenderServer::TargetHeight() const { return impl_->targetHeight; }
+
+Vector3 RenderServer::WorldToScreenPoint(Vector3 world) const {
+  Vector3 local = impl_->View().MultiplyPoint(world);
+  // Perspective divide by the distance along the forward axis; a point on the camera plane has no
+  // screen position, so it is pushed to a huge value rather than dividing by zero.
+  float z = std::fabs(local.z) > kEpsilon ? local.z : kEpsilon;
+  float tanHalf = std::tan(impl_->fieldOfView * kDegToRad * 0.5f);
+  float ndcX = local.x / (z * tanHalf * impl_->Aspect());
+  float ndcY = local.y / (z * tanHalf);
+  return {(ndcX * 0.5f + 0.5f) * float(impl_->targetWidth), (ndcY * 0.5f + 0.5f) * float(impl_->targetHeight),
+          local.z};
+}
+
+Vector3 RenderServer::ScreenToWorldPoint(Vector3 screen) const {
+  float tanHalf = std::tan(impl_->fieldOfView * kDegToRad * 0.5f);
+  float ndcX = screen.x / float(impl_->targetWidth) * 2.0f - 1.0f;
+  float ndcY = screen.y / float(impl_->targetHeight) * 2.0f - 1.0f;
+  Vector3 local{ndcX * tanHalf * impl_->Aspect() * screen.z, ndcY * tanHalf * screen.z, screen.z};
+  return impl_->CameraWorld().MultiplyPoint(local);
+}
+
+Ray RenderServer::ScreenPointToRay(Vector2 screen) const {
+  Vector3 far = ScreenToWorldPoint({screen.x, screen.y, 1.0f});
+  return {impl_->cameraPosition, (far - impl_->cameraPosition).Normalized()};
+}
+
+// --- Light and post-processing -----------------------------------------------------------------------
+
+void RenderServer::SetDirectionalLight(Vector3 direction, Color color, float intensity) {
+  Vector3 d = direction.Normalized();
+  if (d.LengthSquared() > 0.5f) impl_->lightDirection = d;
+  impl_->lightColor = color;
+  impl_->lightIntensity = std::max(0.0f, intensity);
+}
+void RenderServer::SetAmbient(Color color) { impl_->ambient = color; }
+void RenderServer::SetClearColor(Color color) { impl_->clearColor = color; }
+void RenderServer::SetSaturation(float saturation) { impl_->saturation = Clamp(saturation, -1.0f, 1.0f); }
+float RenderServer::Saturation() const { return impl_->saturation; }
+void RenderServer::SetDepthOfField(bool enabled, float focusDistance, float focusRange, float maxBlurPixels) {
+  impl_->dofEnabled = enabled;
+  impl_->focusDistance = std::max(0.0f, focusDistance);
+  impl_->focusRange = std::max(0.01f, focusRange);
+  impl_->maxBlur = Clamp(maxBlurPixels, 0.0f, 32.0f);
+}
+bool RenderServer::DepthOfFieldEnabled() const { return impl_->dofEnabled; }
+float RenderServer::FocusDistance() const { return impl_->focusDistance; }
+
+// --- Highlight ---------------------------------------------------------------------------------------
+
+HighlightId RenderServer::CreateHighlight(std::span<const MeshInstanceId> instances, Color color, float width) {
+  HighlightState h;
+  h.instances.assign(instances.begin(), instances.end());
+  h.color = color;
+  h.width = Clamp(width, 0.0f, kMaskWidthScale - 1.0f);
+  return {impl_->highlights.Add(std::move(h))};
+}
+void RenderServer::DestroyHighlight(HighlightId id) { impl_->highlights.Remove(id.value); }
+bool RenderServer::IsAlive(HighlightId id) const { return impl_->highlights.Get(id.value) != nullptr; }
+void RenderServer::SetHighlightInstances(HighlightId id, std::span<const MeshInstanceId> instances) {
+  if (auto* h = impl_->highlights.Get(id.value)) h->instances.assign(instances.begin(), instances.end());
+}
+void RenderServer::SetHighlightStyle(HighlightId id, Color color, float width) {
+  if (auto* h = impl_->highlights.Get(id.value)) {
+    h->color = color;
+    h->width = Clamp(width, 0.0f, kMaskWidthScale - 1.0f);
+  }
+}
+
+// --- Textures and sprites ----------------------------------------------------------------------------
+
+TextureId RenderServer::CreateTexture(int width, int height, std::span<const uint8_t> rgba) {
+  if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4) return {};
+  TextureState t;
+  t.width = width;
+  t.height = height;
+  t.rgba.assign(rgba.begin(), rgba.end());
+  return {impl_->textures.Add(std::move(t))};
+}
+void RenderServer::DestroyTexture(TextureId id) {
+  if (auto* t = impl_->textures.Get(id.value)) {
+    if (t->glName) DestroyTextureName(impl_->gl, t->glName);
+    impl_->textures.Remove(id.value);
+  }
+}
+
+SpriteId RenderServer::CreateSprite(Vector3 position, Vector2 size, Color color, TextureId texture) {
+  SpriteState s;
+  s.position = position;
+  s.size = size;
+  s.color = color;
+  s.texture = texture;
+  return {impl_->sprites.Add(s)};
+}
+void RenderServer::DestroySprite(SpriteId id) { impl_->sprites.Remove(id.value); }
+bool RenderServer::IsAlive(SpriteId id) const { return impl_->sprites.Get(id.value) != nullptr; }
+void RenderServer::SetSpritePosition(SpriteId id, Vector3 position) {
+  if (auto* s = impl_->sprites.Get(id.value)) s->position = position;
+}
+void RenderServer::SetSpriteSize(SpriteId id, Vector2 size) {
+  if (auto* s = impl_->sprites.Get(id.value)) s->size = size;
+}
+void RenderServer::SetSpriteColor(SpriteId id, Color color) {
+  if (auto* s = impl_->sprites.Get(id.value)) s->color = color;
+}
+void RenderServer::SetSpriteTexture(SpriteId id, TextureId texture) {
+  if (auto* s = impl_->sprites.Get(id.value)) s->texture = texture;
+}
+void RenderServer::SetSpriteVisible(SpriteId id, bool visible) {
+  if (auto* s = impl_->sprites.Get(id.value)) s->visible = visible;
+}
+
+ParticleSystem& RenderServer::Particles() { return impl_->particles; }
+const RenderStats& RenderServer::Stats() const { return impl_->stats; }
+const std::string& RenderServer::LastError() const { return impl_->lastError; }
+
+// --- Frame lists -------------------------------------------------------------------------------------
+
+namespace {
+
+void Pack(const Matrix4& world, Color color, InstanceData* out) {
+  std::memcpy(out->model, &world.m[0][0], sizeof(out->model));
+  out->color[0] = color.r;
+  out->color[1] = color.g;
+  out->color[2] = color.b;
+  out->color[3] = color.a;
+}
+
+// Appends runs of equal keys over instances [first, end) whose keys are given by keyOf(i).
+template <class KeyOf>
+void BuildRuns(int first, int end, KeyOf keyOf, std::vector<DrawRun>* runs) {
+  for (int i = first; i < end; ++i) {
+    int key = keyOf(i);
+    if (!runs->empty() && runs->back().key == key && runs->back().first + runs->back().count == i)
+      ++runs->back().count;
+    else
+      runs->push_back({key, 0, i, 1});
+  }
+}
+
+bool IsTransparent(const MeshInstance& m) { return m.color.a < 0.999f; }
+
+}  // namespace
+
+void RenderServer::PrepareFrame() {
+  Impl& s = *impl_;
+  s.instances.clear();
+  s.opaqueRuns.clear();
+  s.transparentRuns.clear();
+  s.maskRuns.clear();
+  s.billboards.clear();
+  s.billboardScratch.clear();
+  s.billboardTextures.clear();
+  s.billboardTextureScratch.clear();
+  s.billboardRuns.clear();
+  s.transparentScratch.clear();
+  s.stats = {};
+
+  // Opaque instances grouped by mesh with a counting pass, so each mesh is one instanced draw.
+  int counts[kPrimitiveMeshCount] = {};
+  s.meshes.ForEach([&](uint64_t, const MeshInstance& m) {
+    if (m.visible && !IsTransparent(m)) ++counts[int(m.mesh)];
+  });
+  int offsets[kPrimitiveMeshCount];
+  int total = 0;
+  for (int i = 0; i < kPrimitiveMeshCount; ++i) {
+    offsets[i] = total;
+    if (counts[i]) s.opaqueRuns.push_back({i, 0, total, counts[i]});
+    total += counts[i];
+  }
+  s.instances.resize(size_t(total));
+  s.meshes.ForEach([&](uint64_t, const MeshInstance& m) {
+    if (!m.visible) return;
+    if (IsTransparent(m)) {
+      s.transparentScratch.push_back(&m);
+      return;
+    }
+    Pack(m.world, m.color, &s.instances[size_t(offsets[int(m.mesh)]++)]);
+  });
+  s.stats.opaqueInstances = total;
+
+  // Transparent instances far to near, so blending composes correctly; runs of equal mesh are merged.
+  Vector3 eye = s.cameraPosition;
+  s.sortKeys.clear();
+  for (uint32_t i = 0; i < s.transparentScratch.size(); ++i)
+    s.sortKeys.push_back({(s.transparentScratch[i]->world.Translation() - eye).LengthSquared(), i});
+  std::sort(s.sortKeys.begin(), s.sortKeys.end(), [](auto& a, auto& b) { return a.first > b.first; });
+  int transparentFirst = int(s.instances.size());
+  for (auto& key : s.sortKeys) {
+    const MeshInstance& m = *s.transparentScratch[key.second];
+    s.instances.emplace_back();
+    Pack(m.world, m.color, &s.instances.back());
+  }
+  BuildRuns(transparentFirst, int(s.instances.size()),
+            [&](int i) { return int(s.transparentScratch[s.sortKeys[size_t(i - transparentFirst)].second]->mesh); },
+            &s.transparentRuns);
+  s.stats.transparentInstances = int(s.sortKeys.size());
+
+  // Highlight mask: the highlighted instances again, flat in the highlight colour, width in alpha.
+  s.maxHighlightWidth = 0;
+  s.highlights.ForEach([&](uint64_t, const HighlightState& h) {
+    for (MeshInstanceId id : h.instances) {
+      const MeshInstance* m = s.meshes.Get(id.value);
+      if (!m || !m->visible || h.width <= 0) continue;
+      s.maxHighlightWidth = std::max(s.maxHighlightWidth, h.width);
+      s.instances.emplace_back();
+      Pack(m->world, {h.color.r, h.color.g, h.color.b, h.width / kMaskWidthScale}, &s.instances.back());
+      int i = int(s.instances.size()) - 1;
+      int key = int(m->mesh);
+      if (!s.maskRuns.empty() && s.maskRuns.back().key == key) ++s.maskRuns.back().count;
+      else s.maskRuns.push_back({key, 0, i, 1});
+      ++s.stats.highlighted;
+    }
+  });
+
+  // Sprites and particles, far to near.
+  s.sprites.ForEach([&](uint64_t, const SpriteState& sp) {
+    if (!sp.visible) return;
+    BillboardData b{{sp.position.x, sp.position.y, sp.position.z}, {sp.size.x, sp.size.y},
+                    {sp.color.r, sp.color.g, sp.color.b, sp.color.a}, 0, 0};
+    s.billboardScratch.push_back(b);
+    s.billboardTextureScratch.push_back(s.textures.Get(sp.texture.value) ? sp.texture.value : 0);
+  });
+  struct Collect {
+    Impl* s;
+  } collect{&s};
+  s.particles.ForEachEmitter(
+      [](const ParticleSystem::EmitterView& view, void* context) {
+        Impl& s = *static_cast<Collect*>(context)->s;
+        float flags = (view.softRound ? kBillboardSoft : 0) +
+                      (view.alignment == ParticleAlignment::Ground ? kBillboardGround : 0);
+        for (const ParticleView& p : view.particles) {
+          s.billboardScratch.push_back({{p.position.x, p.position.y, p.position.z}, {p.size, p.size},
+                                        {p.color.r, p.color.g, p.color.b, p.color.a}, p.rotation, flags});
+          s.billboardTextureScratch.push_back(0);
+        }
+      },
+      &collect);
+  s.sortKeys.clear();
+  for (uint32_t i = 0; i < s.billboardScratch.size(); ++i) {
+    const float* c = s.billboardScratch[i].center;
+    s.sortKeys.push_back({(Vector3{c[0], c[1], c[2]} - eye).LengthSquared(), i});
+  }
+  std::sort(s.sortKeys.begin(), s.sortKeys.end(), [](auto& a, auto& b) { return a.first > b.first; });
+  for (auto& key : s.sortKeys) {
+    s.billboards.push_back(s.billboardScratch[key.second]);
+    s.billboardTextures.push_back(s.billboardTextureScratch[key.second]);
+  }
+  for (int i = 0; i < int(s.billboards.size()); ++i) {
+    uint64_t texture = s.billboardTextures[size_t(i)];
+    if (!s.billboardRuns.empty() && s.billboardRuns.back().texture == texture) ++s.billboardRuns.back().count;
+    else s.billboardRuns.push_back({0, texture, i, 1});
+  }
+  s.stats.billboards = int(s.billboards.size());
+}
+
+}  // namespace shackle

@@ -1,0 +1,119 @@
+// Internal state of the renderer server, shared by its state half (RenderServer.cpp) and its GL half
+// (GlRenderer.cpp). Not included outside this folder.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/render/HandlePool.h"
+#include "platform/render/Render.h"
+
+namespace shackle {
+
+struct GlState;  // GL objects, defined in GlRenderer.cpp
+
+struct MeshInstance {
+  PrimitiveMesh mesh = PrimitiveMesh::Cube;
+  Matrix4 world;
+  Color color = Color::White();
+  bool visible = true;
+  uint64_t userData = 0;
+};
+
+struct SpriteState {
+  Vector3 position;
+  Vector2 size{1, 1};
+  Color color = Color::White();
+  TextureId texture;
+  bool visible = true;
+};
+
+struct TextureState {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  unsigned glName = 0;
+};
+
+struct HighlightState {
+  std::vector<MeshInstanceId> instances;
+  Color color = kDefaultHighlightColor;
+  float width = kDefaultHighlightWidth;
+};
+
+// Per-instance data as the vertex shader reads it: the world matrix's columns, then the colour.
+struct InstanceData {
+  float model[16];
+  float color[4];
+};
+
+// A camera-facing quad: centre, size, colour, rotation and flags (1 soft round, 2 lying on the ground).
+struct BillboardData {
+  float center[3];
+  float size[2];
+  float color[4];
+  float rotation;
+  float flags;
+};
+
+// A run of consecutive instances drawn with one instanced call.
+struct DrawRun {
+  int key = 0;  // mesh index, or for billboards the texture's raw handle index (0 = white)
+  uint64_t texture = 0;
+  int first = 0, count = 0;
+};
+
+constexpr float kBillboardSoft = 1.0f;
+constexpr float kBillboardGround = 2.0f;
+// The highlight mask keeps the outline width in its alpha byte as width / kMaskWidthScale.
+constexpr float kMaskWidthScale = 16.0f;
+
+struct RenderServer::Impl {
+  RenderDevice* device = nullptr;
+  HandlePool<MeshInstance> meshes;
+  HandlePool<SpriteState> sprites;
+  HandlePool<TextureState> textures;
+  HandlePool<HighlightState> highlights;
+  ParticleSystem particles;
+
+  Vector3 cameraPosition{0, 0, -10};
+  Quaternion cameraRotation;
+  float fieldOfView = 60, nearPlane = 0.3f, farPlane = 1000;
+  int targetWidth = 800, targetHeight = 600;
+
+  Vector3 lightDirection = Vector3{0.3f, -1.0f, 0.5f}.Normalized();
+  Color lightColor = Color::White();
+  float lightIntensity = 1.0f;
+  Color ambient{0.35f, 0.35f, 0.4f, 1};
+  Color clearColor{0.55f, 0.7f, 0.85f, 1};
+
+  float saturation = 0;
+  bool dofEnabled = false;
+  float focusDistance = 10, focusRange = 3, maxBlur = 6;
+
+  // Frame lists, rebuilt by PrepareFrame; their capacity is kept so a warm frame allocates nothing.
+  std::vector<InstanceData> instances;  // opaque runs, then transparent, then highlight mask
+  std::vector<DrawRun> opaqueRuns, transparentRuns, maskRuns;
+  std::vector<BillboardData> billboardScratch, billboards;
+  std::vector<uint64_t> billboardTextures, billboardTextureScratch;
+  std::vector<DrawRun> billboardRuns;
+  std::vector<std::pair<float, uint32_t>> sortKeys;
+  std::vector<const MeshInstance*> transparentScratch;
+  float maxHighlightWidth = 0;
+  RenderStats stats;
+
+  std::string lastError;
+  bool hasFrame = false;
+  GlState* gl = nullptr;
+
+  Matrix4 CameraWorld() const { return Matrix4::TRS(cameraPosition, cameraRotation, Vector3::One()); }
+  Matrix4 View() const { return CameraWorld().Inverse(); }
+  Matrix4 Projection() const;
+  float Aspect() const { return targetHeight > 0 ? float(targetWidth) / float(targetHeight) : 1.0f; }
+};
+
+void DestroyGlState(GlState* gl);
+// Releases one texture's GL name (nothing when GL was never set up).
+void DestroyTextureName(GlState* gl, unsigned name);
+
+}  // namespace shackle

@@ -1,0 +1,173 @@
+// The saved-progress store: an in-memory copy for reads in front of an SQLite table that every
+// write goes to at once.
+#include "platform/store/ProgressStore.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "platform/store/StoreFile.h"
+
+namespace shackle {
+
+using store_detail::OpenOutcome;
+
+struct ProgressStore::Impl {
+  std::string path;
+  sqlite3* db = nullptr;
+  // Prepared once: a write binds two values and steps, with no SQL text parsed per call. Keys are
+  // bound, never spliced into SQL, so any text is a valid key.
+  sqlite3_stmt* upsert = nullptr;
+  sqlite3_stmt* erase = nullptr;
+  store_detail::ValueMap values;
+  Listener listener;
+  // Keys whose last write or delete did not reach the file (disk full, file removed...). The
+  // cache keeps their values for this run, and each later successful write retries them, so the
+  // file catches up as soon as writing works again.
+  std::set<std::string, std::less<>> unsaved;
+
+  ~Impl() {
+    if (!unsaved.empty()) {
+      std::fprintf(stderr, "progress store: %zu changed keys could not be written to %s and are lost\n", unsaved.size(),
+                   path.c_str());
+    }
+    sqlite3_finalize(upsert);
+    sqlite3_finalize(erase);
+    sqlite3_close(db);
+  }
+
+  // Writes the cache's state of key to the file: its value, or its absence. A statement outside a
+  // transaction commits before sqlite3_step returns.
+  bool Write(const std::string& key) {
+    const auto found = values.find(key);
+    sqlite3_stmt* statement = found != values.end() ? upsert : erase;
+    sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (found != values.end()) sqlite3_bind_int(statement, 2, found->second);
+    const int code = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return code == SQLITE_DONE;
+  }
+
+  void Persist(const std::string& key) {
+    if (!Write(key)) {
+      // One message per failing streak, not one per coin.
+      if (unsaved.empty()) {
+        std::fprintf(stderr, "progress store: could not write \"%s\" to %s (%s); keeping changes in memory until writing works again\n",
+                     key.c_str(), path.c_str(), sqlite3_errmsg(db));
+      }
+      unsaved.insert(key);
+      return;
+    }
+    unsaved.erase(key);
+    for (auto it = unsaved.begin(); it != unsaved.end();) {
+      if (!Write(*it)) return;
+      it = unsaved.erase(it);
+    }
+  }
+
+  void Notify(const std::string& key, std::optional<int32_t> value) {
+    if (!listener) return;
+    // A copy, so a listener that replaces itself does not destroy the function it is running in.
+    const Listener current = listener;
+    current(key, value);
+  }
+};
+
+ProgressStore::ProgressStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ProgressStore::~ProgressStore() = default;
+
+std::unique_ptr<ProgressStore> ProgressStore::Open(const std::string& path) {
+  if (path.empty()) {
+    std::fprintf(stderr, "progress store: no store path given\n");
+    return nullptr;
+  }
+  if (path != ":memory:") {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (ec) {
+      std::fprintf(stderr, "progress store: cannot create the folder %s (%s)\n", parent.c_str(),
+                   ec.message().c_str());
+      return nullptr;
+    }
+  }
+
+  store_detail::OpenResult opened = store_detail::OpenDatabase(path);
+  if (opened.outcome == OpenOutcome::kDamaged) {
+    // Progress is never overwritten: the old file is kept under a new name for whoever wants to
+    // look at it, and the game starts from a fresh store.
+    std::string error;
+    const std::optional<std::string> aside = store_detail::MoveDamagedAside(path, error);
+    if (!aside) {
+      std::fprintf(stderr, "progress store: %s is damaged (%s) and %s; leaving it untouched\n", path.c_str(),
+                   opened.reason.c_str(), error.c_str());
+      return nullptr;
+    }
+    std::fprintf(stderr, "progress store: %s is damaged (%s); moved it aside to %s and started a fresh store\n",
+                 path.c_str(), opened.reason.c_str(), aside->c_str());
+    opened = store_detail::OpenDatabase(path);
+  }
+  if (opened.outcome != OpenOutcome::kOpened) {
+    std::fprintf(stderr, "progress store: %s %s\n", path.c_str(), opened.reason.c_str());
+    return nullptr;
+  }
+
+  auto impl = std::make_unique<Impl>();
+  impl->path = path;
+  impl->db = opened.db;
+  impl->values = std::move(opened.values);
+  const int upsertCode = sqlite3_prepare_v3(
+      impl->db, "INSERT INTO progress (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = ?2", -1,
+      SQLITE_PREPARE_PERSISTENT, &impl->upsert, nullptr);
+  const int eraseCode = sqlite3_prepare_v3(impl->db, "DELETE FROM progress WHERE key = ?1", -1,
+                                           SQLITE_PREPARE_PERSISTENT, &impl->erase, nullptr);
+  if (upsertCode != SQLITE_OK || eraseCode != SQLITE_OK) {
+    std::fprintf(stderr, "progress store: %s could not be prepared for writing (%s)\n", path.c_str(),
+                 sqlite3_errmsg(impl->db));
+    return nullptr;
+  }
+  return std::unique_ptr<ProgressStore>(new ProgressStore(std::move(impl)));
+}
+
+int32_t ProgressStore::GetInt(const std::string& key, int32_t defaultValue) const {
+  const auto found = impl_->values.find(key);
+  return found != impl_->values.end() ? found->second : defaultValue;
+}
+
+bool ProgressStore::HasKey(const std::string& key) const { return impl_->values.contains(key); }
+
+void ProgressStore::SetInt(const std::string& key, int32_t value) {
+  impl_->values.insert_or_assign(key, value);
+  impl_->Persist(key);
+  impl_->Notify(key, value);
+}
+
+void ProgressStore::DeleteKey(const std::string& key) {
+  if (const auto found = impl_->values.find(key); found != impl_->values.end()) impl_->values.erase(found);
+  impl_->Persist(key);
+  impl_->Notify(key, std::nullopt);
+}
+
+void ProgressStore::Save() {
+  if (impl_->path == ":memory:") return;
+  if (!impl_->unsaved.empty()) impl_->Persist(*impl_->unsaved.begin());
+  // TRUNCATE: copy the log into the main file, fsync it, and empty the log, so the main file alone
+  // holds everything written so far.
+  const int code = sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (code != SQLITE_OK) {
+    std::fprintf(stderr, "progress store: could not save %s (%s)\n", impl_->path.c_str(), sqlite3_errmsg(impl_->db));
+  }
+}
+
+std::vector<std::pair<std::string, int32_t>> ProgressStore::All() const {
+  return {impl_->values.begin(), impl_->values.end()};
+}
+
+void ProgressStore::SetListener(Listener listener) { impl_->listener = std::move(listener); }
+
+const std::string& ProgressStore::Path() const { return impl_->path; }
+
+}  // namespace shackle
