@@ -1,0 +1,42 @@
+// Internal: the warning line every outside service writes for bad data or a refused request, and the
+// JSON-lines logs kept in the data folder (analytics, channel statistics).
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace shackle::outside_detail {
+
+// One line on standard error, prefixed so a player's bug report shows which part complained.
+void Warn(std::string_view text);
+
+// The JSON text of a value; invalid UTF-8 in strings is replaced rather than throwing.
+std::string DumpJson(const nlohmann::json& value);
+
+// Append-only log of one JSON object per line. Each line is flushed as it is written, so a crash loses
+// nothing already logged. A log that cannot be opened warns once and drops its lines.
+class JsonLinesLog {
+ public:
+  explicit JsonLinesLog(std::filesystem::path path);
+  ~JsonLinesLog();
+  JsonLinesLog(const JsonLinesLog&) = delete;
+  JsonLinesLog& operator=(const JsonLinesLog&) = delete;
+
+  void Append(const nlohmann::json& line);
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  bool Open();
+
+  std::filesystem::path path_;
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+};
+
+// Wall-clock time as "YYYY-MM-DDTHH:MM:SSZ", stamped on log lines for whoever reads the logs later.
+std::string UtcTimestamp();
+
+}  // namespace shackle::outside_detail

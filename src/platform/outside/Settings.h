@@ -1,0 +1,64 @@
+// The desktop's stand-in for the publisher's build configuration: settings.json in the data folder.
+// Every key is optional; a missing file gives the defaults below, a malformed file gives the defaults
+// with one warning line, and a value of the wrong type keeps that key's default and names the key.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shackle {
+
+struct Settings {
+  // Distribution channel name the channel SDK reports ("channel").
+  std::string channel = "common";
+  // Review build: no ads, rewards granted at once ("isPingCe").
+  bool isPingCe = false;
+  // Test build: the debug button is shown ("isTest").
+  bool isTest = false;
+  // Identifier written into crash reports ("crashReporterId").
+  std::string crashReporterId = "shacklerun-desktop";
+  // Host of the store page the rating prompt opens, and the app's package identifier on it
+  // ("storeHost", "packageId").
+  std::string storeHost = "play.google.com";
+  std::string packageId = "run.shackle.game";
+  // Pages the settings screen opens ("privacyPolicyUrl", "userAgreementUrl").
+  std::string privacyPolicyUrl = "https://shacklerun.example/privacy";
+  std::string userAgreementUrl = "https://shacklerun.example/agreement";
+  // Hosts a web address may name ("allowedHosts"). The hosts of the three addresses above are always
+  // allowed as well: they come from this same file.
+  std::vector<std::string> allowedHosts;
+  // Whether ad placements are ready: the default for every placement ("adsReady") and per-placement
+  // overrides ("adReady": {"name": bool}).
+  bool adsReady = true;
+  std::map<std::string, bool, std::less<>> adReady;
+  // Channel placements that pay a reward when watched to the end, and those shown inline as a banner
+  // rather than as a full-screen card ("rewardedPlacements", "bannerPlacements"). The defaults are the
+  // channel back end's placement table.
+  std::vector<std::string> rewardedPlacements = {"extra_kwpd",      "dj_kwpd",       "gold_kwpd", "mission_kwpd",
+                                                 "level_fail_kwpd", "gift_kwpd",     "box_kwpd",  "home_kwpd",
+                                                 "sign_kwpd",       "level_win_kwpd"};
+  std::vector<std::string> bannerPlacements = {"banner"};
+  // Desktop window ("windowWidth", "windowHeight" in pixels, "fullScreen").
+  int windowWidth = 540;
+  int windowHeight = 960;
+  bool fullScreen = false;
+  // The channel has its own exit dialog ("exitSupported").
+  bool exitSupported = false;
+};
+
+// Reads settings.json from the data folder; a missing file is not an error.
+Settings LoadSettings(const std::filesystem::path& dataFolder);
+
+// Parses the settings text; source names the file in warning lines.
+Settings ParseSettings(std::string_view text, std::string_view source);
+
+// Every host a web address may name: allowedHosts plus the hosts of the store page and the two pages.
+std::vector<std::string> AllowedHosts(const Settings& settings);
+
+// The store page of the app: https://<storeHost>/store/apps/details?id=<packageId>.
+std::string StorePageAddress(const Settings& settings);
+
+}  // namespace shackle

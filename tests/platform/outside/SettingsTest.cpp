@@ -1,0 +1,141 @@
+// settings.json: defaults, every key read, and bad data costing only the key it is in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "TestSupport.h"
+#include "platform/outside/Settings.h"
+
+namespace shackle {
+namespace {
+
+using testing_support::ScratchFolder;
+
+int CountLines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(Settings, MissingFileGivesDefaultsSilently) {
+  ScratchFolder folder;
+  testing::internal::CaptureStderr();
+  Settings settings = LoadSettings(folder.Path());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(settings.channel, "common");
+  EXPECT_FALSE(settings.isPingCe);
+  EXPECT_FALSE(settings.isTest);
+  EXPECT_TRUE(settings.adsReady);
+  EXPECT_TRUE(settings.adReady.empty());
+  EXPECT_FALSE(settings.exitSupported);
+  EXPECT_FALSE(settings.fullScreen);
+  EXPECT_GT(settings.windowWidth, 0);
+  EXPECT_GT(settings.windowHeight, settings.windowWidth) << "the game is played in portrait";
+}
+
+TEST(Settings, ReadsEveryKey) {
+  ScratchFolder folder;
+  folder.Write("settings.json", R"({
+    "channel": "vivo", "isPingCe": true, "isTest": true, "crashReporterId": "crash-42",
+    "storeHost": "store.example.org", "packageId": "org.example.run",
+    "privacyPolicyUrl": "https://pages.example.org/privacy",
+    "userAgreementUrl": "http://pages.example.org/terms?lang=zh",
+    "allowedHosts": ["help.example.org"], "adsReady": false, "adReady": {"level_win": true},
+    "rewardedPlacements": ["coins"], "bannerPlacements": ["top", "bottom"],
+    "windowWidth": 720, "windowHeight": 1280, "fullScreen": true, "exitSupported": true})");
+  testing::internal::CaptureStderr();
+  Settings settings = LoadSettings(folder.Path());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(settings.channel, "vivo");
+  EXPECT_TRUE(settings.isPingCe);
+  EXPECT_TRUE(settings.isTest);
+  EXPECT_EQ(settings.crashReporterId, "crash-42");
+  EXPECT_EQ(StorePageAddress(settings), "https://store.example.org/store/apps/details?id=org.example.run");
+  EXPECT_EQ(settings.privacyPolicyUrl, "https://pages.example.org/privacy");
+  EXPECT_EQ(settings.userAgreementUrl, "http://pages.example.org/terms?lang=zh");
+  EXPECT_FALSE(settings.adsReady);
+  ASSERT_EQ(settings.adReady.size(), 1u);
+  EXPECT_TRUE(settings.adReady.at("level_win"));
+  EXPECT_EQ(settings.rewardedPlacements, std::vector<std::string>{"coins"});
+  EXPECT_EQ(settings.bannerPlacements, (std::vector<std::string>{"top", "bottom"}));
+  EXPECT_EQ(settings.windowWidth, 720);
+  EXPECT_EQ(settings.windowHeight, 1280);
+  EXPECT_TRUE(settings.fullScreen);
+  EXPECT_TRUE(settings.exitSupported);
+  // The hosts of the pages the settings name are allowed along with the listed ones.
+  std::vector<std::string> hosts = AllowedHosts(settings);
+  for (const char* host : {"help.example.org", "store.example.org", "pages.example.org"}) {
+    EXPECT_NE(std::find(hosts.begin(), hosts.end(), host), hosts.end()) << host;
+  }
+}
+
+TEST(Settings, MalformedFileGivesOneLineAndDefaults) {
+  for (const char* text : {"{\"channel\": \"oppo\"", "[\"channel\", \"oppo\"]", "channel = oppo", ""}) {
+    SCOPED_TRACE(text);
+    ScratchFolder folder;
+    folder.Write("settings.json", text);
+    testing::internal::CaptureStderr();
+    Settings settings = LoadSettings(folder.Path());
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountLines(errors), 1) << errors;
+    EXPECT_NE(errors.find("settings.json"), std::string::npos) << errors;
+    EXPECT_EQ(settings.channel, "common");
+  }
+}
+
+// Each case: one bad value, next to a good "channel" that must still be read.
+struct WrongValue {
+  const char* key;
+  const char* value;
+};
+
+TEST(Settings, WrongTypedValueNamesTheKeyAndKeepsItsDefault) {
+  const Settings defaults;
+  const WrongValue cases[] = {
+      {"isPingCe", "\"yes\""},
+      {"exitSupported", "1"},
+      {"crashReporterId", "42"},
+      {"windowWidth", "\"wide\""},
+      {"windowWidth", "10"},
+      {"windowHeight", "1e9"},
+      {"allowedHosts", "[\"a.example\", 3]"},
+      {"allowedHosts", "\"a.example\""},
+      {"adReady", "{\"banner\": 1}"},
+      {"rewardedPlacements", "{}"},
+      {"privacyPolicyUrl", "\"javascript:alert(1)\""},
+      {"userAgreementUrl", "\"file:///etc/passwd\""},
+      {"packageId", "\"a.b&id=evil\""},
+      {"storeHost", "\"evil.example/path?\""},
+  };
+  for (const WrongValue& wrong : cases) {
+    SCOPED_TRACE(std::string(wrong.key) + " = " + wrong.value);
+    std::string text = std::string("{\"channel\": \"oppo\", \"") + wrong.key + "\": " + wrong.value + "}";
+    testing::internal::CaptureStderr();
+    Settings settings = ParseSettings(text, "settings.json");
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountLines(errors), 1) << errors;
+    EXPECT_NE(errors.find(std::string("\"") + wrong.key + "\""), std::string::npos) << errors;
+    EXPECT_EQ(settings.channel, "oppo");
+    EXPECT_EQ(settings.isPingCe, defaults.isPingCe);
+    EXPECT_EQ(settings.exitSupported, defaults.exitSupported);
+    EXPECT_EQ(settings.crashReporterId, defaults.crashReporterId);
+    EXPECT_EQ(settings.windowWidth, defaults.windowWidth);
+    EXPECT_EQ(settings.windowHeight, defaults.windowHeight);
+    EXPECT_EQ(settings.allowedHosts, defaults.allowedHosts);
+    EXPECT_EQ(settings.adReady, defaults.adReady);
+    EXPECT_EQ(settings.rewardedPlacements, defaults.rewardedPlacements);
+    EXPECT_EQ(settings.privacyPolicyUrl, defaults.privacyPolicyUrl);
+    EXPECT_EQ(settings.userAgreementUrl, defaults.userAgreementUrl);
+    EXPECT_EQ(StorePageAddress(settings), StorePageAddress(defaults));
+  }
+}
+
+TEST(Settings, UnknownKeyIsNamedSoATypoIsNoticed) {
+  testing::internal::CaptureStderr();
+  Settings settings = ParseSettings(R"({"chanel": "oppo", "isTest": true})", "settings.json");
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("\"chanel\""), std::string::npos) << errors;
+  EXPECT_EQ(settings.channel, "common");
+  EXPECT_TRUE(settings.isTest);
+}
+
+}  // namespace
+}  // namespace shackle
