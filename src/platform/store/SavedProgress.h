@@ -14,6 +14,11 @@ class SavedProgress : public EngineService {
   explicit SavedProgress(Engine&) {}
   // Uses this store from now on.
   void Use(std::unique_ptr<ProgressStore> store) { store_ = std::move(store); }
+  // The store's log is folded into its file while a scene loads, when no frame is drawn, so writes
+  // during play never pay for it.
+  void OnSceneLoaded(const std::string&) override {
+    if (store_) store_->Save();
+  }
   ProgressStore& Store() {
     if (!store_) store_ = ProgressStore::Open(":memory:");
     return *store_;

@@ -189,14 +189,18 @@ OpenResult OpenDatabase(const std::string& path) {
   //   SIGKILL of the game. Only a power loss or kernel crash can drop the last few commits (the
   //   file stays consistent; it just rolls back to an earlier commit). FULL would close that gap
   //   with an fsync per write, which costs milliseconds on phones' flash and would stutter frames
-  //   where the game writes a key per coin. Checkpoints, including Save(), do fsync: SQLite's
-  //   automatic one runs inside the write that fills the log to 1000 pages (about one write in
-  //   a thousand here) and costs that one write a disk flush; every other write stays cheap.
+  //   where the game writes a key per coin.
+  // - Checkpoints (folding the log into the main file) fsync, and SQLite's automatic one would run
+  //   inside the write that fills the log to 1000 pages, costing that write tens of milliseconds:
+  //   a stutter in the middle of play. So the automatic threshold is raised to 16384 pages (a
+  //   safety valve, far beyond a level's writes) and the engine checkpoints while a scene loads,
+  //   when no frame is being drawn (SavedProgress::OnSceneLoaded).
   // An in-memory store keeps its "memory" journal; these pragmas leave it as it is.
   ValueMap values;
   std::string journalMode;
   code = QueryText(db, "PRAGMA journal_mode = WAL", journalMode);
   if (code == SQLITE_OK) code = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+  if (code == SQLITE_OK) code = sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 16384", nullptr, nullptr, nullptr);
   if (code != SQLITE_OK) return Failure(db, code, path, "setting the journal");
   if (!inMemory && journalMode != "wal") {
     return Failure(db, SQLITE_ERROR, path, "the file refused write-ahead logging (" + journalMode + ")");
