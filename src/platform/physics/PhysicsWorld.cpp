@@ -1,0 +1,663 @@
+// The physics server's world and bodies: Bullet set-up, the fixed step, body state by handle, and the
+// contact and trigger events gathered after each step.
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "platform/physics/PhysicsInternal.h"
+
+namespace shackle {
+
+namespace {
+
+constexpr float kFriction = 0.6f;
+// Contact points Bullet keeps until they drift this far apart count as touching only within this distance.
+constexpr float kTouchDistance = 0.01f;
+
+// Drag as the editor gives it scales the velocity by (1 - drag * step) each step; Bullet scales it by
+// (1 - damping) ^ step. Pick the damping that gives the same factor at our fixed step.
+float DampingForDrag(float drag) {
+  float perStep = 1.0f - std::max(drag, 0.0f) * kFixedStep;
+  if (perStep <= 0.0f) return 1.0f;
+  return Clamp(1.0f - std::pow(perStep, 1.0f / kFixedStep), 0.0f, 1.0f);
+}
+
+// Bullet calls this inside its step, after kinematic bodies have derived their velocities from their
+// moves and before collision detection: the moment to sample velocities and place attached triggers.
+void PreTick(btDynamicsWorld* world, btScalar) { static_cast<PhysicsWorld::Impl*>(world->getWorldUserInfo())->OnPreTick(); }
+
+class LayerFilter : public btOverlapFilterCallback {
+ public:
+  explicit LayerFilter(const PhysicsWorld::Impl& impl) : impl_(impl) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    return impl_.PairMayCollide(static_cast<btCollisionObject*>(a->m_clientObject),
+                                static_cast<btCollisionObject*>(b->m_clientObject));
+  }
+
+ private:
+  const PhysicsWorld::Impl& impl_;
+};
+
+}  // namespace
+
+ColliderShape ColliderShape::Box(Vector3 center, Vector3 size) {
+  ColliderShape s;
+  s.type = ShapeType::Box;
+  s.center = center;
+  s.size = size;
+  return s;
+}
+ColliderShape ColliderShape::Sphere(Vector3 center, float radius) {
+  ColliderShape s;
+  s.type = ShapeType::Sphere;
+  s.center = center;
+  s.radius = radius;
+  return s;
+}
+ColliderShape ColliderShape::Capsule(Vector3 center, float radius, float height, Axis axis) {
+  ColliderShape s;
+  s.type = ShapeType::Capsule;
+  s.center = center;
+  s.radius = radius;
+  s.height = height;
+  s.axis = axis;
+  return s;
+}
+ColliderShape ColliderShape::ConvexMesh(std::vector<Vector3> points) {
+  ColliderShape s;
+  s.type = ShapeType::ConvexMesh;
+  s.points = std::move(points);
+  return s;
+}
+
+PhysicsEvent PhysicsEvent::Swapped() const {
+  PhysicsEvent e = *this;
+  std::swap(e.collider, e.other);
+  std::swap(e.body, e.otherBody);
+  std::swap(e.userData, e.otherUserData);
+  e.relativeVelocity = -relativeVelocity;
+  for (int i = 0; i < pointCount; ++i) e.points[i].normal = -points[i].normal;
+  return e;
+}
+
+PhysicsWorld::Impl::Impl() {
+  layerMatrix.fill(kAllLayers);
+  configuration = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+  broadphase = std::make_unique<btDbvtBroadphase>();
+  solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                    configuration.get());
+  filter = std::make_unique<LayerFilter>(*this);
+  world->getPairCache()->setOverlapFilterCallback(filter.get());
+  world->setGravity(btVector3(0, -9.81f, 0));
+  world->setInternalTickCallback(PreTick, this, true);
+  // Static colliders sleep and are re-bounded only when moved; with hundreds of them this matters.
+  world->setForceUpdateAllAabbs(false);
+  world->getSolverInfo().m_numIterations = 10;
+}
+
+PhysicsWorld::Impl::~Impl() {
+  for (uint32_t i = 0; i < ropes.Capacity(); ++i)
+    if (RopeRecord* rope = ropes.AtIndex(i)) DestroyRopeRecord(*rope);
+  for (uint32_t i = 0; i < colliders.Capacity(); ++i)
+    if (ColliderRecord* c = colliders.AtIndex(i); c && c->objectInWorld) world->removeCollisionObject(c->object.get());
+  for (uint32_t i = 0; i < bodies.Capacity(); ++i)
+    if (BodyRecord* b = bodies.AtIndex(i)) world->removeRigidBody(b->rigid.get());
+}
+
+BodyRecord* PhysicsWorld::Impl::BodyOf(const btCollisionObject* object) const {
+  switch (static_cast<OwnerKind>(object->getUserIndex())) {
+    case OwnerKind::Body:
+      return bodies.AtIndex(static_cast<uint32_t>(object->getUserIndex2()));
+    case OwnerKind::Collider:
+      if (ColliderRecord* c = colliders.AtIndex(static_cast<uint32_t>(object->getUserIndex2())))
+        return bodies.Get(c->body);
+      return nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+ColliderRecord* PhysicsWorld::Impl::ColliderAt(const btCollisionObject* object, int childIndex) const {
+  switch (static_cast<OwnerKind>(object->getUserIndex())) {
+    case OwnerKind::Body: {
+      BodyRecord* body = bodies.AtIndex(static_cast<uint32_t>(object->getUserIndex2()));
+      if (!body || childIndex < 0 || childIndex >= static_cast<int>(body->children.size())) return nullptr;
+      return colliders.Get(body->children[childIndex]);
+    }
+    case OwnerKind::Collider:
+      return colliders.AtIndex(static_cast<uint32_t>(object->getUserIndex2()));
+    default:
+      return nullptr;
+  }
+}
+
+bool PhysicsWorld::Impl::LayerSetsCollide(uint32_t a, uint32_t b) const {
+  for (int i = 0; a != 0 && i < kLayerCount; ++i, a >>= 1)
+    if ((a & 1u) && (layerMatrix[i] & b)) return true;
+  return false;
+}
+
+// The broadphase asks this once when two bounds first overlap. Pairs are refused here rather than later
+// so that Bullet never spends time on them: a body and its own triggers, two things that cannot move,
+// two non-dynamic solids (Bullet would only push nothing), and layers the matrix keeps apart.
+bool PhysicsWorld::Impl::PairMayCollide(const btCollisionObject* a, const btCollisionObject* b) const {
+  struct Side {
+    const BodyRecord* body = nullptr;
+    bool dynamic = false, trigger = false;
+    uint32_t layers = 0;
+  };
+  auto describe = [this](const btCollisionObject* o, Side& s) {
+    auto kind = static_cast<OwnerKind>(o->getUserIndex());
+    if (kind == OwnerKind::Body) {
+      s.body = bodies.AtIndex(static_cast<uint32_t>(o->getUserIndex2()));
+      if (!s.body) return false;
+      s.dynamic = !s.body->kinematic;
+      s.layers = s.body->layers;
+      return true;
+    }
+    if (kind == OwnerKind::Collider) {
+      const ColliderRecord* c = colliders.AtIndex(static_cast<uint32_t>(o->getUserIndex2()));
+      if (!c) return false;
+      s.body = bodies.Get(c->body);
+      s.dynamic = s.body && !s.body->kinematic;
+      s.trigger = c->trigger;
+      s.layers = LayerBit(c->layer);
+      return true;
+    }
+    return false;  // rope links and anything unknown touch nothing
+  };
+  Side sa, sb;
+  if (!describe(a, sa) || !describe(b, sb)) return false;
+  if (sa.body && sa.body == sb.body) return false;
+  if (!sa.body && !sb.body) return false;
+  if (!sa.dynamic && !sb.dynamic && !sa.trigger && !sb.trigger) return false;
+  return LayerSetsCollide(sa.layers, sb.layers);
+}
+
+void PhysicsWorld::Impl::ApplyMassAndFlags(BodyRecord& body) {
+  btRigidBody& rigid = *body.rigid;
+  btVector3 inertia(0, 0, 0);
+  if (!body.kinematic) {
+    if (body.compound->getNumChildShapes() > 0) {
+      body.compound->calculateLocalInertia(body.mass, inertia);
+    } else {
+      inertia.setValue(0.1f * body.mass, 0.1f * body.mass, 0.1f * body.mass);  // a ball of radius 0.5
+    }
+  }
+  rigid.setMassProps(body.kinematic ? 0.0f : body.mass, inertia);
+  int flags = rigid.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (body.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  rigid.setCollisionFlags(flags);
+  // Gravity is set per body by us; gyroscopic terms are off because they would turn frozen axes.
+  rigid.setFlags(BT_DISABLE_WORLD_GRAVITY);
+  rigid.setGravity(body.useGravity && !body.kinematic ? world->getGravity() : btVector3(0, 0, 0));
+  rigid.setDamping(DampingForDrag(body.linearDrag), DampingForDrag(body.angularDrag));
+  rigid.updateInertiaTensor();
+
+  // Continuous collision for anything small and fast (flying debris), so it cannot pass through a wall
+  // in one step.
+  if (!body.kinematic && body.compound->getNumChildShapes() > 0) {
+    btVector3 lo, hi;
+    body.compound->getAabb(btTransform::getIdentity(), lo, hi);
+    btVector3 half = (hi - lo) * 0.5f;
+    float smallest = std::max(0.01f, std::min({half.x(), half.y(), half.z()}));
+    rigid.setCcdMotionThreshold(smallest);
+    rigid.setCcdSweptSphereRadius(smallest * 0.8f);
+  } else {
+    rigid.setCcdMotionThreshold(0);
+  }
+}
+
+void PhysicsWorld::Impl::UpdateActivation(BodyRecord& body) {
+  btRigidBody& rigid = *body.rigid;
+  if (body.kinematic || body.ropeEnds > 0) {
+    rigid.forceActivationState(DISABLE_DEACTIVATION);
+  } else if (rigid.getActivationState() == DISABLE_DEACTIVATION) {
+    rigid.forceActivationState(ACTIVE_TAG);
+    rigid.setDeactivationTime(0);
+  }
+}
+
+void PhysicsWorld::Impl::ApplyFactors(BodyRecord& body) {
+  auto axis = [&](Freeze f) { return Has(body.constraints, f) ? 0.0f : 1.0f; };
+  btVector3 linear(axis(Freeze::PositionX), axis(Freeze::PositionY), axis(Freeze::PositionZ));
+  btVector3 angular(axis(Freeze::RotationX), axis(Freeze::RotationY), axis(Freeze::RotationZ));
+  btRigidBody& rigid = *body.rigid;
+  rigid.setLinearFactor(linear);
+  rigid.setAngularFactor(angular);
+  if (!body.kinematic) {
+    rigid.setLinearVelocity(rigid.getLinearVelocity() * linear);
+    rigid.setAngularVelocity(rigid.getAngularVelocity() * angular);
+  }
+}
+
+btTransform PhysicsWorld::Impl::ColliderWorldTransform(const ColliderRecord& c) const {
+  if (BodyRecord* body = bodies.Get(c.body)) return body->rigid->getWorldTransform() * c.local;
+  return MakeTransform(c.objectPosition, c.objectRotation) * c.local;
+}
+
+void PhysicsWorld::Impl::SyncTriggers(BodyRecord& body) {
+  for (uint64_t id : body.colliders) {
+    ColliderRecord* c = colliders.Get(id);
+    if (c && c->objectInWorld) {
+      c->object->setWorldTransform(ColliderWorldTransform(*c));
+      world->updateSingleAabb(c->object.get());
+    }
+  }
+}
+
+// Something is about to vanish or change shape: whatever rests on it must not stay asleep in mid-air.
+void PhysicsWorld::Impl::WakeTouching(const btCollisionObject* object) {
+  for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    const btCollisionObject* other = nullptr;
+    if (m->getBody0() == object) other = m->getBody1();
+    if (m->getBody1() == object) other = m->getBody0();
+    if (other && !other->isStaticOrKinematicObject()) const_cast<btCollisionObject*>(other)->activate(true);
+  }
+}
+
+void PhysicsWorld::Impl::ReaddBody(BodyRecord& body) {
+  world->removeRigidBody(body.rigid.get());
+  UpdateActivation(body);
+  world->addRigidBody(body.rigid.get(), -1, -1);
+}
+
+// Rebuilds the body's compound from its enabled solid colliders. Removing and adding the body again makes
+// the broadphase ask the layer filter afresh, so a changed layer or shape takes effect at once.
+void PhysicsWorld::Impl::RebuildBody(BodyRecord& body) {
+  WakeTouching(body.rigid.get());
+  world->removeRigidBody(body.rigid.get());
+  btCompoundShape& compound = *body.compound;
+  while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
+  body.children.clear();
+  body.layers = 0;
+  for (uint64_t id : body.colliders) {
+    ColliderRecord* c = colliders.Get(id);
+    if (!c || !c->enabled || c->trigger) continue;
+    compound.addChildShape(c->local, c->btShape.get());
+    body.children.push_back(id);
+    body.layers |= LayerBit(c->layer);
+  }
+  compound.recalculateLocalAabb();
+  ApplyMassAndFlags(body);
+  UpdateActivation(body);
+  world->addRigidBody(body.rigid.get(), -1, -1);
+  body.rigid->activate(true);
+  SyncTriggers(body);
+}
+
+void PhysicsWorld::Impl::RefreshAllPairs() {
+  for (uint32_t i = 0; i < bodies.Capacity(); ++i)
+    if (BodyRecord* b = bodies.AtIndex(i)) {
+      ReaddBody(*b);
+      b->rigid->activate(true);
+    }
+  for (uint32_t i = 0; i < colliders.Capacity(); ++i) {
+    ColliderRecord* c = colliders.AtIndex(i);
+    if (!c || !c->objectInWorld) continue;
+    int state = c->object->getActivationState();
+    world->removeCollisionObject(c->object.get());
+    world->addCollisionObject(c->object.get(), -1, -1);
+    c->object->forceActivationState(state);
+  }
+}
+
+void PhysicsWorld::Impl::OnPreTick() {
+  for (uint32_t i = 0; i < bodies.Capacity(); ++i) {
+    BodyRecord* b = bodies.AtIndex(i);
+    if (!b) continue;
+    b->stepLinear = b->rigid->getLinearVelocity();
+    b->stepAngular = b->rigid->getAngularVelocity();
+    if (b->children.size() != b->colliders.size()) SyncTriggers(*b);
+  }
+}
+
+// Turns the manifolds Bullet holds after the step into one event per collider pair that touches now and
+// did not touch after the previous step. Pairs are sorted by handle, so the order is the same every run.
+void PhysicsWorld::Impl::CollectEvents() {
+  touches.clear();
+  for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    for (int p = 0; p < m->getNumContacts(); ++p) {
+      const btManifoldPoint& pt = m->getContactPoint(p);
+      if (pt.getDistance() > kTouchDistance) continue;
+      ColliderRecord* ca = ColliderAt(m->getBody0(), pt.m_index0);
+      ColliderRecord* cb = ColliderAt(m->getBody1(), pt.m_index1);
+      if (!ca || !cb || !LayerSetsCollide(LayerBit(ca->layer), LayerBit(cb->layer))) continue;
+      Touch t;
+      t.point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+      t.normal = pt.m_normalWorldOnB;  // from body 1 towards body 0
+      t.separation = pt.getDistance();
+      t.a = ca->id;
+      t.b = cb->id;
+      if (t.a > t.b) {
+        std::swap(t.a, t.b);
+        t.normal = -t.normal;
+      }
+      touches.push_back(t);
+    }
+  }
+  std::stable_sort(touches.begin(), touches.end(),
+                   [](const Touch& x, const Touch& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+
+  touchingNow.clear();
+  for (size_t i = 0; i < touches.size();) {
+    size_t end = i;
+    while (end < touches.size() && touches[end].a == touches[i].a && touches[end].b == touches[i].b) ++end;
+    std::pair<uint64_t, uint64_t> key{touches[i].a, touches[i].b};
+    touchingNow.push_back(key);
+    if (!std::binary_search(touchingBefore.begin(), touchingBefore.end(), key)) {
+      ColliderRecord* ca = colliders.Get(key.first);
+      ColliderRecord* cb = colliders.Get(key.second);
+      PhysicsEvent e;
+      e.kind = (ca->trigger || cb->trigger) ? EventKind::TriggerEnter : EventKind::ContactBegin;
+      bool swap = !ca->trigger && cb->trigger;  // a trigger enter names the trigger first
+      ColliderRecord* first = swap ? cb : ca;
+      ColliderRecord* second = swap ? ca : cb;
+      e.collider = {first->id};
+      e.other = {second->id};
+      e.body = {bodies.Get(first->body) ? first->body : 0};
+      e.otherBody = {bodies.Get(second->body) ? second->body : 0};
+      e.userData = first->userData;
+      e.otherUserData = second->userData;
+      float sign = swap ? -1.0f : 1.0f;
+      for (size_t k = i; k < end && e.pointCount < static_cast<int>(e.points.size()); ++k) {
+        e.points[e.pointCount++] = {FromBt(touches[k].point), FromBt(touches[k].normal) * sign, touches[k].separation};
+      }
+      auto velocityAt = [&](const ColliderRecord* c, const btVector3& p) {
+        BodyRecord* b = bodies.Get(c->body);
+        if (!b) return btVector3(0, 0, 0);
+        return b->stepLinear + b->stepAngular.cross(p - b->rigid->getCenterOfMassPosition());
+      };
+      e.relativeVelocity = FromBt(velocityAt(first, touches[i].point) - velocityAt(second, touches[i].point));
+      events.push_back(e);
+    }
+    i = end;
+  }
+  std::swap(touchingBefore, touchingNow);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::Step(float seconds) {
+  assert(std::fabs(seconds - kFixedStep) < 1e-6f && "the physics world only takes fixed steps");
+  (void)seconds;
+  impl_->events.clear();
+  impl_->nextEvent = 0;
+  // maxSubSteps 0 makes Bullet take exactly one step of the given length, with no interpolation.
+  impl_->MoveRopeAnchors();
+  impl_->world->stepSimulation(kFixedStep, 0, kFixedStep);
+  impl_->ProjectRopes();
+  impl_->CollectEvents();
+}
+
+void PhysicsWorld::SetGravity(Vector3 gravity) {
+  impl_->world->setGravity(ToBt(gravity));
+  for (uint32_t i = 0; i < impl_->bodies.Capacity(); ++i)
+    if (BodyRecord* b = impl_->bodies.AtIndex(i)) impl_->ApplyMassAndFlags(*b);
+  for (uint32_t i = 0; i < impl_->ropes.Capacity(); ++i)
+    if (RopeRecord* r = impl_->ropes.AtIndex(i))
+      for (auto& link : r->links) link->setGravity(ToBt(gravity));
+}
+
+Vector3 PhysicsWorld::Gravity() const { return FromBt(impl_->world->getGravity()); }
+
+BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
+  auto record = std::make_unique<BodyRecord>();
+  BodyRecord& body = *record;
+  body.mass = std::max(desc.mass, 1e-7f);
+  body.linearDrag = desc.linearDrag;
+  body.angularDrag = desc.angularDrag;
+  body.kinematic = desc.kinematic;
+  body.useGravity = desc.useGravity;
+  body.constraints = desc.constraints;
+  body.userData = desc.userData;
+  body.compound = std::make_unique<btCompoundShape>(true, 1);
+  btRigidBody::btRigidBodyConstructionInfo info(body.mass, nullptr, body.compound.get(), btVector3(1, 1, 1));
+  info.m_friction = kFriction;
+  info.m_restitution = 0;
+  // Bullet's defaults put a body to sleep below 0.8 units/s, which would stop a slowly sliding door.
+  info.m_linearSleepingThreshold = 0.05f;
+  info.m_angularSleepingThreshold = 0.05f;
+  body.rigid = std::make_unique<btRigidBody>(info);
+  btTransform pose = MakeTransform(desc.position, desc.rotation);
+  body.rigid->setWorldTransform(pose);
+  body.rigid->setInterpolationWorldTransform(pose);
+  body.id = impl_->bodies.Add(std::move(record));
+  body.rigid->setUserIndex(static_cast<int>(OwnerKind::Body));
+  body.rigid->setUserIndex2(static_cast<int>(SlotPool<BodyRecord>::IndexOf(body.id)));
+  impl_->ApplyMassAndFlags(body);
+  impl_->UpdateActivation(body);
+  impl_->world->addRigidBody(body.rigid.get(), -1, -1);
+  impl_->ApplyFactors(body);
+  return {body.id};
+}
+
+void PhysicsWorld::DestroyBody(BodyId id) {
+  BodyRecord* body = impl_->Body(id);
+  if (!body) return;
+  for (uint32_t i = 0; i < impl_->ropes.Capacity(); ++i)
+    if (RopeRecord* rope = impl_->ropes.AtIndex(i))
+      for (int end = 0; end < 2; ++end)
+        if (rope->endBodies[end] == id.value) impl_->ReleaseRopeEnd(*rope, end);
+  btTransform pose = body->rigid->getWorldTransform();
+  std::vector<uint64_t> attached = std::move(body->colliders);
+  body->colliders.clear();
+  impl_->WakeTouching(body->rigid.get());
+  impl_->world->removeRigidBody(body->rigid.get());
+  std::unique_ptr<BodyRecord> gone = impl_->bodies.Remove(id.value);
+  // Its colliders stay where the body was, now static, as they would on an object that lost its body.
+  for (uint64_t cid : attached) {
+    ColliderRecord* c = impl_->colliders.Get(cid);
+    if (!c) continue;
+    impl_->Unplace(*c);
+    btTransform objectPose = pose * MakeTransform(c->offsetPosition, c->offsetRotation);
+    c->body = 0;
+    c->objectPosition = FromBt(objectPose.getOrigin());
+    c->objectRotation = FromBt(objectPose.getRotation());
+    c->offsetPosition = {};
+    c->offsetRotation = {};
+    impl_->RebuildShape(*c);
+    impl_->Place(*c);
+  }
+}
+
+bool PhysicsWorld::IsAlive(BodyId id) const { return impl_->Body(id) != nullptr; }
+
+void PhysicsWorld::SetMass(BodyId id, float mass) {
+  if (BodyRecord* b = impl_->Body(id)) {
+    b->mass = std::max(mass, 1e-7f);
+    impl_->ApplyMassAndFlags(*b);
+  }
+}
+float PhysicsWorld::Mass(BodyId id) const {
+  BodyRecord* b = impl_->Body(id);
+  return b ? b->mass : 0.0f;
+}
+
+void PhysicsWorld::SetDrag(BodyId id, float linearDrag, float angularDrag) {
+  if (BodyRecord* b = impl_->Body(id)) {
+    b->linearDrag = linearDrag;
+    b->angularDrag = angularDrag;
+    b->rigid->setDamping(DampingForDrag(linearDrag), DampingForDrag(angularDrag));
+  }
+}
+float PhysicsWorld::LinearDrag(BodyId id) const {
+  BodyRecord* b = impl_->Body(id);
+  return b ? b->linearDrag : 0.0f;
+}
+float PhysicsWorld::AngularDrag(BodyId id) const {
+  BodyRecord* b = impl_->Body(id);
+  return b ? b->angularDrag : 0.0f;
+}
+
+void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
+  BodyRecord* b = impl_->Body(id);
+  if (!b || b->kinematic == kinematic) return;
+  impl_->world->removeRigidBody(b->rigid.get());
+  b->kinematic = kinematic;
+  b->rigid->setLinearVelocity(btVector3(0, 0, 0));
+  b->rigid->setAngularVelocity(btVector3(0, 0, 0));
+  b->rigid->setInterpolationWorldTransform(b->rigid->getWorldTransform());
+  impl_->ApplyMassAndFlags(*b);
+  impl_->UpdateActivation(*b);
+  impl_->world->addRigidBody(b->rigid.get(), -1, -1);
+  impl_->ApplyFactors(*b);
+  b->rigid->activate(true);
+}
+bool PhysicsWorld::IsKinematic(BodyId id) const {
+  BodyRecord* b = impl_->Body(id);
+  return b && b->kinematic;
+}
+
+void PhysicsWorld::SetUseGravity(BodyId id, bool useGravity) {
+  if (BodyRecord* b = impl_->Body(id)) {
+    b->useGravity = useGravity;
+    impl_->ApplyMassAndFlags(*b);
+    b->rigid->activate(true);
+  }
+}
+bool PhysicsWorld::UsesGravity(BodyId id) const {
+  BodyRecord* b = impl_->Body(id);
+  return b && b->useGravity;
+}
+
+void PhysicsWorld::SetConstraints(BodyId id, Freeze constraints) {
+  if (BodyRecord* b = impl_->Body(id)) {
+    b->constraints = constraints;
+    impl_->ApplyFactors(*b);
+  }
+}
+Freeze PhysicsWorld::Constraints(BodyId id) const {
+  BodyRecord* b = impl_->Body(id);
+  return b ? b->constraints : Freeze::None;
+}
+
+void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation) {
+  BodyRecord* b = impl_->Body(id);
+  if (!b) return;
+  btTransform pose = MakeTransform(position, rotation);
+  b->rigid->setWorldTransform(pose);
+  b->rigid->setInterpolationWorldTransform(pose);
+  impl_->world->updateSingleAabb(b->rigid.get());
+  if (!b->kinematic) b->rigid->activate(true);
+  impl_->SyncTriggers(*b);
+}
+
+void PhysicsWorld::MoveKinematic(BodyId id, Vector3 position, Quaternion rotation) {
+  BodyRecord* b = impl_->Body(id);
+  if (!b) return;
+  if (!b->kinematic) return SetPose(id, position, rotation);
+  // Only the target is set: Bullet derives the velocity from the last step's pose, so what the body
+  // sweeps through is pushed, and the rope sees it move.
+  b->rigid->setWorldTransform(MakeTransform(position, rotation));
+  impl_->world->updateSingleAabb(b->rigid.get());
+  impl_->SyncTriggers(*b);
+}
+
+Vector3 PhysicsWorld::Position(BodyId id) const {
+  BodyRecord* b = impl_->Body(id);
+  return b ? FromBt(b->rigid->getWorldTransform().getOrigin()) : Vector3{};
+}
+Quaternion PhysicsWorld::Rotation(BodyId id) const {
+  BodyRecord* b = impl_->Body(id);
+  return b ? FromBt(b->rigid->getWorldTransform().getRotation()) : Quaternion{};
+}
+
+void PhysicsWorld::SetVelocity(BodyId id, Vector3 velocity) {
+  BodyRecord* b = impl_->Body(id);
+  if (!b || b->kinematic) return;
+  b->rigid->setLinearVelocity(ToBt(velocity) * b->rigid->getLinearFactor());
+  b->rigid->activate(true);
+}
+Vector3 PhysicsWorld::Velocity(BodyId id) const {
+  BodyRecord* b = impl_->Body(id);
+  return b ? FromBt(b->rigid->getLinearVelocity()) : Vector3{};
+}
+void PhysicsWorld::SetAngularVelocity(BodyId id, Vector3 w) {
+  BodyRecord* b = impl_->Body(id);
+  if (!b || b->kinematic) return;
+  b->rigid->setAngularVelocity(ToBt(w) * b->rigid->getAngularFactor());
+  b->rigid->activate(true);
+}
+Vector3 PhysicsWorld::AngularVelocity(BodyId id) const {
+  BodyRecord* b = impl_->Body(id);
+  return b ? FromBt(b->rigid->getAngularVelocity()) : Vector3{};
+}
+
+namespace {
+void ApplyAt(btRigidBody& rigid, float mass, const btVector3& force, const btVector3& relative, ForceMode mode) {
+  switch (mode) {
+    case ForceMode::Force: rigid.applyForce(force, relative); break;
+    case ForceMode::Acceleration: rigid.applyForce(force * mass, relative); break;
+    case ForceMode::Impulse: rigid.applyImpulse(force, relative); break;
+    case ForceMode::VelocityChange: rigid.applyImpulse(force * mass, relative); break;
+  }
+  rigid.activate(true);
+}
+}  // namespace
+
+void PhysicsWorld::AddForce(BodyId id, Vector3 force, ForceMode mode) {
+  BodyRecord* b = impl_->Body(id);
+  if (!b || b->kinematic) return;
+  ApplyAt(*b->rigid, b->mass, ToBt(force), btVector3(0, 0, 0), mode);
+}
+
+void PhysicsWorld::AddExplosionForce(BodyId id, float strength, Vector3 center, float radius,
+                                     float upwardsModifier, ForceMode mode) {
+  BodyRecord* b = impl_->Body(id);
+  if (!b || b->kinematic) return;
+  btRigidBody& rigid = *b->rigid;
+  btVector3 lo, hi;
+  rigid.getAabb(lo, hi);
+  btVector3 c = ToBt(center);
+  btVector3 closest(Clamp(c.x(), lo.x(), hi.x()), Clamp(c.y(), lo.y(), hi.y()), Clamp(c.z(), lo.z(), hi.z()));
+  float falloff = 1.0f;
+  if (radius > 0.0f) {
+    float distance = (closest - c).length();
+    if (distance >= radius) return;
+    falloff = 1.0f - distance / radius;
+  }
+  btVector3 origin = rigid.getCenterOfMassPosition();
+  btVector3 from = c - btVector3(0, upwardsModifier, 0);
+  btVector3 direction = origin - from;
+  direction = direction.length2() > 1e-12f ? direction.normalized() : btVector3(0, 1, 0);
+  // Applied where the body is nearest the blast, so pieces also start to tumble.
+  ApplyAt(rigid, b->mass, direction * (strength * falloff), closest - origin, mode);
+}
+
+void PhysicsWorld::SetBodyUserData(BodyId id, uint64_t userData) {
+  if (BodyRecord* b = impl_->Body(id)) b->userData = userData;
+}
+uint64_t PhysicsWorld::BodyUserData(BodyId id) const {
+  BodyRecord* b = impl_->Body(id);
+  return b ? b->userData : 0;
+}
+bool PhysicsWorld::IsSleeping(BodyId id) const {
+  BodyRecord* b = impl_->Body(id);
+  return b && b->rigid->getActivationState() == ISLAND_SLEEPING;
+}
+
+bool PhysicsWorld::NextEvent(PhysicsEvent& out) {
+  auto& events = impl_->events;
+  while (impl_->nextEvent < events.size()) {
+    const PhysicsEvent& e = events[impl_->nextEvent++];
+    if (!impl_->Collider(e.collider) || !impl_->Collider(e.other)) continue;
+    if ((e.body && !impl_->Body(e.body)) || (e.otherBody && !impl_->Body(e.otherBody))) continue;
+    out = e;
+    return true;
+  }
+  return false;
+}
+size_t PhysicsWorld::PendingEventCount() const { return impl_->events.size() - impl_->nextEvent; }
+
+size_t PhysicsWorld::BodyCount() const { return impl_->bodies.Live(); }
+size_t PhysicsWorld::ColliderCount() const { return impl_->colliders.Live(); }
+
+}  // namespace shackle
