@@ -1,11 +1,16 @@
 // What sound costs: one device buffer of mixing with many sources, one game frame of the clock and
-// publishing, and synthesizing every clip of the game at load.
+// publishing (bare, and through the engine with AudioSource components), and synthesizing every clip
+// of the game at load.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/audio/Audio.h"
+#include "platform/audio/AudioService.h"
+#include "platform/core/Core.h"
+#include "platform/store/SavedProgress.h"
 
 namespace shackle {
 namespace {
@@ -49,6 +54,36 @@ void BM_AdvanceFrame(benchmark::State& state) {
   for (auto _ : state) world.Advance(1.0 / 60.0);
 }
 BENCHMARK(BM_AdvanceFrame)->Arg(8)->Arg(64);
+
+// One headless frame of a scene whose objects each play a looping clip on their own AudioSource and
+// apply the sound setting, as a level's officers, prisoner and ball do; the frame's other work is empty.
+class SoundFollower : public Component {
+ public:
+  AudioSource* AS = nullptr;
+  void OnCreate() override { AS = Object().GetComponent<AudioSource>(); }
+  void OnFrame() override {
+    FollowSoundSetting(*AS);
+    if (!AS->IsPlaying()) AS->Play();
+  }
+};
+
+void BM_ServiceFrame(benchmark::State& state) {
+  Engine engine;
+  AudioClipRef clip("bench/tone", Tone(3.0, 22050));
+  for (int i = 0; i < state.range(0); ++i) {
+    SceneObject& object = engine.CreateObject("Source " + std::to_string(i));
+    AudioSource& source = object.AddComponent<AudioSource>();
+    source.Clip = clip;
+    source.Loop = true;
+    source.Pitch = 0.8f + 0.01f * float(i);
+    object.AddComponent<SoundFollower>();
+  }
+  Saved(engine).SetInt("Sound", 1);
+  engine.Frame(1.0f / 60.0f);
+  for (auto _ : state) engine.Frame(1.0f / 60.0f);
+  state.counters["sources"] = double(engine.Service<AudioService>().World().SourceCount());
+}
+BENCHMARK(BM_ServiceFrame)->Arg(64);
 
 void BM_SynthesizeEveryClip(benchmark::State& state) {
   for (auto _ : state) {

@@ -8,10 +8,16 @@
 #include <vector>
 
 #include "app/Options.h"
+#include "app/Session.h"
+#include "platform/audio/AudioService.h"
 #include "platform/core/Core.h"
 #include "platform/data/Data.h"
+#include "platform/animation/Animation.h"
 #include "platform/input/Input.h"
+#include "platform/nav/NavService.h"
+#include "platform/outside/OutsideService.h"
 #include "platform/render/Render.h"
+#include "platform/render/RenderService.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/store/SavedProgress.h"
 
@@ -62,9 +68,11 @@ int Run(int argc, char** argv) {
     std::printf("shacklerun %s\n", SHACKLE_VERSION);
     return 0;
   }
-  if (!options.scenario.empty()) return Fail("--scenario is not available in this build yet");
-  if (!options.trace.empty()) return Fail("--trace is not available in this build yet");
   if (options.autoplay) return Fail("--autoplay is not available in this build yet");
+  // Scenario and trace files first, so a bad path stops the run before anything starts. The session
+  // outlives the engine: the trace hears every effect up to the engine's end.
+  RunSession session;
+  if (!session.Open(options.scenario, options.trace, error)) return Fail(error);
 
   std::string dataDir = options.dataDir.empty() ? DefaultDataFolder() : options.dataDir;
   std::error_code ec;
@@ -76,9 +84,22 @@ int Run(int argc, char** argv) {
 
   Engine engine(options.seed);
   engine.Service<SavedProgress>().Use(std::move(store));
+  engine.Service<OutsideService>().Configure(dataDir, !options.headless);
+  session.Start(engine, {float(options.width), float(options.height)});
   std::string assets = FindAssets(argv[0]);
   if (!UseAssets(engine, assets, error)) return Fail(error);
   if (engine.SceneList().empty()) return Fail(assets + "/scenes/index.json lists no scene");
+  // Sound: every clip is synthesized now, before the first scene, so no first use stalls a frame. Only
+  // windowed play opens the sound card; without one the game plays on silently.
+  AudioService& audio = engine.Service<AudioService>();
+  audio.SetClipFolder(assets + "/audio");
+  audio.Clips().LoadAll();
+  if (!options.headless && !audio.OpenOutput())
+    std::fprintf(stderr, "shacklerun: playing without sound: %s\n", audio.OutputError().c_str());
+
+  // Navigation settings and animation controllers come from the assets folder too.
+  if (!engine.Service<NavService>().LoadSettings(assets, &error)) return Fail(error);
+  engine.Service<AnimationService>().SetFolder(assets + "/animation");
 
   // Drawing: a window, or offscreen for a headless screenshot; a plain headless run draws nothing.
   std::unique_ptr<RenderDevice> device;
@@ -92,8 +113,16 @@ int Run(int argc, char** argv) {
     device = RenderDevice::Create(deviceOptions, &error);
     if (!device) return Fail("no picture can be drawn: " + error);
   }
-  std::unique_ptr<RenderServer> renderer = std::make_unique<RenderServer>(device.get());
-  renderer->SetClearColor({0.53f, 0.74f, 0.86f, 1.0f});
+  // The scene's render components feed the service's server; the device is handed back before it goes.
+  RenderService& render = engine.Service<RenderService>();
+  render.SetAssetsFolder(assets);
+  render.UseDevice(device.get());
+  struct DeviceRelease {
+    RenderService& render;
+    ~DeviceRelease() { render.UseDevice(nullptr); }
+  } deviceRelease{render};
+  RenderServer& renderer = render.Server();
+  renderer.SetClearColor({0.53f, 0.74f, 0.86f, 1.0f});
   Input& input = engine.Service<Input>();
 
   if (!engine.LoadSceneNow(engine.SceneList().front())) return Fail(engine.SceneError());
@@ -110,21 +139,25 @@ int Run(int argc, char** argv) {
       dt = std::min(std::chrono::duration<float>(now - last).count(), kLongestFrame);
       last = now;
     }
+    session.BeforeFrame();
+    if (session.QuitRequested()) break;
     engine.Frame(dt);
-    if (draw) {
-      renderer->Draw();
-      if (!options.headless) device->SwapBuffers();
-    }
+    // Draw follows the drawable's size each frame (a resized window) and, in a window, shows the frame.
+    if (draw && !renderer.Draw()) return Fail("drawing failed: " + renderer.LastError());
     input.EndFrame();
     if (!options.headless) {
       auto frameEnd = last + std::chrono::microseconds(1000000 / kFrameRateCap);
       std::this_thread::sleep_until(frameEnd);
     }
   }
+  session.Finish();
   if (!options.screenshot.empty()) {
     if (!device) return Fail("--screenshot needs a picture");
-    if (engine.Time().frameCount == 0) renderer->Draw();
-    if (!renderer->SaveScreenshotPng(options.screenshot, &error)) return Fail(error);
+    if (engine.Time().frameCount == 0) {
+      render.PushFrame();
+      if (!renderer.Draw()) return Fail("drawing failed: " + renderer.LastError());
+    }
+    if (!renderer.SaveScreenshotPng(options.screenshot, &error)) return Fail(error);
   }
   return 0;
 }

@@ -1,5 +1,5 @@
-// The executable as a user meets it: help, version, refusals with exit code 2, and a headless run
-// that saves to its store.
+// The executable as a user meets it: help, version, refusals with exit code 2, a headless run that
+// saves to its store, and scenario runs with their traces.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -67,6 +68,110 @@ TEST(CommandTest, HeadlessRunEndsAfterItsSecondsAndMakesItsStore) {
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir / "progress.db"));
   std::filesystem::remove_all(dir);
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) text.append(buffer.data(), n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+class ScenarioRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("shacklerun-scenario-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Base() const { return "--headless --store :memory: --data " + (dir_ / "data").string(); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(ScenarioRunTest, FilesThatCannotBeOpenedStopWithOneLineAndCodeTwo) {
+  WriteFile(dir_ / "ok.jsonl", "{\"t\": 0, \"quit\": true}\n");
+  const std::string cases[] = {
+      "--scenario " + (dir_ / "missing.jsonl").string(),
+      "--scenario " + dir_.string(),  // a folder is no scenario
+      "--scenario " + (dir_ / "ok.jsonl").string() + " --trace " + (dir_ / "no-such-folder/trace.jsonl").string(),
+  };
+  for (const std::string& args : cases) {
+    Result r = RunGame(Base() + " --seconds 1 " + args);
+    EXPECT_EQ(r.code, 2) << args;
+    EXPECT_EQ(Lines(r.err), 1) << args << ": " << r.err;
+    EXPECT_TRUE(r.out.empty()) << args;
+  }
+}
+
+TEST_F(ScenarioRunTest, QuitEndsTheRunAndTheFinalLineClosesTheTrace) {
+  WriteFile(dir_ / "run.jsonl",
+            "{\"t\": 0, \"store\": {\"World\": 3, \"Level\": 2}}\n"
+            "{\"t\": 0.5, \"fly\": true}\n"
+            "{\"t\": 1, \"store\": {\"Level\": null}}\n"
+            "{\"t\": 1.5, \"quit\": true}\n");
+  // --seconds is a guard: quit ends the run first.
+  Result r = RunGame(Base() + " --seconds 30 --seed 3 --scenario " + (dir_ / "run.jsonl").string() + " --trace " +
+                     (dir_ / "trace.jsonl").string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> expected = {
+      // Unreadable lines are reported before anything runs.
+      R"({"t": 0, "kind": "scenario-error", "line": 2, "message": "unknown action \"fly\""})",
+      R"({"t": 0, "kind": "store", "key": "World", "value": 3})",
+      R"({"t": 0, "kind": "store", "key": "Level", "value": 2})",
+      R"({"t": 0, "kind": "scene", "name": "Startup"})",
+      R"({"t": 1, "kind": "store", "key": "Level", "deleted": true})",
+      R"({"t": 1.5, "kind": "final", "store": {"World": 3}, "scene": "Startup"})",
+  };
+  EXPECT_EQ(SplitLines(ReadFile(dir_ / "trace.jsonl")), expected);
+}
+
+TEST_F(ScenarioRunTest, TheSameSeedAndScenarioGiveTheSameTraceBytes) {
+  WriteFile(dir_ / "run.jsonl",
+            "{\"t\": 0, \"store\": {\"Money\": 7}}\n"
+            "{\"t\": 0.2, \"joystick\": [0.5, 0.5]}\n"
+            "{\"t\": 0.4, \"key\": \"escape\"}\n"
+            "{\"t\": 0.6, \"invoke\": {\"tag\": \"MainGame\", \"op\": \"PlayGame\"}}\n"
+            "{\"t\": 0.8, \"store\": {\"Money\": 9}}\n");
+  std::string traces[2];
+  for (int i = 0; i < 2; ++i) {
+    auto trace = dir_ / ("trace" + std::to_string(i) + ".jsonl");
+    Result r = RunGame(Base() + " --seconds 2 --seed 11 --scenario " + (dir_ / "run.jsonl").string() +
+                       " --trace " + trace.string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    traces[i] = ReadFile(trace);
+  }
+  EXPECT_GE(Lines(traces[0]), 5) << traces[0];
+  EXPECT_EQ(traces[0], traces[1]);
+  EXPECT_EQ(SplitLines(traces[0]).back().find(R"({"t": 2, "kind": "final")"), 0u) << traces[0];
+}
+
+TEST_F(ScenarioRunTest, WithoutATraceScenarioProblemsGoToStandardError) {
+  WriteFile(dir_ / "run.jsonl", "{\"t\": 0.1, \"clock\": \"yesterday\"}\n");
+  Result r = RunGame(Base() + " --seconds 0.5 --scenario " + (dir_ / "run.jsonl").string());
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("scenario line 1: clock takes"), std::string::npos) << r.err;
 }
 
 }  // namespace

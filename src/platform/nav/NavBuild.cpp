@@ -329,7 +329,7 @@ void NavWorld::Clear() {
     agent.crowdIndex = -1;
     agent.retarget = false;
   });
-  impl.obstacles.ForEach([](uint32_t, nav::ObstacleRecord& obstacle) { obstacle.ref = 0; });
+  impl.obstacles.ForEach([](uint32_t, nav::ObstacleRecord& obstacle) { obstacle.refs.clear(); });
   impl.crowd.reset();
   impl.query.reset();
   impl.tileCache.reset();
@@ -344,38 +344,79 @@ void NavWorld::Impl::CountRequest() {
 }
 
 void NavWorld::Impl::LayObstacle(nav::ObstacleRecord& obstacle) {
-  if (!tileCache || obstacle.ref) return;
+  if (!tileCache || !obstacle.refs.empty()) return;
   // The tile cache does not erode obstacles by the agent radius, so the box is widened by it; it
   // reaches a step below its base so that the ground it stands on is always covered.
   const NavBox& box = obstacle.box;
   float bottom = box.center.y - box.halfExtents.y - settings.agentMaxClimb;
   float top = box.center.y + box.halfExtents.y;
-  float center[3] = {box.center.x, (bottom + top) * 0.5f, box.center.z};
-  float half[3] = {box.halfExtents.x + settings.agentRadius, (top - bottom) * 0.5f,
-                   box.halfExtents.z + settings.agentRadius};
-  float yRadians = box.yRotation * kDegToRad;
-  dtObstacleRef ref = 0;
-  dtStatus status = tileCache->addBoxObstacle(center, half, yRadians, &ref);
-  if (dtStatusFailed(status)) {
-    // Request queue or obstacle slots full: finish what is queued, then try once more.
-    FlushObstacles();
-    status = tileCache->addBoxObstacle(center, half, yRadians, &ref);
+  const float halfX = box.halfExtents.x + settings.agentRadius;
+  const float halfZ = box.halfExtents.z + settings.agentRadius;
+  const float halfY = (top - bottom) * 0.5f;
+  const float centerY = (bottom + top) * 0.5f;
+  // The tile cache rebuilds at most DT_MAX_TOUCHED_TILES tiles for one obstacle and silently leaves
+  // the rest open, and it bounds a turned box by a square 1.41 times its longer half side. So a box
+  // is laid in pieces small enough to touch at most 2 x 2 tiles each: a wall right across a level
+  // blocks along its whole length. A box turned by a quarter multiple is laid square to the axes.
+  const float turn = std::fmod(std::fabs(box.yRotation), 90.0f);
+  const bool square = turn < 0.01f || turn > 89.99f;
+  const float tileWorld = settings.tileSize * settings.cellSize;
+  const float yRadians = box.yRotation * kDegToRad;
+  const float c = std::cos(yRadians), sn = std::sin(yRadians);
+  int piecesX = 1, piecesZ = 1;
+  if (square) {
+    piecesX = std::max(1, static_cast<int>(std::ceil(2.0f * halfX / tileWorld)));
+    piecesZ = std::max(1, static_cast<int>(std::ceil(2.0f * halfZ / tileWorld)));
+  } else {
+    const float reach = tileWorld / (2.0f * 1.41f);
+    piecesX = std::max(1, static_cast<int>(std::ceil(halfX / reach)));
+    piecesZ = std::max(1, static_cast<int>(std::ceil(halfZ / reach)));
   }
-  if (dtStatusSucceed(status)) {
-    obstacle.ref = ref;
-    CountRequest();
+  const float pieceX = halfX / piecesX, pieceZ = halfZ / piecesZ;
+  for (int i = 0; i < piecesX; ++i) {
+    for (int k = 0; k < piecesZ; ++k) {
+      // The piece's centre in the box's own frame, turned like the box (same convention as BoxCorners).
+      const float lx = -halfX + pieceX * (2 * i + 1), lz = -halfZ + pieceZ * (2 * k + 1);
+      Vector3 offset = Quaternion::AngleAxis(box.yRotation, Vector3::Up()) * Vector3{lx, 0, lz};
+      const float center[3] = {box.center.x + offset.x, centerY, box.center.z + offset.z};
+      dtObstacleRef ref = 0;
+      auto add = [&] {
+        if (!square) {
+          const float half[3] = {pieceX, halfY, pieceZ};
+          return tileCache->addBoxObstacle(center, half, yRadians, &ref);
+        }
+        // Square to the axes: a quarter turn swaps the sides.
+        const bool swapped = std::fabs(sn) > std::fabs(c);
+        const float hx = swapped ? pieceZ : pieceX, hz = swapped ? pieceX : pieceZ;
+        const float bmin[3] = {center[0] - hx, center[1] - halfY, center[2] - hz};
+        const float bmax[3] = {center[0] + hx, center[1] + halfY, center[2] + hz};
+        return tileCache->addBoxObstacle(bmin, bmax, &ref);
+      };
+      dtStatus status = add();
+      if (dtStatusFailed(status)) {
+        // Request queue or obstacle slots full: finish what is queued, then try once more.
+        FlushObstacles();
+        status = add();
+      }
+      if (dtStatusSucceed(status)) {
+        obstacle.refs.push_back(ref);
+        CountRequest();
+      }
+    }
   }
 }
 
 void NavWorld::Impl::LiftObstacle(nav::ObstacleRecord& obstacle) {
-  if (!tileCache || !obstacle.ref) return;
-  dtStatus status = tileCache->removeObstacle(obstacle.ref);
-  if (dtStatusFailed(status)) {
-    FlushObstacles();
-    status = tileCache->removeObstacle(obstacle.ref);
+  if (!tileCache) return;
+  for (dtObstacleRef ref : obstacle.refs) {
+    dtStatus status = tileCache->removeObstacle(ref);
+    if (dtStatusFailed(status)) {
+      FlushObstacles();
+      status = tileCache->removeObstacle(ref);
+    }
+    if (dtStatusSucceed(status)) CountRequest();
   }
-  obstacle.ref = 0;
-  if (dtStatusSucceed(status)) CountRequest();
+  obstacle.refs.clear();
 }
 
 bool NavWorld::Impl::FlushObstacles() {

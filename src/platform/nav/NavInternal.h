@@ -58,7 +58,9 @@ struct ObstacleRecord {
   NavBox box;
   bool enabled = true;
   uint64_t userData = 0;
-  dtObstacleRef ref = 0;  // 0 while off or while there is no mesh
+  // The tile cache's pieces of the box (a long wall is laid in pieces: see LayObstacle); empty while
+  // off or while there is no mesh.
+  std::vector<dtObstacleRef> refs;
 };
 
 // Mesh geometry in Recast's layout, with the static solids turned into triangles.

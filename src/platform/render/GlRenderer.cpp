@@ -158,6 +158,28 @@ void main() {
   fragColor = vec4(color, 1.0);
 })";
 
+// The overlay works in pixels of the target, origin bottom-left; uv (0, 0) is a texture's top-left,
+// which is where its first stored row lands, so uv passes through unchanged.
+const char* kOverlayVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uTargetSize;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPosition / uTargetSize * 2.0 - 1.0, 0.0, 1.0);
+})";
+
+const char* kOverlayFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv) * vColor; })";
+
 }  // namespace
 
 struct GlState {
@@ -169,6 +191,9 @@ struct GlState {
   GLuint billboardVao = 0, cornerVbo = 0, billboardVbo = 0;
   size_t billboardCapacity = 0;
   GLuint postVao = 0, whiteTexture = 0;
+  GLuint overlayProgram = 0, overlayVao = 0, overlayVbo = 0, overlayEbo = 0;
+  size_t overlayVertexCapacity = 0, overlayIndexCapacity = 0;
+  GLint overlayTargetSize = -1, overlayTexture = -1;
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0, maskFbo = 0, maskColor = 0, finalFbo = 0, finalColor = 0;
   int width = 0, height = 0;
   // Uniform locations.
@@ -296,7 +321,8 @@ GlState* CreateGlState(std::string* error) {
   g->maskProgram = g->meshProgram ? Link(kMeshVertex, kMaskFragment, error) : 0;
   g->billboardProgram = g->maskProgram ? Link(kBillboardVertex, kBillboardFragment, error) : 0;
   g->postProgram = g->billboardProgram ? Link(kPostVertex, kPostFragment, error) : 0;
-  if (!g->postProgram) {
+  g->overlayProgram = g->postProgram ? Link(kOverlayVertex, kOverlayFragment, error) : 0;
+  if (!g->overlayProgram) {
     DestroyGlState(g);
     return nullptr;
   }
@@ -363,6 +389,23 @@ GlState* CreateGlState(std::string* error) {
     glVertexAttribDivisor(a, 1);
   }
   glGenVertexArrays(1, &g->postVao);
+
+  g->overlayTargetSize = glGetUniformLocation(g->overlayProgram, "uTargetSize");
+  g->overlayTexture = glGetUniformLocation(g->overlayProgram, "uTexture");
+  glGenVertexArrays(1, &g->overlayVao);
+  glBindVertexArray(g->overlayVao);
+  glGenBuffers(1, &g->overlayVbo);
+  glGenBuffers(1, &g->overlayEbo);
+  glBindBuffer(GL_ARRAY_BUFFER, g->overlayVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->overlayEbo);
+  static_assert(sizeof(OverlayVertex) == 32, "overlay vertex layout: position, uv, colour as floats");
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<const void*>(8));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<const void*>(16));
+
   const uint8_t white[4] = {255, 255, 255, 255};
   g->whiteTexture = MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 1, 1, white, GL_NEAREST);
   glBindVertexArray(0);
@@ -384,6 +427,37 @@ void Upload(GLuint buffer, size_t* capacity, const void* data, size_t bytes) {
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
 }
 
+// Like Upload, for any buffer target (the overlay's element buffer is bound to its VAO).
+void UploadTo(GLenum target, GLuint buffer, size_t* capacity, const void* data, size_t bytes) {
+  glBindBuffer(target, buffer);
+  if (bytes > *capacity) {
+    size_t grown = *capacity ? *capacity : 4096;
+    while (grown < bytes) grown *= 2;
+    glBufferData(target, GLsizeiptr(grown), nullptr, GL_DYNAMIC_DRAW);
+    *capacity = grown;
+  }
+  if (bytes) glBufferSubData(target, 0, GLsizeiptr(bytes), data);
+}
+
+// Makes the texture's GL copy on first use and sends the rectangle UpdateTexture changed since.
+GLuint PrepareTexture(TextureState& t) {
+  if (!t.glName) {
+    t.glName = MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, t.width, t.height, t.rgba.data(), GL_LINEAR);
+    t.dirtyWidth = 0;
+  } else if (t.dirtyWidth > 0) {
+    glBindTexture(GL_TEXTURE_2D, t.glName);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, t.width);
+    const uint8_t* first = t.rgba.data() + (size_t(t.dirtyY) * size_t(t.width) + size_t(t.dirtyX)) * 4;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, t.dirtyX, t.dirtyY, t.dirtyWidth, t.dirtyHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                    first);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    t.dirtyWidth = 0;
+  }
+  return t.glName;
+}
+
 void DrawRuns(GlState& g, const std::vector<DrawRun>& runs, RenderStats* stats) {
   for (const DrawRun& run : runs) {
     glBindVertexArray(g.meshVao[run.key]);
@@ -403,6 +477,10 @@ void DestroyGlState(GlState* g) {
   glDeleteProgram(g->maskProgram);
   glDeleteProgram(g->billboardProgram);
   glDeleteProgram(g->postProgram);
+  glDeleteProgram(g->overlayProgram);
+  GLuint overlayBuffers[] = {g->overlayVbo, g->overlayEbo};
+  glDeleteBuffers(2, overlayBuffers);
+  glDeleteVertexArrays(1, &g->overlayVao);
   glDeleteVertexArrays(kPrimitiveMeshCount, g->meshVao);
   glDeleteBuffers(kPrimitiveMeshCount, g->meshVbo);
   glDeleteBuffers(kPrimitiveMeshCount, g->meshEbo);
@@ -439,8 +517,7 @@ bool RenderServer::Draw() {
   // Textures used by sprites are uploaded the first time they are drawn.
   for (const DrawRun& run : s.billboardRuns) {
     TextureState* t = run.texture ? s.textures.Get(run.texture) : nullptr;
-    if (t && !t->glName)
-      t->glName = MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, t->width, t->height, t->rgba.data(), GL_LINEAR);
+    if (t) PrepareTexture(*t);
   }
 
   Matrix4 viewProjection = s.Projection() * s.View();
@@ -530,6 +607,8 @@ bool RenderServer::Draw() {
   glBindVertexArray(g.postVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++s.stats.drawCalls;
+
+  DrawOverlay();
   glBindVertexArray(0);
 
   if (!s.device->IsOffscreen()) {
@@ -541,6 +620,54 @@ bool RenderServer::Draw() {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   s.hasFrame = true;
   return true;
+}
+
+// The overlay goes on the final image, after grading and outline, so the interface keeps its colours.
+void RenderServer::DrawOverlay() {
+  Impl& s = *impl_;
+  GlState& g = *s.gl;
+  if (s.overlayCommands.empty()) return;
+  glBindVertexArray(g.overlayVao);
+  if (s.overlayChanged) {
+    UploadTo(GL_ARRAY_BUFFER, g.overlayVbo, &g.overlayVertexCapacity, s.overlayVertices.data(),
+             s.overlayVertices.size() * sizeof(OverlayVertex));
+    UploadTo(GL_ELEMENT_ARRAY_BUFFER, g.overlayEbo, &g.overlayIndexCapacity, s.overlayIndices.data(),
+             s.overlayIndices.size() * sizeof(uint32_t));
+    s.overlayChanged = false;
+  }
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  // Colour blends over the scene; the target's alpha stays opaque for screenshots.
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  glUseProgram(g.overlayProgram);
+  glUniform2f(g.overlayTargetSize, float(g.width), float(g.height));
+  glUniform1i(g.overlayTexture, 0);
+  glActiveTexture(GL_TEXTURE0);
+  const size_t indexCount = s.overlayIndices.size();
+  const uint32_t vertexCount = uint32_t(s.overlayVertices.size());
+  for (const OverlayDrawCommand& c : s.overlayCommands) {
+    if (c.indexCount == 0 || size_t(c.firstIndex) + c.indexCount > indexCount) continue;
+    // An index past the vertices would read outside the buffer; such a command is dropped whole.
+    bool inRange = true;
+    for (uint32_t i = c.firstIndex; i < c.firstIndex + c.indexCount && inRange; ++i)
+      inRange = s.overlayIndices[i] < vertexCount;
+    if (!inRange) continue;
+    if (c.clip) {
+      if (c.clipWidth <= 0 || c.clipHeight <= 0) continue;
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(c.clipX, c.clipY, c.clipWidth, c.clipHeight);
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    TextureState* t = c.texture ? s.textures.Get(c.texture.value) : nullptr;
+    glBindTexture(GL_TEXTURE_2D, t ? PrepareTexture(*t) : g.whiteTexture);
+    glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(size_t(c.firstIndex) * sizeof(uint32_t)));
+    ++s.stats.drawCalls;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 bool RenderServer::ReadPixels(Image* out) {

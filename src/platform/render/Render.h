@@ -224,6 +224,21 @@ struct Image {
   Pixel PixelAtScreen(int x, int y) const;
 };
 
+// A vertex of the screen overlay: pixels of the render target, origin bottom-left, y up.
+struct OverlayVertex {
+  Vector2 position;
+  Vector2 uv;
+  Color color;
+};
+// Triangles indices [firstIndex, firstIndex + indexCount) drawn with a texture (none: plain white),
+// optionally clipped to a pixel rectangle (bottom-left origin).
+struct OverlayDrawCommand {
+  TextureId texture;
+  uint32_t firstIndex = 0, indexCount = 0;
+  bool clip = false;
+  int clipX = 0, clipY = 0, clipWidth = 0, clipHeight = 0;
+};
+
 constexpr Color kDefaultHighlightColor{1.0f, 0.85f, 0.1f, 1.0f};
 constexpr float kDefaultHighlightWidth = 3.0f;  // pixels
 
@@ -240,6 +255,10 @@ class RenderServer {
   // device may be null (no drawing); when given it must outlive the server.
   explicit RenderServer(RenderDevice* device = nullptr);
   ~RenderServer();
+  // Hands the server a device after it was made (or takes it away with null). Every handle stays valid:
+  // GL resources of the previous device are released and made anew on the next Draw.
+  void UseDevice(RenderDevice* device);
+  RenderDevice* Device() const;
   RenderServer(const RenderServer&) = delete;
   RenderServer& operator=(const RenderServer&) = delete;
 
@@ -297,9 +316,22 @@ class RenderServer {
   void SetHighlightInstances(HighlightId id, std::span<const MeshInstanceId> instances);
   void SetHighlightStyle(HighlightId id, Color color, float widthPixels);
 
-  // Textures (RGBA8, rows top first), for sprites.
+  // Textures (RGBA8, rows top first), for sprites and the overlay.
   TextureId CreateTexture(int width, int height, std::span<const uint8_t> rgba);
   void DestroyTexture(TextureId id);
+  bool IsAlive(TextureId id) const;
+  // Rewrites a rectangle of an existing texture (RGBA8, rows top first): glyph atlases. False (nothing
+  // changed) for a stale texture, a rectangle outside it or a pixel count that does not match.
+  bool UpdateTexture(TextureId id, int x, int y, int width, int height, std::span<const uint8_t> rgba);
+
+  // Screen overlay (the interface): replaces the overlay drawn on top of every following frame, in
+  // command order, alpha-blended, not affected by saturation, depth of field or the highlight. Copies
+  // the data. Commands whose index range runs past the indices, or indices past the vertices, are
+  // skipped when drawn. UV (0, 0) is the top-left of a texture (rows are stored top first).
+  void SetOverlay(std::span<const OverlayVertex> vertices, std::span<const uint32_t> indices,
+                  std::span<const OverlayDrawCommand> commands);
+  void ClearOverlay() { SetOverlay({}, {}, {}); }
+  size_t OverlayCommandCount() const;
 
   // World-space sprites: a quad of `size` units facing the camera, tinted by colour (alpha blends).
   SpriteId CreateSprite(Vector3 position, Vector2 size, Color color = Color::White(), TextureId texture = {});
@@ -330,6 +362,7 @@ class RenderServer {
   struct Impl;
 
  private:
+  void DrawOverlay();
   std::unique_ptr<Impl> impl_;
 };
 

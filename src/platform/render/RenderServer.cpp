@@ -33,6 +33,26 @@ RenderServer::~RenderServer() {
   }
 }
 
+void RenderServer::UseDevice(RenderDevice* device) {
+  Impl& s = *impl_;
+  if (device == s.device) return;
+  if (s.gl) {
+    if (s.device) s.device->MakeCurrent();
+    s.textures.ForEach([&](uint64_t, TextureState& t) {
+      DestroyTextureName(s.gl, t.glName);
+      t.glName = 0;
+      t.dirtyWidth = 0;
+    });
+    DestroyGlState(s.gl);
+    s.gl = nullptr;
+  }
+  s.device = device;
+  s.hasFrame = false;
+  s.overlayChanged = true;
+  if (device) SetTargetSize(device->Width(), device->Height());
+}
+RenderDevice* RenderServer::Device() const { return impl_->device; }
+
 // --- Meshes ------------------------------------------------------------------------------------------
 
 MeshInstanceId RenderServer::CreateMeshInstance(PrimitiveMesh mesh, const Matrix4& world) {
@@ -175,6 +195,41 @@ void RenderServer::DestroyTexture(TextureId id) {
     impl_->textures.Remove(id.value);
   }
 }
+
+bool RenderServer::IsAlive(TextureId id) const { return impl_->textures.Get(id.value) != nullptr; }
+
+bool RenderServer::UpdateTexture(TextureId id, int x, int y, int width, int height, std::span<const uint8_t> rgba) {
+  TextureState* t = impl_->textures.Get(id.value);
+  if (!t || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > t->width || y + height > t->height ||
+      rgba.size() != size_t(width) * size_t(height) * 4)
+    return false;
+  const size_t row = size_t(width) * 4;
+  for (int r = 0; r < height; ++r)
+    std::memcpy(t->rgba.data() + (size_t(y + r) * size_t(t->width) + size_t(x)) * 4, rgba.data() + size_t(r) * row,
+                row);
+  // Grow the pending rectangle to cover both, so several glyphs added in a frame upload once.
+  if (t->dirtyWidth == 0) {
+    t->dirtyX = x, t->dirtyY = y, t->dirtyWidth = width, t->dirtyHeight = height;
+  } else {
+    int x0 = std::min(t->dirtyX, x), y0 = std::min(t->dirtyY, y);
+    int x1 = std::max(t->dirtyX + t->dirtyWidth, x + width), y1 = std::max(t->dirtyY + t->dirtyHeight, y + height);
+    t->dirtyX = x0, t->dirtyY = y0, t->dirtyWidth = x1 - x0, t->dirtyHeight = y1 - y0;
+  }
+  return true;
+}
+
+// --- Overlay -----------------------------------------------------------------------------------------
+
+void RenderServer::SetOverlay(std::span<const OverlayVertex> vertices, std::span<const uint32_t> indices,
+                              std::span<const OverlayDrawCommand> commands) {
+  Impl& s = *impl_;
+  // assign keeps the capacity, so a steady interface costs no allocation per frame.
+  s.overlayVertices.assign(vertices.begin(), vertices.end());
+  s.overlayIndices.assign(indices.begin(), indices.end());
+  s.overlayCommands.assign(commands.begin(), commands.end());
+  s.overlayChanged = true;
+}
+size_t RenderServer::OverlayCommandCount() const { return impl_->overlayCommands.size(); }
 
 SpriteId RenderServer::CreateSprite(Vector3 position, Vector2 size, Color color, TextureId texture) {
   SpriteState s;

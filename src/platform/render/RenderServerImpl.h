@@ -33,6 +33,8 @@ struct TextureState {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;
   unsigned glName = 0;
+  // Rectangle changed by UpdateTexture since the last upload (rows top first); width 0 when clean.
+  int dirtyX = 0, dirtyY = 0, dirtyWidth = 0, dirtyHeight = 0;
 };
 
 struct HighlightState {
@@ -101,6 +103,12 @@ struct RenderServer::Impl {
   std::vector<const MeshInstance*> transparentScratch;
   float maxHighlightWidth = 0;
   RenderStats stats;
+
+  // The screen overlay as last handed over; uploaded to GL when overlayChanged.
+  std::vector<OverlayVertex> overlayVertices;
+  std::vector<uint32_t> overlayIndices;
+  std::vector<OverlayDrawCommand> overlayCommands;
+  bool overlayChanged = false;
 
   std::string lastError;
   bool hasFrame = false;

@@ -163,6 +163,29 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TurnedBoxTest,
                          ::testing::Values(Turned{"Obstacle", false}, Turned{"StaticSolid", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A wall longer than a few tiles (right across a 60 x 60 level) must block along its whole length,
+// square to the axes or turned: the tile cache would leave the tiles past its first few open.
+class LongWallTest : public ::testing::TestWithParam<float> {};
+
+TEST_P(LongWallTest, LongWallBlocksAlongItsWholeLength) {
+  const float turn = GetParam();
+  NavBox wall{{0, 1, 4.5f}, {26, 1, 0.3f}, turn};
+  NavWorld world;
+  ASSERT_TRUE(world.Build(Ground(30)));
+  world.AddObstacle(wall);
+  Quaternion rotation = Quaternion::AngleAxis(turn, Vector3::Up());
+  for (float along = -25.5f; along <= 25.5f; along += 0.5f) {
+    Vector3 p = wall.center + rotation * Vector3{along, 0, 0};
+    p.y = 0;
+    ASSERT_FALSE(world.NearestPoint(p, 0.1f).has_value()) << "open at " << along << " along the wall";
+  }
+  // Beside the wall the ground stays open.
+  Vector3 beside = wall.center + rotation * Vector3{0, 0, 2.0f};
+  EXPECT_TRUE(world.NearestPoint({beside.x, 0, beside.z}, 0.1f).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, LongWallTest, ::testing::Values(0.0f, 90.0f, 180.0f, 30.0f, -45.0f));
+
 TEST_F(NavWorldTest, StoppedAgentHoldsStillAndResumesItsWay) {
   AgentId agent = world.AddAgent({-12, 0, 0});
   ASSERT_TRUE(world.SetDestination(agent, {12, 0, 0}));

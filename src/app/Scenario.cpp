@@ -1,0 +1,347 @@
+// Reading scenario lines into actions, and carrying them out against an engine.
+#include "app/Scenario.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/core/LocalTime.h"
+#include "platform/input/Input.h"
+#include "platform/outside/OutsideService.h"
+#include "platform/store/SavedProgress.h"
+
+namespace shackle {
+
+namespace {
+
+// Ordered, so the keys of one store or remote line are written in the order the line gives them.
+using json = nlohmann::ordered_json;
+
+// Unscaled frame times summed in floats fall a hair short of a round t; this much counts as reached.
+constexpr double kDueTolerance = 1e-6;
+
+struct NamedKind {
+  std::string_view name;
+  ScenarioKind kind;
+};
+constexpr NamedKind kKinds[] = {
+    {"joystick", ScenarioKind::Joystick}, {"press", ScenarioKind::Press},   {"key", ScenarioKind::Key},
+    {"button", ScenarioKind::Button},     {"invoke", ScenarioKind::Invoke}, {"store", ScenarioKind::Store},
+    {"ads", ScenarioKind::Ads},           {"remote", ScenarioKind::Remote}, {"clock", ScenarioKind::Clock},
+    {"autoplay", ScenarioKind::Autoplay}, {"quit", ScenarioKind::Quit},
+};
+
+// The t = 0 actions that shape what start-up sees.
+bool SetsUpWorld(ScenarioKind kind) {
+  return kind == ScenarioKind::Store || kind == ScenarioKind::Remote || kind == ScenarioKind::Clock ||
+         kind == ScenarioKind::Ads;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+bool ReadAxis(const json& value, float& out) {
+  if (!value.is_number()) return false;
+  double v = value.get<double>();
+  if (!(v >= -1.0 && v <= 1.0)) return false;
+  out = float(v);
+  return true;
+}
+
+// Fills the action from the value of its one action field; false with the reason.
+bool ReadAction(const std::string& name, const json& value, ScenarioAction& a, std::string& error) {
+  switch (a.kind) {
+    case ScenarioKind::Joystick:
+      if (!value.is_array() || value.size() != 2 || !ReadAxis(value[0], a.axes.x) || !ReadAxis(value[1], a.axes.y)) {
+        error = "joystick takes [x, y] with each axis from -1 to 1";
+        return false;
+      }
+      return true;
+    case ScenarioKind::Press:
+    case ScenarioKind::Autoplay:
+      if (!value.is_boolean()) {
+        error = name + " takes true or false";
+        return false;
+      }
+      a.flag = value.get<bool>();
+      return true;
+    case ScenarioKind::Quit:
+      if (!value.is_boolean() || !value.get<bool>()) {
+        error = "quit takes true";
+        return false;
+      }
+      return true;
+    case ScenarioKind::Key:
+    case ScenarioKind::Button:
+    case ScenarioKind::Clock:
+      if (!value.is_string() || value.get<std::string>().empty()) {
+        error = name + (a.kind == ScenarioKind::Key      ? " takes a key name"
+                        : a.kind == ScenarioKind::Button ? " takes an operation name"
+                                                         : " takes \"YYYY-MM-DDTHH:MM:SS\"");
+        return false;
+      }
+      a.text = value.get<std::string>();
+      return true;
+    case ScenarioKind::Invoke: {
+      bool ok = value.is_object() && value.size() == 2 && value.contains("tag") && value.contains("op") &&
+                value["tag"].is_string() && value["op"].is_string();
+      if (!ok || value["tag"].get<std::string>().empty() || value["op"].get<std::string>().empty()) {
+        error = "invoke takes {\"tag\": TAG, \"op\": OPERATION}";
+        return false;
+      }
+      a.tag = value["tag"].get<std::string>();
+      a.op = value["op"].get<std::string>();
+      return true;
+    }
+    case ScenarioKind::Ads:
+      if (!value.is_object() || value.size() != 1 || !value.contains("ready") || !value["ready"].is_boolean()) {
+        error = "ads takes {\"ready\": true|false}";
+        return false;
+      }
+      a.flag = value["ready"].get<bool>();
+      return true;
+    case ScenarioKind::Store:
+      if (!value.is_object()) {
+        error = "store takes {KEY: VALUE, ...}";
+        return false;
+      }
+      for (const auto& [key, v] : value.items()) {
+        if (v.is_null()) {
+          a.keys.emplace_back(key, std::nullopt);
+        } else if (v.is_number_integer() && v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                   (v.is_number_unsigned() ? v.get<uint64_t>() <= uint64_t(std::numeric_limits<int32_t>::max())
+                                           : v.get<int64_t>() <= std::numeric_limits<int32_t>::max())) {
+          a.keys.emplace_back(key, int32_t(v.get<int64_t>()));
+        } else {
+          error = "store key " + Quoted(key) + " takes a whole number from -2147483648 to 2147483647, or null";
+          return false;
+        }
+      }
+      return true;
+    case ScenarioKind::Remote:
+      if (!value.is_object()) {
+        error = "remote takes {KEY: VALUE, ...}";
+        return false;
+      }
+      for (const auto& [key, v] : value.items()) {
+        if (v.is_boolean()) {
+          a.remote.emplace_back(key, v.get<bool>());
+        } else if (v.is_number_integer() && !(v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX))) {
+          a.remote.emplace_back(key, v.get<int64_t>());
+        } else if (v.is_number_float()) {
+          a.remote.emplace_back(key, v.get<double>());
+        } else {
+          error = "remote key " + Quoted(key) + " takes true, false or a number";
+          return false;
+        }
+      }
+      return true;
+  }
+  return false;
+}
+
+bool ParseLine(const std::string& text, ScenarioAction& a, std::string& error) {
+  json line;
+  try {
+    line = json::parse(text);
+  } catch (const json::parse_error& e) {
+    // nlohmann's text starts with "[json.exception.parse_error.101] "; the rest is what a person needs.
+    std::string what = e.what();
+    size_t cut = what.find("] ");
+    error = "not readable as JSON: " + (cut == std::string::npos ? what : what.substr(cut + 2));
+    return false;
+  }
+  if (!line.is_object()) {
+    error = "a line holds one object {\"t\": SECONDS, ACTION}";
+    return false;
+  }
+  auto t = line.find("t");
+  if (t == line.end()) {
+    error = "no \"t\" on this line";
+    return false;
+  }
+  if (!t->is_number() || !std::isfinite(t->get<double>()) || t->get<double>() < 0) {
+    error = "\"t\" takes a number of seconds, 0 or more";
+    return false;
+  }
+  a.t = t->get<double>();
+  std::string actionName;
+  for (const auto& [key, value] : line.items()) {
+    if (key == "t") continue;
+    auto known = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const NamedKind& k) { return k.name == key; });
+    if (known == std::end(kKinds)) {
+      error = "unknown action " + Quoted(key);
+      return false;
+    }
+    if (!actionName.empty()) {
+      error = "one action per line (found " + Quoted(actionName) + " and " + Quoted(key) + ")";
+      return false;
+    }
+    actionName = key;
+    a.kind = known->kind;
+  }
+  if (actionName.empty()) {
+    error = "no action on this line";
+    return false;
+  }
+  return ReadAction(actionName, line[actionName], a, error);
+}
+
+}  // namespace
+
+Scenario ParseScenario(std::string_view text) {
+  Scenario scenario;
+  std::istringstream in{std::string(text)};
+  std::string lineText;
+  int lineNumber = 0;
+  while (std::getline(in, lineText)) {
+    ++lineNumber;
+    if (!lineText.empty() && lineText.back() == '\r') lineText.pop_back();
+    if (lineText.find_first_not_of(" \t") == std::string::npos) continue;
+    ScenarioAction action;
+    action.line = lineNumber;
+    std::string error;
+    if (ParseLine(lineText, action, error))
+      scenario.actions.push_back(std::move(action));
+    else
+      scenario.problems.push_back({lineNumber, std::move(error)});
+  }
+  std::stable_sort(scenario.actions.begin(), scenario.actions.end(),
+                   [](const ScenarioAction& a, const ScenarioAction& b) { return a.t < b.t; });
+  return scenario;
+}
+
+bool LoadScenario(const std::string& path, Scenario& scenario, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "cannot open the scenario file " + path + ": it is a folder";
+    return false;
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = "cannot open the scenario file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) {
+    error = "cannot read the scenario file " + path;
+    return false;
+  }
+  scenario = ParseScenario(text.str());
+  return true;
+}
+
+ScenarioRunner::ScenarioRunner(Engine& engine, Scenario scenario, ProblemSink problems)
+    : engine_(engine),
+      scenario_(std::move(scenario)),
+      ran_(scenario_.actions.size(), false),
+      problems_(std::move(problems)) {}
+
+void ScenarioRunner::RunStartup() {
+  for (const ScenarioProblem& p : scenario_.problems)
+    if (problems_) problems_(p.line, p.message);
+  for (size_t i = 0; i < scenario_.actions.size() && scenario_.actions[i].t == 0; ++i) {
+    if (!SetsUpWorld(scenario_.actions[i].kind)) continue;
+    ran_[i] = true;
+    Run(scenario_.actions[i]);
+  }
+}
+
+void ScenarioRunner::RunDue() {
+  if (!keysToRelease_.empty()) {
+    Input& input = engine_.Service<Input>();
+    for (const std::string& key : keysToRelease_) input.ReleaseKey(key);
+    keysToRelease_.clear();
+  }
+  double now = engine_.Time().unscaledTime;
+  while (next_ < scenario_.actions.size() && scenario_.actions[next_].t <= now + kDueTolerance && !quit_) {
+    size_t i = next_++;
+    if (ran_[i]) continue;
+    ran_[i] = true;
+    Run(scenario_.actions[i]);
+  }
+}
+
+void ScenarioRunner::Run(const ScenarioAction& action) {
+  std::string error;
+  if (!Carry(action, error) && problems_) problems_(action.line, error);
+}
+
+bool ScenarioRunner::Carry(const ScenarioAction& a, std::string& error) {
+  switch (a.kind) {
+    case ScenarioKind::Joystick:
+      engine_.Service<Input>().SetStick(a.axes);
+      return true;
+    case ScenarioKind::Press:
+      engine_.Service<Input>().SetPointer(screenSize_ * 0.5f, a.flag);
+      return true;
+    case ScenarioKind::Key:
+      engine_.Service<Input>().PressKey(a.text);
+      keysToRelease_.push_back(a.text);
+      return true;
+    case ScenarioKind::Button:
+      if (buttonHook_) return buttonHook_(a.text, error);
+      error = "no visible, active button bound to " + Quoted(a.text);
+      return false;
+    case ScenarioKind::Invoke:
+      return RunInvoke(a, error);
+    case ScenarioKind::Store: {
+      ProgressStore& store = Saved(engine_);
+      for (const auto& [key, value] : a.keys) {
+        if (value)
+          store.SetInt(key, *value);
+        else
+          store.DeleteKey(key);
+      }
+      return true;
+    }
+    case ScenarioKind::Ads:
+      engine_.Service<OutsideService>().Services().Readiness().SetAllReady(a.flag);
+      return true;
+    case ScenarioKind::Remote: {
+      PelioVorla& mediation = engine_.Service<OutsideService>().Services().Mediation();
+      for (const auto& [key, value] : a.remote) mediation.SetRemoteValue(key, value);
+      return true;
+    }
+    case ScenarioKind::Clock:
+      if (engine_.Service<LocalTime>().Override(a.text)) return true;
+      error = "clock takes a real date and time as \"YYYY-MM-DDTHH:MM:SS\" (got " + Quoted(a.text) + ")";
+      return false;
+    case ScenarioKind::Autoplay:
+      if (autoplayHook_) return autoplayHook_(a.flag, error);
+      error = "autoplay is not available in this build yet";
+      return false;
+    case ScenarioKind::Quit:
+      quit_ = true;
+      return true;
+  }
+  return false;
+}
+
+bool ScenarioRunner::RunInvoke(const ScenarioAction& a, std::string& error) {
+  SceneObject* object = engine_.FindWithTag(a.tag);
+  if (!object) {
+    error = "no active object with tag " + Quoted(a.tag);
+    return false;
+  }
+  for (const auto& component : object->Components()) {
+    const OperationInfo* operation = component->Class().FindOperation(a.op);
+    if (!operation) continue;
+    if (operation->argumentIndex != 0) {
+      error = Quoted(a.op) + " of " + component->Class().name + " takes an argument";
+      return false;
+    }
+    operation->call(*component, {});
+    return true;
+  }
+  error = "object " + Quoted(object->Name()) + " (tag " + Quoted(a.tag) + ") has no operation " + Quoted(a.op);
+  return false;
+}
+
+}  // namespace shackle

@@ -1,0 +1,45 @@
+// The scenario and trace of one run of the executable.
+#include "app/Session.h"
+
+#include <cstdio>
+
+namespace shackle {
+
+bool RunSession::Open(const std::string& scenarioPath, const std::string& tracePath, std::string& error) {
+  if (!scenarioPath.empty()) {
+    scenario_ = std::make_unique<Scenario>();
+    if (!LoadScenario(scenarioPath, *scenario_, error)) return false;
+  }
+  if (!tracePath.empty()) {
+    trace_ = Trace::Open(tracePath, error);
+    if (!trace_) return false;
+  }
+  return true;
+}
+
+void RunSession::Start(Engine& engine, Vector2 screenSize) {
+  if (trace_) trace_->Attach(engine);
+  if (!scenario_) return;
+  Trace* trace = trace_.get();
+  // Without a trace a scenario's problems still reach the person running it.
+  auto problems = [trace](int line, const std::string& message) {
+    if (trace)
+      trace->ScenarioError(line, message);
+    else
+      std::fprintf(stderr, "shacklerun: scenario line %d: %s\n", line, message.c_str());
+  };
+  runner_ = std::make_unique<ScenarioRunner>(engine, std::move(*scenario_), problems);
+  scenario_.reset();
+  runner_->SetScreenSize(screenSize);
+  runner_->RunStartup();
+}
+
+void RunSession::BeforeFrame() {
+  if (runner_) runner_->RunDue();
+}
+
+void RunSession::Finish() {
+  if (trace_) trace_->Final();
+}
+
+}  // namespace shackle

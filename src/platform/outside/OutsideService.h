@@ -1,0 +1,53 @@
+// The outside services as the scene reaches them: one OutsideServices per engine, made from the data
+// folder the executable gives, moved on every frame by the unscaled frame time (ads and haptic
+// patterns run while the game is paused), and reading saved keys through the engine's store.
+//
+//   engine.Service<OutsideService>().Services().GetAnalytics().DesignEvent("Levels:Start:3");
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Engine.h"
+#include "platform/outside/Outside.h"
+
+namespace shackle {
+
+class OutsideService : public EngineService {
+ public:
+  explicit OutsideService(Engine& engine);
+  ~OutsideService() override;
+
+  // Builds the services on the data folder (settings.json, remote-config.json, the logs and crashes/).
+  // The executable calls it once, before the first scene; calling it again rebuilds the services (the
+  // observer and notice listener stay). A launcher left empty opens addresses with xdg-open.
+  void Configure(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher = {});
+  bool IsConfigured() const { return services_ != nullptr && configured_; }
+
+  // The services. Used before Configure (tests, tools), they are built headless on a scratch folder in
+  // the system's temporary directory, so nothing lands in the player's data folder.
+  OutsideServices& Services();
+
+  // Every service reports here (not owned; null for none). Kept across Configure.
+  void SetObserver(OutsideObserver* observer);
+
+  // The floating notice line the channel glue shows; reported to the notice listener (the trace).
+  void Notice(std::string_view text);
+  void SetNoticeListener(std::function<void(std::string_view text)> listener) { noticeListener_ = std::move(listener); }
+
+  void OnFrame() override;
+
+ private:
+  void Build(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher);
+
+  Engine& engine_;
+  std::unique_ptr<OutsideServices> services_;
+  bool configured_ = false;
+  OutsideObserver* observer_ = nullptr;
+  std::function<void(std::string_view)> noticeListener_;
+};
+
+}  // namespace shackle

@@ -1,0 +1,283 @@
+// The scenario runner: reading lines (and reporting the unreadable ones by line number), when actions
+// run, and what each action does to the engine, the store and the outside services.
+#include "RuntimeFixture.h"
+
+namespace shackle::testing {
+namespace {
+
+TEST(ScenarioParseTest, UnreadableLinesAreReportedWithTheirLineNumbers) {
+  struct Case {
+    const char* line;
+    const char* message;  // a part of the report
+  };
+  const Case cases[] = {
+      {R"({"t": 1, "press": tru})", "not readable as JSON"},
+      {R"([1, 2])", "one object"},
+      {R"({"press": true})", "no \"t\""},
+      {R"({"t": -1, "press": true})", "\"t\" takes a number"},
+      {R"({"t": "soon", "press": true})", "\"t\" takes a number"},
+      {R"({"t": 1, "jump": true})", "unknown action \"jump\""},
+      {R"({"t": 1, "press": true, "key": "a"})", "one action per line"},
+      {R"({"t": 1})", "no action"},
+      {R"({"t": 1, "joystick": [0, 1.5]})", "joystick takes [x, y]"},
+      {R"({"t": 1, "joystick": [0]})", "joystick takes [x, y]"},
+      {R"({"t": 1, "press": 1})", "press takes true or false"},
+      {R"({"t": 1, "autoplay": "on"})", "autoplay takes true or false"},
+      {R"({"t": 1, "quit": false})", "quit takes true"},
+      {R"({"t": 1, "key": ""})", "key takes a key name"},
+      {R"({"t": 1, "button": 3})", "button takes an operation name"},
+      {R"({"t": 1, "clock": 20240101})", "clock takes"},
+      {R"({"t": 1, "invoke": {"tag": "MainGame"}})", "invoke takes"},
+      {R"({"t": 1, "invoke": {"tag": "MainGame", "op": "YouWin", "x": 1}})", "invoke takes"},
+      {R"({"t": 1, "store": {"Money": 1.5}})", "store key \"Money\" takes a whole number"},
+      {R"({"t": 1, "store": {"Money": 2147483648}})", "store key \"Money\" takes a whole number"},
+      {R"({"t": 1, "store": [1]})", "store takes"},
+      {R"({"t": 1, "remote": {"Gap": "long"}})", "remote key \"Gap\" takes"},
+      {R"({"t": 1, "ads": {"ready": 1}})", "ads takes"},
+      {R"({"t": 1, "ads": {"placement": true}})", "ads takes"},
+  };
+  // Each bad line follows a good line and a blank one, so the numbers count every line of the file.
+  std::string text;
+  for (const Case& c : cases) text += std::string(R"({"t": 0, "press": false})") + "\n\n" + c.line + "\n";
+  Scenario scenario = ParseScenario(text);
+  ASSERT_EQ(scenario.problems.size(), std::size(cases));
+  EXPECT_EQ(scenario.actions.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(scenario.problems[i].line, int(3 * i + 3)) << cases[i].line;
+    EXPECT_NE(scenario.problems[i].message.find(cases[i].message), std::string::npos)
+        << cases[i].line << " -> " << scenario.problems[i].message;
+  }
+}
+
+TEST(ScenarioParseTest, EveryActionReadsItsValue) {
+  Scenario s = ParseScenario(R"({"t": 0.5, "joystick": [-1, 0.25]}
+{"t": 1, "press": true}
+{"t": 1.5, "key": "escape"}
+{"t": 2, "button": "NextLevel"}
+{"t": 2.5, "invoke": {"tag": "MainGame", "op": "YouWin"}}
+{"t": 3, "store": {"Money": -5, "Level": null}}
+{"t": 3.5, "ads": {"ready": false}}
+{"t": 4, "remote": {"On": true, "Gap": 40, "Ratio": 0.5}}
+{"t": 4.5, "clock": "2024-03-01T08:00:00"}
+{"t": 5, "autoplay": true}
+{"t": 5.5, "quit": true})");
+  ASSERT_TRUE(s.problems.empty()) << s.problems[0].message;
+  ASSERT_EQ(s.actions.size(), 11u);
+  const auto& a = s.actions;
+  EXPECT_EQ(a[0].kind, ScenarioKind::Joystick);
+  EXPECT_EQ(a[0].axes, Vector2(-1, 0.25f));
+  EXPECT_TRUE(a[1].flag);
+  EXPECT_EQ(a[2].text, "escape");
+  EXPECT_EQ(a[3].text, "NextLevel");
+  EXPECT_EQ(a[4].tag, "MainGame");
+  EXPECT_EQ(a[4].op, "YouWin");
+  using Keys = std::vector<std::pair<std::string, std::optional<int32_t>>>;
+  EXPECT_EQ(a[5].keys, (Keys{{"Money", -5}, {"Level", std::nullopt}}));
+  EXPECT_EQ(a[6].kind, ScenarioKind::Ads);
+  EXPECT_FALSE(a[6].flag);
+  using Remote = std::vector<std::pair<std::string, RemoteValue>>;
+  EXPECT_EQ(a[7].remote, (Remote{{"On", true}, {"Gap", int64_t(40)}, {"Ratio", 0.5}}));
+  EXPECT_EQ(a[8].text, "2024-03-01T08:00:00");
+  EXPECT_EQ(a[9].kind, ScenarioKind::Autoplay);
+  EXPECT_EQ(a[10].kind, ScenarioKind::Quit);
+  EXPECT_EQ(a[10].line, 11);
+}
+
+TEST(ScenarioParseTest, ActionsRunInOrderOfTimeAndFileOrderWithinATime) {
+  Scenario s = ParseScenario(R"({"t": 2, "key": "b"}
+{"t": 1, "key": "a1"}
+{"t": 1, "key": "a2"}
+{"t": 0, "key": "z"})");
+  std::vector<std::string> keys;
+  for (const auto& a : s.actions) keys.push_back(a.text);
+  EXPECT_EQ(keys, (std::vector<std::string>{"z", "a1", "a2", "b"}));
+}
+
+TEST_F(RuntimeTest, ActionsRunAtTheirUnscaledTimeEvenWhilePaused) {
+  Start(R"({"t": 0.5, "invoke": {"tag": "Probe", "op": "Count"}}
+{"t": 1, "invoke": {"tag": "Probe", "op": "Count"}})");
+  engine_->SetTimeScale(0);
+  RunFor(2.0);
+  Probe* probe = FindProbe();
+  ASSERT_NE(probe, nullptr);
+  ASSERT_EQ(probe->CountTimes.size(), 2u);
+  // Each runs before the first frame that begins at or after its t: not a frame early, not one late.
+  EXPECT_NEAR(probe->CountTimes[0], 0.5, 1e-3);
+  EXPECT_NEAR(probe->CountTimes[1], 1.0, 1e-3);
+  EXPECT_EQ(probe->CountGameTimes, (std::vector<double>{0.0, 0.0}));
+}
+
+TEST_F(RuntimeTest, SetUpLinesAtZeroReachStartUpAndTheRestWaitForTheFirstFrame) {
+  Start(R"({"t": 0, "store": {"Money": 35}}
+{"t": 0, "remote": {"InterstitialGap": 40, "ShowBanner": false, "Ratio": 0.25}}
+{"t": 0, "ads": {"ready": false}}
+{"t": 0, "clock": "2024-02-28T23:59:59"}
+{"t": 0, "invoke": {"tag": "Probe", "op": "Count"}})");
+  Probe* probe = FindProbe();
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->MoneySeenAtCreate, 35);
+  EXPECT_TRUE(probe->CountTimes.empty());  // needs the scene: runs at the first frame
+  OutsideServices& outside = engine_->Service<OutsideService>().Services();
+  EXPECT_EQ(outside.Mediation().GetRemoteLong("InterstitialGap", 0), 40);
+  EXPECT_FALSE(outside.Mediation().GetRemoteBool("ShowBanner", true));
+  EXPECT_DOUBLE_EQ(outside.Mediation().GetRemoteDouble("Ratio", 1.0), 0.25);
+  EXPECT_FALSE(outside.TqAds().IsAdReady("extra_kwpd"));
+  EXPECT_EQ(FormatLocalDateTime(engine_->Service<LocalTime>().Now()), "2024-02-28T23:59:59");
+
+  RunFor(2.0);
+  EXPECT_EQ(probe->CountTimes, std::vector<double>{0.0});
+  EXPECT_EQ(FormatLocalDateTime(engine_->Service<LocalTime>().Now()), "2024-02-29T00:00:01");
+}
+
+TEST_F(RuntimeTest, JoystickPressAndKeyFeedTheInput) {
+  Start(R"({"t": 0.5, "joystick": [0.5, -1]}
+{"t": 0.5, "press": true}
+{"t": 0.5, "key": "escape"})");
+  Input& input = engine_->Service<Input>();
+  RunFor(0.5);
+  EXPECT_EQ(input.Stick(), Vector2(0, 0));
+  EXPECT_FALSE(input.PointerHeld());
+
+  // The frame at 0.5: the stick is set, the pointer went down at the screen's centre, the key went down.
+  runner_->RunDue();
+  EXPECT_EQ(input.Stick(), Vector2(0.5f, -1));
+  EXPECT_TRUE(input.PointerHeld());
+  EXPECT_TRUE(input.PointerPressed());
+  EXPECT_EQ(input.PointerPosition(), Vector2(270, 480));
+  EXPECT_TRUE(input.KeyPressed("escape"));
+  EXPECT_TRUE(input.KeyHeld("escape"));
+  engine_->Frame(kFrame);
+  input.EndFrame();
+
+  // The next frame: the key is up again; the stick and the pointer stay as they were.
+  runner_->RunDue();
+  EXPECT_FALSE(input.KeyHeld("escape"));
+  EXPECT_EQ(input.Stick(), Vector2(0.5f, -1));
+  EXPECT_TRUE(input.PointerHeld());
+}
+
+TEST_F(RuntimeTest, PressFalseReleasesThePointer) {
+  Start(R"({"t": 0, "press": true}
+{"t": 0.1, "press": false})");
+  Input& input = engine_->Service<Input>();
+  RunFor(0.1);
+  ASSERT_TRUE(input.PointerHeld());
+  runner_->RunDue();
+  EXPECT_FALSE(input.PointerHeld());
+  EXPECT_TRUE(input.PointerReleased());
+}
+
+TEST_F(RuntimeTest, AdsReadinessChangesDuringTheRun) {
+  Start(R"({"t": 0.5, "ads": {"ready": false}}
+{"t": 1, "ads": {"ready": true}})");
+  OutsideServices& outside = engine_->Service<OutsideService>().Services();
+  RunFor(0.75);
+  EXPECT_FALSE(outside.TqAds().IsAdReady("extra_kwpd"));
+  EXPECT_FALSE(outside.Mediation().IsRewardedVideoAdAvailable());
+  RunFor(1.25);
+  EXPECT_TRUE(outside.TqAds().IsAdReady("extra_kwpd"));
+}
+
+TEST_F(RuntimeTest, ActionsThatCannotBeCarriedOutAreTracedAndTheRunGoesOn) {
+  Start(R"({"t": 0, "clock": "2024-02-30T10:00:00"}
+{"t": 0.1, "invoke": {"tag": "Nobody", "op": "Count"}}
+{"t": 0.1, "invoke": {"tag": "Probe", "op": "Fly"}}
+{"t": 0.1, "invoke": {"tag": "Probe", "op": "Take"}}
+{"t": 0.2, "button": "Store"}
+{"t": 0.2, "autoplay": true}
+{"t": 0.2, "clock": "2024-01-01 10:00:00"}
+{"t": 0.3, "invoke": {"tag": "Probe", "op": "Count"}})");
+  RunFor(1.0);
+  std::vector<nlohmann::json> errors = TraceOf("scenario-error");
+  struct Expected {
+    int line;
+    double t;
+    const char* message;
+  };
+  const Expected expected[] = {
+      {1, 0, R"(clock takes a real date and time as "YYYY-MM-DDTHH:MM:SS" (got "2024-02-30T10:00:00"))"},
+      {2, 0.1, R"(no active object with tag "Nobody")"},
+      {3, 0.1, R"(object "Probe First" (tag "Probe") has no operation "Fly")"},
+      {4, 0.1, R"("Take" of Probe takes an argument)"},
+      {5, 0.2, R"(no visible, active button bound to "Store")"},
+      {6, 0.2, "autoplay is not available in this build yet"},
+      {7, 0.2, R"(clock takes a real date and time as "YYYY-MM-DDTHH:MM:SS" (got "2024-01-01 10:00:00"))"},
+  };
+  ASSERT_EQ(errors.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(errors[i]["line"], expected[i].line);
+    EXPECT_EQ(errors[i]["t"], expected[i].t);
+    EXPECT_EQ(errors[i]["message"], expected[i].message);
+  }
+  EXPECT_FALSE(engine_->Service<LocalTime>().IsOverridden());
+  ASSERT_NE(FindProbe(), nullptr);
+  EXPECT_EQ(FindProbe()->CountTimes.size(), 1u);  // the run went on to the last line
+}
+
+TEST_F(RuntimeTest, UnreadableLinesAreTracedAtStartUp) {
+  Start("{\"t\": 0.1, \"press\": true}\nnot json\n{\"t\": 3, \"fly\": 1}\n");
+  std::vector<nlohmann::json> errors = TraceOf("scenario-error");
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0]["line"], 2);
+  EXPECT_EQ(errors[1]["line"], 3);
+  EXPECT_EQ(errors[1]["message"], "unknown action \"fly\"");
+  EXPECT_EQ(errors[1]["t"], 0);
+}
+
+TEST_F(RuntimeTest, ButtonAndAutoplayGoThroughTheirHooks) {
+  Start(R"({"t": 0.1, "button": "NextLevel"}
+{"t": 0.1, "button": "Missing"}
+{"t": 0.2, "autoplay": true}
+{"t": 0.3, "autoplay": false})");
+  std::vector<std::string> pressed;
+  std::vector<bool> bot;
+  runner_->SetButtonHook([&](const std::string& op, std::string& error) {
+    pressed.push_back(op);
+    if (op == "NextLevel") return true;
+    error = "no visible, active button bound to \"" + op + "\"";
+    return false;
+  });
+  runner_->SetAutoplayHook([&](bool on, std::string&) {
+    bot.push_back(on);
+    return true;
+  });
+  RunFor(1.0);
+  EXPECT_EQ(pressed, (std::vector<std::string>{"NextLevel", "Missing"}));
+  EXPECT_EQ(bot, (std::vector<bool>{true, false}));
+  std::vector<nlohmann::json> errors = TraceOf("scenario-error");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]["line"], 2);
+}
+
+TEST_F(RuntimeTest, QuitStopsTheRunAndNothingAfterItRuns) {
+  Start(R"({"t": 0.5, "quit": true}
+{"t": 0.5, "invoke": {"tag": "Probe", "op": "Count"}}
+{"t": 0.6, "invoke": {"tag": "Probe", "op": "Count"}})");
+  RunFor(0.49);
+  EXPECT_FALSE(runner_->QuitRequested());
+  RunFor(5.0);
+  EXPECT_TRUE(runner_->QuitRequested());
+  EXPECT_NEAR(engine_->Time().unscaledTime, 0.5, 1e-3);
+  ASSERT_NE(FindProbe(), nullptr);
+  EXPECT_TRUE(FindProbe()->CountTimes.empty());
+}
+
+TEST_F(RuntimeTest, StoreLinesWriteAndDeleteKeys) {
+  Start(R"({"t": 0, "store": {"Money": 10, "Level": 3}}
+{"t": 0.5, "store": {"Money": null, "Level": 4}})");
+  RunFor(1.0);
+  ProgressStore& store = Saved(*engine_);
+  EXPECT_FALSE(store.HasKey("Money"));
+  EXPECT_EQ(store.GetInt("Level"), 4);
+  std::vector<nlohmann::json> writes = TraceOf("store");
+  ASSERT_EQ(writes.size(), 4u);
+  // The keys of one line are written in the line's order.
+  EXPECT_EQ(writes[0]["key"], "Money");
+  EXPECT_EQ(writes[1]["key"], "Level");
+  EXPECT_EQ(writes[2]["key"], "Money");
+  EXPECT_EQ(writes[2]["deleted"], true);
+  EXPECT_EQ(writes[3]["value"], 4);
+}
+
+}  // namespace
+}  // namespace shackle::testing
