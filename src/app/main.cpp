@@ -16,6 +16,7 @@
 #include "platform/input/Input.h"
 #include "platform/nav/NavService.h"
 #include "platform/outside/OutsideService.h"
+#include "platform/physics/PhysicsService.h"
 #include "platform/render/Render.h"
 #include "platform/render/RenderService.h"
 #include "platform/store/ProgressStore.h"
@@ -97,8 +98,9 @@ int Run(int argc, char** argv) {
   if (!options.headless && !audio.OpenOutput())
     std::fprintf(stderr, "shacklerun: playing without sound: %s\n", audio.OutputError().c_str());
 
-  // Navigation settings and animation controllers come from the assets folder too.
+  // Navigation and physics settings and animation controllers come from the assets folder too.
   if (!engine.Service<NavService>().LoadSettings(assets, &error)) return Fail(error);
+  if (!engine.Service<PhysicsService>().LoadSettings(assets, &error)) return Fail(error);
   engine.Service<AnimationService>().SetFolder(assets + "/animation");
 
   // Drawing: a window, or offscreen for a headless screenshot; a plain headless run draws nothing.

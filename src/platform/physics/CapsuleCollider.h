@@ -1,0 +1,33 @@
+// A capsule collider (officers, the prisoner): Radius, Height end to end including the caps, along the
+// object's x (Direction 0), y (1) or z (2) axis, around Center.
+#pragma once
+
+#include "platform/physics/Collider.h"
+
+namespace shackle {
+
+class CapsuleCollider : public Collider {
+ public:
+  float Radius = 0.5f;
+  float Height = 2.0f;
+  int Direction = 1;
+
+  ColliderShape Shape() const override;
+
+  static void Describe(ClassBuilder<CapsuleCollider>& c) {
+    DescribeCommon(c);
+    c.Field("Radius", &CapsuleCollider::Radius);
+    c.Field("Height", &CapsuleCollider::Height);
+    c.Field("Direction", &CapsuleCollider::Direction);
+  }
+
+ protected:
+  bool TakeShapeChange() override;
+
+ private:
+  Vector3 pushedCenter_;
+  float pushedRadius_ = 0.5f, pushedHeight_ = 2.0f;
+  int pushedDirection_ = 1;
+};
+
+}  // namespace shackle
