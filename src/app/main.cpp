@@ -33,9 +33,8 @@ namespace shackle {
 namespace {
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
-// Windowed frames are capped at this rate (the channel's default) and never count longer than this,
-// so a stall (a dragged window) does not throw the game forward.
-constexpr int kFrameRateCap = 30;
+// Windowed frames are capped at the engine's target frame rate and never count longer than this, so a
+// stall (a dragged window) does not throw the game forward.
 constexpr float kLongestFrame = 0.1f;
 
 int Fail(const std::string& message) {
@@ -147,8 +146,8 @@ int Run(int argc, char** argv) {
     // Draw follows the drawable's size each frame (a resized window) and, in a window, shows the frame.
     if (draw && !renderer.Draw()) return Fail("drawing failed: " + renderer.LastError());
     input.EndFrame();
-    if (!options.headless) {
-      auto frameEnd = last + std::chrono::microseconds(1000000 / kFrameRateCap);
+    if (!options.headless && engine.TargetFrameRate() > 0) {
+      auto frameEnd = last + std::chrono::microseconds(1000000 / engine.TargetFrameRate());
       std::this_thread::sleep_until(frameEnd);
     }
   }

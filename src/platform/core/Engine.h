@@ -140,6 +140,9 @@ class Engine {
   // Runs one frame of `unscaledDeltaTime` seconds (headless: 1/60).
   void Frame(float unscaledDeltaTime);
   Random& Rand() { return random_; }
+  // Frames per second windowed play aims for (0: as fast as the display allows); headless runs ignore it.
+  void SetTargetFrameRate(int framesPerSecond) { targetFrameRate_ = framesPerSecond < 0 ? 0 : framesPerSecond; }
+  int TargetFrameRate() const { return targetFrameRate_; }
 
   // ---- Services ----
   template <class T>
@@ -239,6 +242,7 @@ class Engine {
   std::vector<std::unique_ptr<EngineService>> services_;
   std::unordered_map<std::type_index, EngineService*> servicesByType_;
   bool inFrame_ = false;
+  int targetFrameRate_ = 30;
 };
 
 // ---- Inline definitions that need the Engine ----
