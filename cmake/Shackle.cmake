@@ -12,8 +12,19 @@ endfunction()
 # Component classes register themselves from static initialisers, so libraries holding components are
 # linked whole into executables; otherwise the linker drops the registration objects.
 function(shackle_link_whole target)
+  # The archive is named once inside --whole-archive among the link options and linked normally too (for
+  # its own dependencies). CMake's WHOLE_ARCHIVE link feature wraps an archive twice when another whole
+  # library depends on it, which defines everything twice.
   foreach(lib ${ARGN})
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    if(NOT TARGET ${lib})
+      # A partial build (SHACKLE_PLATFORM / SHACKLE_GAME_FOLDERS) leaves some folders out.
+      message(STATUS "${target}: ${lib} is not part of this build")
+      continue()
+    endif()
+    target_link_libraries(${target} PRIVATE ${lib})
+    # One SHELL: group per archive, since CMake folds repeated plain link options into one.
+    target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive $<TARGET_FILE:${lib}> -Wl,--no-whole-archive")
+    add_dependencies(${target} ${lib})
   endforeach()
 endfunction()
 

@@ -15,6 +15,19 @@ std::string KeyName(SDL_Keycode key) {
   return name;
 }
 
+// Window coordinates (screen units, origin top-left) to drawable pixels with the origin at the bottom-left,
+// the units the renderer and the interface work in; on a HiDPI display one screen unit is several pixels.
+Vector2 ToPixels(Uint32 windowId, int x, int y) {
+  SDL_Window* window = SDL_GetWindowFromID(windowId);
+  if (!window) return {float(x), float(y)};
+  int w = 0, h = 0, pw = 0, ph = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  SDL_GL_GetDrawableSize(window, &pw, &ph);
+  float sx = w > 0 && pw > 0 ? float(pw) / float(w) : 1.0f;
+  float sy = h > 0 && ph > 0 ? float(ph) / float(h) : 1.0f;
+  return {float(x) * sx, float(ph > 0 ? ph : h) - float(y) * sy};
+}
+
 float Axis(Sint16 raw) {
   float v = float(raw) / 32767.0f;
   // A small dead zone: sticks rarely rest exactly at zero.
@@ -73,15 +86,14 @@ void Input::PollDevice() {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetFocus(true);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(false);
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) windowHeight_ = e.window.data2;
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         // Touches also arrive as mouse events (SDL's default), so the first touch drives the pointer.
         if (e.button.button == SDL_BUTTON_LEFT)
-          SetPointer({float(e.button.x), float(windowHeight_ - e.button.y)}, e.type == SDL_MOUSEBUTTONDOWN);
+          SetPointer(ToPixels(e.button.windowID, e.button.x, e.button.y), e.type == SDL_MOUSEBUTTONDOWN);
         break;
-      case SDL_MOUSEMOTION: pointer_ = {float(e.motion.x), float(windowHeight_ - e.motion.y)}; break;
+      case SDL_MOUSEMOTION: pointer_ = ToPixels(e.motion.windowID, e.motion.x, e.motion.y); break;
       case SDL_KEYDOWN:
         if (!e.key.repeat) PressKey(KeyName(e.key.keysym.sym));
         break;
@@ -104,8 +116,6 @@ void Input::PollDevice() {
       default: break;
     }
   }
-  if (windowHeight_ == 0)
-    if (SDL_Window* w = SDL_GetMouseFocus()) SDL_GetWindowSize(w, nullptr, &windowHeight_);
 }
 
 }  // namespace shackle

@@ -22,7 +22,7 @@ class Input : public EngineService {
   // Clears the per-frame edges (pressed / released this frame); the executable calls it after a frame.
   void EndFrame();
 
-  // Primary pointer, in window pixels with the origin at the bottom-left (as screen points are).
+  // Primary pointer, in drawable pixels with the origin at the bottom-left (as screen points are).
   Vector2 PointerPosition() const { return pointer_; }
   bool PointerHeld() const { return held_; }
   bool PointerPressed() const { return pressed_; }    // went down this frame
@@ -47,7 +47,6 @@ class Input : public EngineService {
   void SetStick(Vector2 axes) { padStick_ = axes; }
   void RequestQuit() { quit_ = true; }
   void SetFocus(bool focused);
-  void SetWindowHeight(int height) { windowHeight_ = height; }
 
  private:
   Vector2 pointer_;
@@ -56,7 +55,6 @@ class Input : public EngineService {
   Vector2 padStick_;
   bool quit_ = false;
   bool focusGained_ = false, focusLost_ = false, hasFocus_ = true;
-  int windowHeight_ = 0;
   void* controller_ = nullptr;  // SDL_GameController
 };
 
