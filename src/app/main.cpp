@@ -21,6 +21,8 @@
 #include "platform/render/RenderService.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/store/SavedProgress.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiService.h"
 
 #ifndef SHACKLE_VERSION
 #define SHACKLE_VERSION "0.0.0"
@@ -84,8 +86,19 @@ int Run(int argc, char** argv) {
 
   Engine engine(options.seed);
   engine.Service<SavedProgress>().Use(std::move(store));
-  engine.Service<OutsideService>().Configure(dataDir, !options.headless);
+  // Headless runs report the pages the game opens (the trace's url lines) but start no browser.
+  BrowserLauncher launcher;
+  if (options.headless) launcher = [](const std::string&) { return true; };
+  engine.Service<OutsideService>().Configure(dataDir, !options.headless, launcher);
   session.Start(engine, {float(options.width), float(options.height)});
+  // A scenario's "button" line presses the shown button bound to that operation, as a tap would.
+  if (ScenarioRunner* runner = session.Runner())
+    runner->SetButtonHook([&engine](const std::string& operation, std::string& error) {
+      Button* button = engine.Service<UiService>().FindButtonBoundTo(operation);
+      if (button && button->Press()) return true;
+      error = "no visible, active button bound to \"" + operation + "\"";
+      return false;
+    });
   std::string assets = FindAssets(argv[0]);
   if (!UseAssets(engine, assets, error)) return Fail(error);
   if (engine.SceneList().empty()) return Fail(assets + "/scenes/index.json lists no scene");
@@ -132,6 +145,8 @@ int Run(int argc, char** argv) {
   for (;;) {
     if (options.seconds && engine.Time().unscaledTime + 1e-9 >= *options.seconds) break;
     float dt = kHeadlessFrame;
+    // A quit asked by the game (its quit panel) or by the window ends the run, headless too.
+    if (input.QuitRequested()) break;
     if (!options.headless) {
       input.PollDevice();
       if (input.QuitRequested()) break;
@@ -151,6 +166,7 @@ int Run(int argc, char** argv) {
       std::this_thread::sleep_until(frameEnd);
     }
   }
+  engine.ApplicationQuit();
   session.Finish();
   if (!options.screenshot.empty()) {
     if (!device) return Fail("--screenshot needs a picture");

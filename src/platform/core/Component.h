@@ -96,6 +96,8 @@ class Component {
   virtual void OnShown() {}
   virtual void OnHidden() {}
   virtual void OnDestroy() {}
+  // The run is ending (the player quit, or a headless run reached its end); every object still exists.
+  virtual void OnApplicationQuit() {}
 
  private:
   friend class Engine;

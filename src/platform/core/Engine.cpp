@@ -721,6 +721,14 @@ void Engine::EndFrame() {
   Compact();
 }
 
+void Engine::ApplicationQuit() {
+  if (quitting_) return;
+  quitting_ = true;
+  size_t count = liveComponents_.size();
+  for (size_t i = 0; i < count; ++i)
+    if (Component* c = liveComponents_[i]; c && !c->Object().destroying_) c->OnApplicationQuit();
+}
+
 void Engine::Frame(float unscaledDeltaTime) {
   assert(!inFrame_);
   inFrame_ = true;

@@ -137,6 +137,9 @@ class Engine {
   const Clock& Time() const { return clock_; }
   void SetTimeScale(float scale) { clock_.timeScale = scale < 0 ? 0 : scale; }
   float TimeScale() const { return clock_.timeScale; }
+  // Tells every created component that the run is ending (OnApplicationQuit), once; the executable calls
+  // it before it stops, while the scene still stands.
+  void ApplicationQuit();
   // Runs one frame of `unscaledDeltaTime` seconds (headless: 1/60).
   void Frame(float unscaledDeltaTime);
   Random& Rand() { return random_; }
@@ -243,6 +246,7 @@ class Engine {
   std::unordered_map<std::type_index, EngineService*> servicesByType_;
   bool inFrame_ = false;
   int targetFrameRate_ = 30;
+  bool quitting_ = false;
 };
 
 // ---- Inline definitions that need the Engine ----

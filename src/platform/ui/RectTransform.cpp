@@ -56,7 +56,12 @@ void RectTransform::SetAnchoredPosition(Vector2 position) {
 }
 
 void RectTransform::SetSize(Vector2 size) {
-  SizeDelta = {size.x - (rect_.width - SizeDelta.x), size.y - (rect_.height - SizeDelta.y)};
+  // The part of the size the anchors stretch is known only after a layout; before it, only anchors
+  // that meet in a point (no stretch) give a size by themselves.
+  if (!laidOut_ && AnchorMin.x == AnchorMax.x && AnchorMin.y == AnchorMax.y)
+    SizeDelta = size;
+  else
+    SizeDelta = {size.x - (rect_.width - SizeDelta.x), size.y - (rect_.height - SizeDelta.y)};
   rect_ = {-Pivot.x * size.x, -Pivot.y * size.y, size.x, size.y};
 }
 

@@ -177,3 +177,23 @@ TEST(UiLayout, AMaskClipsItsChildrenWhenDrawnAndWhenPressed) {
 
 }  // namespace
 }  // namespace shackle::uitest
+
+namespace shackle::uitest {
+namespace {
+
+// Code often sizes an element right after making it, before any layout has run.
+TEST(UiLayout, SizeSetBeforeTheFirstLayoutIsTheSizeLaidOut) {
+  UiScene scene(540, 960);
+  SceneObject& point = scene.Element("Point", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {0, 0});
+  SceneObject& stretched = scene.Element("Stretched", {0, 0}, {1, 0}, {0.5f, 0}, {-40, 100}, {0, 0});
+  point.GetComponent<RectTransform>()->SetSize({300, 80});
+  scene.Frame();
+  ExpectRect(point.GetComponent<RectTransform>()->Rect(), -150, -40, 300, 80, "point-anchored");
+  stretched.GetComponent<RectTransform>()->SetSize({500, 60});
+  scene.Frame();
+  EXPECT_NEAR(stretched.GetComponent<RectTransform>()->Rect().width, 500, 0.01f);
+  EXPECT_NEAR(stretched.GetComponent<RectTransform>()->Rect().height, 60, 0.01f);
+}
+
+}  // namespace
+}  // namespace shackle::uitest
