@@ -1,7 +1,10 @@
-// The engine service owning the outside services: building them, forwarding the observer, and moving
-// them on each frame.
+// The engine service owning the outside services: building them, forwarding the observer, moving them
+// on each frame, and making and taking down their visible parts (the card view, the consent dialog).
 #include "platform/outside/OutsideService.h"
 
+#include "platform/outside/ConsentDialog.h"
+#include "platform/outside/Diagnostics.h"
+#include "platform/outside/SponsorCardView.h"
 #include "platform/store/SavedProgress.h"
 
 namespace shackle {
@@ -13,6 +16,12 @@ OutsideService::~OutsideService() = default;
 void OutsideService::Configure(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher) {
   Build(std::move(dataFolder), windowed, std::move(launcher));
   configured_ = true;
+  // The view reads the presenter through this service each frame, so a rebuild keeps the one view.
+  if (windowed && !view_) view_ = ObjectRef(&SponsorCardView::Create(engine_));
+  if (!windowed && view_) {
+    engine_.Destroy(view_.Get());
+    view_ = ObjectRef();
+  }
 }
 
 void OutsideService::Build(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher) {
@@ -27,6 +36,26 @@ void OutsideService::Build(std::filesystem::path dataFolder, bool windowed, Brow
   services_.reset();
   services_ = std::make_unique<OutsideServices>(std::move(options));
   services_->SetObserver(observer_);
+  ConsentManager& consent = services_->Consent();
+  consent.SetShowDialog([this] { OpenConsentDialog(); });
+  consent.SetHideDialog([this] { CloseConsentDialog(); });
+}
+
+void OutsideService::OpenConsentDialog() {
+  std::string error;
+  if (SceneObject* dialog = ConsentDialog::Open(engine_, &error)) {
+    consentDialog_ = ObjectRef(dialog);
+    return;
+  }
+  outside_detail::Warn("the consent dialog cannot be shown: " + error);
+  // Nothing is on screen to dismiss later: close at once, so the stored choices still reach the
+  // mediation service and a later Show can try again.
+  services_->Consent().Dismiss();
+}
+
+void OutsideService::CloseConsentDialog() {
+  if (SceneObject* dialog = consentDialog_.Get(); dialog && !dialog->IsDestroying()) engine_.Destroy(dialog);
+  consentDialog_ = ObjectRef();
 }
 
 OutsideServices& OutsideService::Services() {

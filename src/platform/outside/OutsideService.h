@@ -1,6 +1,8 @@
 // The outside services as the scene reaches them: one OutsideServices per engine, made from the data
 // folder the executable gives, moved on every frame by the unscaled frame time (ads and haptic
 // patterns run while the game is paused), and reading saved keys through the engine's store.
+// It also owns what the player sees of them: in windowed play the sponsor card view (SponsorCardView),
+// and in every run the consent dialog the consent manager opens (ConsentDialog, from its template).
 //
 //   engine.Service<OutsideService>().Services().GetAnalytics().DesignEvent("Levels:Start:3");
 #pragma once
@@ -12,6 +14,7 @@
 #include <string_view>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Refs.h"
 #include "platform/outside/Outside.h"
 
 namespace shackle {
@@ -24,6 +27,8 @@ class OutsideService : public EngineService {
   // Builds the services on the data folder (settings.json, remote-config.json, the logs and crashes/).
   // The executable calls it once, before the first scene; calling it again rebuilds the services (the
   // observer and notice listener stay). A launcher left empty opens addresses with xdg-open.
+  // Windowed, it also makes the run-long sponsor card view (once); headless, ads answer at once and
+  // there is no view.
   void Configure(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher = {});
   bool IsConfigured() const { return services_ != nullptr && configured_; }
 
@@ -38,12 +43,21 @@ class OutsideService : public EngineService {
   void Notice(std::string_view text);
   void SetNoticeListener(std::function<void(std::string_view text)> listener) { noticeListener_ = std::move(listener); }
 
+  // The sponsor card view's object, null headless.
+  SceneObject* CardView() const { return view_.Get(); }
+  // The consent dialog the manager has up, null when none.
+  SceneObject* ConsentDialogObject() const { return consentDialog_.Get(); }
+
   void OnFrame() override;
 
  private:
   void Build(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher);
+  void OpenConsentDialog();
+  void CloseConsentDialog();
 
   Engine& engine_;
+  ObjectRef view_;
+  ObjectRef consentDialog_;
   std::unique_ptr<OutsideServices> services_;
   bool configured_ = false;
   OutsideObserver* observer_ = nullptr;

@@ -23,7 +23,8 @@ class JsonLinesLog;
 
 namespace shackle::Tq {
 
-// An interface rectangle an inline ad is drawn in, in canvas units.
+// An interface rectangle an inline ad is drawn in: target pixels from the bottom-left corner, as the
+// interface reports an element's rectangle (RectTransform::PixelRect).
 struct AdRect {
   Vector2 position;
   Vector2 size;
