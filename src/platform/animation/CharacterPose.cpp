@@ -110,6 +110,11 @@ void CharacterPose::Apply() {
       rotation = Slerp(p.fromRotation, rotation, weight);
       position = Lerp(p.fromPosition, position, weight);
     }
+    if (o == &Object()) {
+      // The root is moved by others too (agents, bodies, game code): pose it about where it stands now.
+      p.restPosition = o->LocalPosition() - p.position;
+      p.restRotation = o->LocalRotation() * p.rotation.Inverse();
+    }
     p.rotation = rotation;
     p.position = position;
     o->SetLocalRotation(p.restRotation * rotation);

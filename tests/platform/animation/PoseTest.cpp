@@ -204,3 +204,28 @@ TEST_F(RigTest, PartsAPoseDoesNotMoveReturnToRest) {
 
 }  // namespace
 }  // namespace shackle
+
+namespace shackle {
+namespace {
+
+// Something else moves the character's root each frame (its agent, its body, the game); posing must
+// keep the root where it was moved, not pull it back to where it stood when the pose began.
+class Walker : public Component {
+ public:
+  void OnFrame() override { Object().Translate({0, 0, 3.0f * DeltaTime()}, true); }
+};
+
+TEST(RigMovedByOthers, PosingKeepsTheRootWhereItWasMoved) {
+  Engine engine;
+  engine.Service<AnimationService>().SetFolder(testing::AnimationFolder());
+  testing::Rig rig = testing::BuildRig(engine, "officer");
+  rig.root->AddComponent<Walker>();
+  engine.Frame(testing::kFrame);
+  rig.animator->SetBool("Walking", true);
+  float startZ = rig.root->Position().z;
+  testing::RunSeconds(engine, 2.0);
+  EXPECT_NEAR(rig.root->Position().z - startZ, 6.0f, 0.3f) << "the root walked on";
+}
+
+}  // namespace
+}  // namespace shackle
