@@ -1,0 +1,52 @@
+// Automatic doors.
+#include "enemies/Door.h"
+
+#include "platform/animation/Animation.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/store/SavedProgress.h"
+
+namespace shackle {
+
+SHACKLE_COMPONENT(Door)
+
+void Door::Describe(ClassBuilder<Door>& c) {
+  c.Field("Police", &Door::Police);
+  c.Field("Open", &Door::Open);
+  c.Field("AS", &Door::AS);
+  c.Field("ClipDoor", &Door::ClipDoor);
+  c.Operation("OpenDoor", &Door::OpenDoor);
+}
+
+void Door::OnCreate() { AS = Object().GetComponent<AudioSource>(); }
+
+void Door::OnFrame() {
+  if (AS) {
+    const int sound = Saved(GetEngine()).GetInt("Sound", 1);
+    if (sound == 0) AS->Mute = true;
+    else if (sound == 1) AS->Mute = false;
+  }
+  if (!Open && Police && Distance(Object().Position(), Police->Position()) <= kOfficerReach) OpenDoor();
+}
+
+void Door::OnTriggerEnter(const TriggerEvent& trigger) {
+  if (Open || !trigger.other) return;
+  SceneObject& other = *trigger.other;
+  if (other.CompareTag("Police")) Police = other;
+  else if (other.CompareTag("Prisonnier") || other.CompareTag("Character")) OpenDoor();
+}
+
+void Door::OpenDoor() {
+  if (Open) return;
+  if (AS && ClipDoor) AS->PlayOneShot(ClipDoor);
+  if (auto* animator = Object().GetComponent<Animator>()) animator->SetEnabled(true);
+  // The blocking collider, not the trigger that senses who comes.
+  for (BoxCollider* box : Object().GetComponents<BoxCollider>())
+    if (!box->IsTrigger) {
+      box->SetEnabled(false);
+      GetEngine().Destroy(box);
+      break;
+    }
+  Open = true;
+}
+
+}  // namespace shackle

@@ -1,0 +1,590 @@
+// The police officer: patrol, sensing, chase, catch, confusion, knock-out, getting up and the car chase.
+#include "enemies/Police.h"
+
+#include <cmath>
+
+#include "level/MainGame.h"
+#include "level/SavedKeys.h"
+#include "platform/core/Engine.h"
+#include "platform/store/SavedProgress.h"
+#include "player/Character.h"
+
+namespace shackle {
+
+SHACKLE_COMPONENT(Police)
+
+namespace {
+
+// Roles built above this folder (the camera, the launcher) are reached by class and operation name,
+// so an absent one is simply skipped.
+bool CallRole(SceneObject& object, std::string_view role, std::string_view operation) {
+  for (const auto& component : object.Components())
+    if (component->Class().name == role) return CallOperation(*component, operation);
+  return false;
+}
+
+}  // namespace
+
+void Police::Describe(ClassBuilder<Police>& c) {
+  c.Field("Character", &Police::Character);
+  c.Field("ExclamationMark", &Police::ExclamationMark);
+  c.Field("Radar", &Police::Radar);
+  c.Field("FX_StarStunned", &Police::FX_StarStunned);
+  c.Field("FX_PoliceGhost", &Police::FX_PoliceGhost);
+  c.Field("Matraque_Electrique", &Police::Matraque_Electrique);
+  c.Field("Police_Ghost", &Police::Police_Ghost);
+  c.Field("RPG", &Police::RPG);
+  c.Field("Swat_Props", &Police::Swat_Props);
+  c.Field("Swat_Accessories", &Police::Swat_Accessories);
+  c.Field("ListCloneSummons", &Police::ListCloneSummons);
+  c.Field("BossSummons", &Police::BossSummons);
+  c.Field("LengthAnimationDive", &Police::LengthAnimationDive);
+  c.Field("LengthPoliceGhost", &Police::LengthPoliceGhost);
+  c.Field("LengthCloneSummons", &Police::LengthCloneSummons);
+  c.Field("Health", &Police::Health);
+  c.Field("RadiusDetected", &Police::RadiusDetected);
+  c.Field("RadiusSuspicion", &Police::RadiusSuspicion);
+  c.Field("WalkingSpeed", &Police::WalkingSpeed);
+  c.Field("RunningSpeed", &Police::RunningSpeed);
+  c.Field("AM", &Police::AM);
+  c.Field("Point_Ghost", &Police::Point_Ghost);
+  c.Field("Point_Summons", &Police::Point_Summons);
+  c.Field("PointPatrol", &Police::PointPatrol);
+  c.Field("OffSet", &Police::OffSet);
+  c.Field("CurrentPoint", &Police::CurrentPoint);
+  c.Field("CurrentSuspicionPoint", &Police::CurrentSuspicionPoint);
+  c.Field("PointCloneSummons", &Police::PointCloneSummons);
+  c.Field("StopSearch", &Police::StopSearch);
+  c.Field("Detected", &Police::Detected);
+  c.Field("FollowVehicle", &Police::FollowVehicle);
+  c.Field("Chase", &Police::Chase);
+  c.Field("DeathPolice", &Police::DeathPolice);
+  c.Field("Suspicion", &Police::Suspicion);
+  c.Field("Determining", &Police::Determining);
+  c.Field("Confused", &Police::Confused);
+  c.Field("StopPoliceDive", &Police::StopPoliceDive);
+  c.Field("ActivePoliceDive", &Police::ActivePoliceDive);
+  c.Field("DisabledSummons", &Police::DisabledSummons);
+  c.Field("Dive", &Police::Dive);
+  c.Field("Tracking_CloseSummons", &Police::Tracking_CloseSummons);
+  c.Field("CloneSummons_GoToPoint", &Police::CloneSummons_GoToPoint);
+  c.Field("Trawl_Reloaded", &Police::Trawl_Reloaded);
+  c.Field("TrackRPG", &Police::TrackRPG);
+  c.Field("ActiveClip", &Police::ActiveClip);
+  c.Field("Clothes", &Police::Clothes);
+  c.Field("VerticalCapsule", &Police::VerticalCapsule);
+  c.Field("HorizontalCapsule", &Police::HorizontalCapsule);
+  c.Field("RadarCollider", &Police::RadarCollider);
+  c.Field("Mask", &Police::Mask);
+  c.Field("AS", &Police::AS);
+  c.Field("ClipElectricity", &Police::ClipElectricity);
+  c.Field("ClipTrawl_Shoot", &Police::ClipTrawl_Shoot);
+  c.Field("ClipSwat_Hit", &Police::ClipSwat_Hit);
+  c.Field("ClipSummons_Duplicate", &Police::ClipSummons_Duplicate);
+  c.Field("ClipHurt", &Police::ClipHurt);
+  c.Field("NMA", &Police::NMA);
+  c.Field("MG", &Police::MG);
+  c.Field("Types", &Police::Types);
+
+  c.Operation("RandomPoint", &Police::RandomPoint);
+  c.Operation("ChaseCharacter", &Police::ChaseCharacter);
+  c.Operation("Death", &Police::DeathFromCharacter);
+  c.Operation("FollowVehicles", &Police::FollowVehicles);
+  c.Operation("Celebration", &Police::Celebration);
+  c.Operation("ResetPolice", &Police::ResetPolice);
+  c.Operation("GettingUp", &Police::GettingUp);
+  c.Operation("DetectedPoint", &Police::DetectedPoint);
+  c.Operation("Wasted", &Police::Wasted);
+  c.Operation("ShowClipElectricity", &Police::ShowClipElectricity);
+}
+
+// ---- Lifecycle ------------------------------------------------------------------------------------
+
+void Police::OnCreate() {
+  // The patrol points are shared by every officer, in their child order.
+  if (SceneObject* points = GetEngine().Find("All Point Patrol"))
+    for (SceneObject* point : points->Children()) PointPatrol.emplace_back(point);
+}
+
+void Police::OnStart() {
+  MG = MainGame::Find(GetEngine());
+  AS = Object().GetComponent<AudioSource>();
+  if (!AM) AM = Object().GetComponent<Animator>();
+  if (!NMA) NMA = Object().GetComponent<NavAgent>();
+  if (InGuideScene()) return;
+  ManageBosses(int(Types));
+}
+
+void Police::OnPhysicsStep() {
+  // Sensing: the sphere turns a patrolling officer towards where it felt the prisoner.
+  if (StopSearch || FollowVehicle || Chase || !Character) return;
+  if (PrisonerWasted() || PrisonerInvisible()) return;
+  if (Suspicion || Detected) return;
+  // Triggers are left out: the officer's own sight cone and touch sphere would sense themselves.
+  std::vector<Collider*> found = Physics::OverlapSphere(GetEngine(), Object().Position(), RadiusSuspicion,
+                                                        uint32_t(Mask), /*includeTriggers=*/false);
+  if (found.empty()) return;
+  SuspicionPoint();
+  Suspicion = true;
+}
+
+void Police::OnTriggerEnter(const TriggerEvent& trigger) {
+  // The touch trigger and the sight cone both alarm the officer.
+  SceneObject* other = trigger.other.Get();
+  bool isPrisoner = (other && other->CompareTag("Character")) ||
+                    (trigger.otherCollider && trigger.otherCollider->Object().CompareTag("Character"));
+  if (!isPrisoner || !Character || PrisonerInvisible() || PrisonerWasted()) return;
+  if (Confused) {
+    ManageConfused(false);
+    Confused = false;
+  }
+  ChaseCharacter();
+}
+
+void Police::OnFrame() {
+  // 1. Sound mute rule.
+  if (AS) {
+    int sound = Saved(GetEngine()).GetInt(keys::kSound, 1);
+    if (sound == 0) AS->Mute = true;
+    if (sound == 1) AS->Mute = false;
+  }
+
+  // 2. Boss steps.
+  BossFrameSteps();
+
+  // 3. Main decision.
+  if (!StopSearch) {
+    if (FollowVehicle) {
+      if (AgentRunning() && Character) SetDestination(FlatPrisonerPoint());
+    } else if (Chase) {
+      if (AgentRunning()) {
+        if (PrisonerInvisible()) {
+          auto* prisoner = Prisoner();
+          if (prisoner && prisoner->ModePolice) {
+            if (!Confused) {
+              ManageConfused(true);
+              Confused = true;
+            }
+          } else {
+            Chase = false;
+            RandomPoint();
+          }
+        } else if (Character) {
+          SetDestination(FlatPrisonerPoint());
+        }
+      }
+      if (PrisonerInvisible() || PrisonerWasted()) {
+        if (LevelLost()) {
+          Chase = false;
+          RandomPoint();
+        }
+      } else if (Chase && Character && !BossChaseStep()) {
+        if (FlatDistance() <= kCatchDistance) {
+          Wasted();
+          StopSearch = true;
+        }
+      }
+    } else {
+      if (Detected) {
+        if (AgentRunning() && Character) SetDestination(FlatPrisonerPoint());
+        if (FlatDistance() >= kDetectedGiveUpDistance || PrisonerInvisible()) {
+          Detected = false;
+          RandomPoint();
+        } else if (FlatDistance() <= kCatchDistance && !(Prisoner() && Prisoner()->ActiveTornado)) {
+          Wasted();
+          StopSearch = true;
+          Detected = false;
+        }
+      } else {
+        // Patrolling: a point counts as reached within a fresh random distance of up to one unit.
+        if (Distance(Object().Position(), CurrentPoint) <= Rand().Value()) RandomPoint();
+      }
+      if (Suspicion) {
+        Vector3 own = Object().Position();
+        Vector3 point{CurrentSuspicionPoint.x, own.y, CurrentSuspicionPoint.z};
+        if (Distance(own, point) <= kSuspicionReached || PrisonerInvisible() || PrisonerWasted()) {
+          Suspicion = false;
+          RandomPoint();
+        }
+      }
+    }
+  }
+
+  // 4. The diver's catch in flight.
+  BossDiveCatch();
+}
+
+// ---- Patrol, suspicion and chase ------------------------------------------------------------------
+
+void Police::SuspicionPoint() {
+  SetPose(true, false);
+  if (Types == Type::Boss_Trawl) LauncherTo("RPG_Walking");
+  SetSpeed(WalkingSpeed);
+  CurrentSuspicionPoint = FlatPrisonerPoint();
+  SetDestination(CurrentSuspicionPoint);
+}
+
+void Police::RandomPoint() {
+  // The hub gives every officer the prisoner as play begins; take it from the hub when it has not.
+  if (!Character && MG && MG->Character) Character = MG->Character;
+  StopSearch = false;
+  Suspicion = false;
+  SetPose(true, false);
+  if (Types == Type::Boss_Trawl) {
+    ShowLauncher(true);
+    LauncherTo("RPG_Walking");
+  }
+  if (!PointPatrol.empty()) {
+    const ObjectRef& point = PointPatrol[size_t(Rand().Range(0, int(PointPatrol.size())))];
+    if (point) {
+      Vector3 p = point->Position();
+      CurrentPoint = {p.x, Object().Position().y, p.z};
+    }
+  }
+  SetSpeed(WalkingSpeed);
+  if (NMA) NMA->Resume();
+  SetDestination(CurrentPoint);
+  Show(Radar, true);
+  Show(Matraque_Electrique, false);
+}
+
+void Police::ChaseCharacter() {
+  if (DeathPolice) return;
+  if (Confused) {
+    ManageConfused(false);
+    Confused = false;
+  }
+  if (Chase) return;
+  Chase = true;
+  CameraCall("ZoomOut");
+  SetPose(false, true);
+  if (Types == Type::Boss_Trawl) {
+    ShowLauncher(true);
+    LauncherTo("RPG_Running");
+  }
+  SetSpeed(RunningSpeed);
+  Show(Radar, false);
+}
+
+void Police::DetectedPoint() {
+  Suspicion = false;
+  CameraCall("ZoomOut");
+  SetPose(false, true);
+  if (Types == Type::Boss_Trawl) {
+    ShowLauncher(true);
+    LauncherTo("RPG_Running");
+  }
+  SetSpeed(RunningSpeed);
+}
+
+// ---- The catch ------------------------------------------------------------------------------------
+
+void Police::Wasted() {
+  auto* prisoner = Prisoner();
+  // Two officers reaching the prisoner in one frame make one loss.
+  if (!prisoner || prisoner->IsWasted || prisoner->Win) return;
+  StopAllRoutines();
+  Dive = false;
+  StopPoliceDive = false;
+  StopSearch = true;
+  Detected = false;
+  Suspicion = false;
+  if (NMA) {
+    NMA->Stop();
+    SetDestination(Object().Position());
+  }
+  SetPose(false, false);
+  if (Types == Type::Boss_Trawl) ShowLauncher(false);
+  if (Types == Type::Boss_Dive) {
+    // The diver puts the prisoner in the cage without the baton.
+    Celebration();
+    if (AS && ClipSwat_Hit) AS->PlayOneShot(ClipSwat_Hit);
+    prisoner->YouLose();
+    return;
+  }
+  SetTrigger("Matraque");
+  if (Matraque_Electrique) {
+    Show(Matraque_Electrique, true);
+    Invoke("ShowClipElectricity", kBatonSoundDelay);
+  } else if (AS && ClipElectricity) {
+    AS->PlayOneShot(ClipElectricity);
+  }
+  Invoke("Celebration", kCelebrationDelay);
+  prisoner->YouLose();
+}
+
+void Police::ShowClipElectricity() {
+  if (Saved(GetEngine()).GetInt(keys::kSound, 1) != 1 || !Matraque_Electrique || !ClipElectricity) return;
+  // The zap comes from the baton's own source; a baton without one uses the officer's.
+  AudioSource* source = Matraque_Electrique->GetComponent<AudioSource>();
+  if (!source) source = AS.Get();
+  if (source) source->PlayOneShot(ClipElectricity);
+}
+
+void Police::Celebration() {
+  Chase = false;
+  StopSearch = true;
+  SetDestination(Object().Position());
+  SetPose(false, false);
+  SetTrigger("Victory");
+  Invoke("RandomPoint", kBackToPatrolDelay);
+}
+
+// ---- Confusion under the disguise -----------------------------------------------------------------
+
+void Police::ManageConfused(bool Active) {
+  if (Active) {
+    SetPose(false, false);
+    if (Types == Type::Boss_Trawl) ShowLauncher(false);
+    SetTrigger("Confused");
+    Show(ExclamationMark, true);
+    CameraCall("ZoomIn");
+    SetSpeed(0.0f);
+    StartRoutine(DisabledConfused(kConfusedSeconds));
+  } else {
+    Chase = false;
+    Show(ExclamationMark, false);
+  }
+}
+
+Routine Police::DisabledConfused(double Timer) {
+  co_await Seconds(Timer);
+  if (Confused) {
+    if (!DeathPolice) {
+      Chase = false;
+      RandomPoint();
+    }
+    Show(ExclamationMark, false);
+    Confused = false;
+  }
+}
+
+// ---- Knock-out and getting up ---------------------------------------------------------------------
+
+void Police::DeathFromCharacter() { Death(Character.Get()); }
+
+void Police::Death(SceneObject* PointExplosion) {
+  if (LevelLost() || PrisonerWasted()) return;
+  BossHit();
+  if (Health > 0) {
+    Health -= 1;
+    BossHitAbsorbed();
+    return;
+  }
+  if (Types == Type::Boss_Dive) {
+    StopPoliceDive = false;
+    Dive = false;
+  }
+  Suspicion = false;
+  StopSearch = true;
+  Detected = false;
+  Chase = false;
+  DeathPolice = true;
+  Show(ExclamationMark, false);
+  SetSubtreeLayer(Object(), kLayerKnockedOut);
+  Show(Radar, false);
+  if (NMA) NMA->SetEnabled(false);
+  if (AS && !ClipHurt.empty()) {
+    const AudioClipRef& clip = ClipHurt[size_t(Rand().Range(0, int(ClipHurt.size())))];
+    if (clip) AS->PlayOneShot(clip);
+  }
+  Show(FX_StarStunned, true);
+
+  // The limp tumble: the body takes over from the agent.
+  if (auto* body = Object().GetComponent<Body>()) {
+    body->Kinematic = false;
+    auto* prisoner = Prisoner();
+    if (prisoner && prisoner->ModeCyclops) {
+      body->AddExplosionForce(500.0f, Object().Position(), 0.0f);
+      body->AddForce(prisoner->Object().Forward() * 10.0f, ForceMode::Impulse);
+    } else {
+      Vector3 from = PointExplosion ? PointExplosion->Position() : Object().Position();
+      body->AddExplosionForce(75.0f, from, 0.0f);
+      body->AddForce(Vector3::Up() * 5.0f, ForceMode::Impulse);
+    }
+  }
+
+  SetPose(false, false);
+  if (Types == Type::Boss_Trawl) ShowLauncher(false);
+  SetTrigger("RagDoll");
+  SetColliders(VerticalCapsule, false);
+  SetColliders(HorizontalCapsule, true);
+  if (!InGuideScene()) Show(Matraque_Electrique, false);
+
+  ProgressStore& saved = Saved(GetEngine());
+  saved.SetInt(keys::kLengthMissionPanel02, saved.GetInt(keys::kLengthMissionPanel02) + 1);
+}
+
+void Police::GettingUp() {
+  if (auto* body = Object().GetComponent<Body>()) {
+    body->Kinematic = true;
+    body->SetVelocity(Vector3::Zero());
+    body->SetAngularVelocity(Vector3::Zero());
+  }
+  SetColliders(VerticalCapsule, true);
+  SetColliders(HorizontalCapsule, false);
+  Vector3 p = Object().Position();
+  Object().SetPosition({p.x, 0.0f, p.z});
+  // The tumble may have left him on his side; he rises facing the way he fell.
+  Object().SetEulerAngles({0.0f, Object().EulerAngles().y, 0.0f});
+  SetTrigger("Getting Up");
+  Invoke("ResetPolice", kResetDelay);
+  Show(FX_StarStunned, false);
+}
+
+void Police::ResetPolice() {
+  if (NMA) {
+    NMA->SetEnabled(true);
+    NMA->Resume();
+  }
+  Suspicion = false;
+  StopSearch = false;
+  Detected = false;
+  Chase = false;
+  DeathPolice = false;
+  Vector3 p = Object().Position();
+  Object().SetPosition({p.x, 0.0f, p.z});
+  SetSubtreeLayer(Object(), kLayerStanding);
+  if (!FollowVehicle) {
+    Show(Radar, true);
+    RandomPoint();
+  }
+}
+
+// ---- The car chase --------------------------------------------------------------------------------
+
+void Police::FollowVehicles() {
+  SetColliders(VerticalCapsule, false);
+  SetColliders(HorizontalCapsule, false);
+  Chase = false;
+  Detected = false;
+  Suspicion = false;
+  Confused = false;
+  FollowVehicle = true;
+  Show(ExclamationMark, false);
+  Show(Radar, false);
+  CameraCall("ZoomOut");
+  SetPose(false, true);
+  if (Types == Type::Boss_Trawl) {
+    ShowLauncher(true);
+    LauncherTo("RPG_Running");
+  }
+  SetSpeed(RunningSpeed);
+}
+
+// ---- Boss hooks -----------------------------------------------------------------------------------
+// Every kind behaves as the ordinary officer here until its own behaviour is added: the diver's
+// lunge, the armoured officer's reel and shed armour, the ghost caller's ghosts, the net shooter's
+// shot and the summoner's clones each go into the hook named for that moment.
+
+void Police::ManageBosses(int Length) {
+  switch (Type(Length)) {
+    case Type::Boss_Dive:  // black uniform; the lunge itself is a chase-step hook
+      for (const Ref<MeshRenderer>& part : Clothes)
+        if (part) part->SetColor(Color{0, 0, 0, 1});
+      break;
+    case Type::Boss_Swat:  // wears one armour piece picked at random from the alternatives
+      if (!Swat_Props.empty() && !Swat_Accessories.empty())
+        Swat_Props[0] = Swat_Accessories[size_t(Rand().Range(0, int(Swat_Accessories.size())))];
+      break;
+    case Type::Boss_Ghost:  // red uniform
+      for (const Ref<MeshRenderer>& part : Clothes)
+        if (part) part->SetColor(Color{1, 0, 0, 1});
+      break;
+    case Type::Boss_Trawl:  // starts with a net in the launcher
+      Trawl_Reloaded = true;
+      break;
+    case Type::Normal:
+    case Type::Boss_Helicopter:
+    case Type::Boss_Summons:
+      break;
+  }
+}
+
+void Police::BossFrameSteps() {}
+
+bool Police::BossChaseStep() { return false; }
+
+void Police::BossDiveCatch() {}
+
+void Police::BossHit() {}
+
+void Police::BossHitAbsorbed() {}
+
+// ---- Helpers --------------------------------------------------------------------------------------
+
+shackle::Character* Police::Prisoner() const {
+  return Character ? Character->GetComponent<shackle::Character>() : nullptr;
+}
+
+bool Police::PrisonerWasted() const {
+  auto* prisoner = Prisoner();
+  return prisoner && prisoner->IsWasted;
+}
+
+bool Police::PrisonerInvisible() const {
+  auto* prisoner = Prisoner();
+  return prisoner && prisoner->InvisibleFromPolice;
+}
+
+bool Police::LevelLost() const { return MG && MG->Lose; }
+
+bool Police::InGuideScene() const { return MG && MG->SceneGuide; }
+
+Vector3 Police::FlatPrisonerPoint() const {
+  Vector3 own = Object().Position();
+  if (!Character) return own;
+  Vector3 p = Character->Position();
+  return {p.x, own.y, p.z};
+}
+
+float Police::FlatDistance() const { return Distance(Object().Position(), FlatPrisonerPoint()); }
+
+void Police::SetPose(bool walking, bool running) {
+  if (!AM) return;
+  bool rpg = Types == Type::Boss_Trawl;
+  AM->SetBool(rpg ? "Walking With RPG" : "Walking", walking);
+  AM->SetBool(rpg ? "Running With RPG" : "IsRunning", running);
+}
+
+void Police::SetTrigger(const char* trigger) {
+  if (AM) AM->SetTrigger(trigger);
+}
+
+void Police::ShowLauncher(bool shown) { Show(RPG, shown); }
+
+void Police::LauncherTo(const char* handPosition) {
+  if (RPG) CallRole(*RPG, "RPG", handPosition);
+}
+
+void Police::SetColliders(const std::vector<Ref<Collider>>& colliders, bool on) {
+  for (const Ref<Collider>& collider : colliders)
+    if (collider) collider->SetEnabled(on);
+}
+
+void Police::SetSubtreeLayer(SceneObject& object, int layer) {
+  // Colliders take their own object's layer, so the whole figure moves.
+  object.SetLayer(layer);
+  for (SceneObject* child : object.Children()) SetSubtreeLayer(*child, layer);
+}
+
+void Police::SetSpeed(float speed) {
+  if (NMA) NMA->Speed = speed;
+}
+
+bool Police::AgentRunning() const { return NMA && NMA->Enabled() && !NMA->IsStopped(); }
+
+void Police::SetDestination(Vector3 destination) {
+  if (NMA && NMA->Enabled()) NMA->SetDestination(destination);
+}
+
+void Police::Show(const ObjectRef& object, bool shown) {
+  if (object) object->SetActive(shown);
+}
+
+void Police::CameraCall(const char* operation) {
+  for (SceneObject* object : GetEngine().LiveObjects())
+    if (object->ActiveInHierarchy() && CallRole(*object, "MainCamera", operation)) return;
+}
+
+}  // namespace shackle

@@ -1,0 +1,185 @@
+// The police officer, tag "Police": patrols the shared patrol points, grows suspicious of the prisoner
+// within its sensing sphere, chases him once alarmed (an alarm call, a touch or his entering the sight
+// cone) and catches him within 1.5 units; the ball knocks it down, it lies limp until its lying animation
+// ends, gets up and patrols again; in the escape it runs after the car. Every boss kind is this same
+// component: its extra behaviour plugs in at the boss hooks below (set-up, frame steps, chase step, dive
+// catch, hit).
+//
+//   for (SceneObject* o : engine.FindAllWithTag("Police"))
+//     if (auto* police = o->GetComponent<Police>()) police->ChaseCharacter();
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/animation/Animation.h"
+#include "platform/audio/AudioService.h"
+#include "platform/core/Component.h"
+#include "platform/core/Registry.h"
+#include "platform/nav/NavService.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderComponents.h"
+
+namespace shackle {
+
+class Character;
+class MainGame;
+
+class Police : public Component {
+ public:
+  // The officer's kind; numbered like the level's enemy kinds, from Normal 0.
+  enum class Type : int32_t {
+    Normal = 0,
+    Boss_Dive = 1,
+    Boss_Swat = 2,
+    Boss_Ghost = 3,
+    Boss_Helicopter = 4,
+    Boss_Trawl = 5,
+    Boss_Summons = 6,
+  };
+
+  static constexpr int kLayerKnockedOut = 12;
+  static constexpr int kLayerStanding = 13;
+  static constexpr float kCatchDistance = 1.5f;         // flat distance at which the prisoner is caught
+  static constexpr float kDetectedGiveUpDistance = 10.0f;
+  static constexpr float kSuspicionReached = 0.2f;      // close enough to the suspicious point
+  static constexpr double kConfusedSeconds = 4.5;
+  static constexpr double kBatonSoundDelay = 0.3;
+  static constexpr double kCelebrationDelay = 2.0;
+  static constexpr double kBackToPatrolDelay = 3.5;     // from the cheer to patrol
+  static constexpr double kResetDelay = 2.0;            // from getting up to patrol
+
+  // ---- Fields, in the order the scene editor lists them ----
+  ObjectRef Character;          // run time: the prisoner, given when play begins
+  ObjectRef ExclamationMark;    // shown while confused; optional
+  ObjectRef Radar;              // the sight cone, shown while patrolling
+  ObjectRef FX_StarStunned;     // stars circling the head while knocked out
+  TemplateRef FX_PoliceGhost;
+  ObjectRef Matraque_Electrique;  // electric baton with its own audio source; optional
+  TemplateRef Police_Ghost;
+  ObjectRef RPG;                // net launcher of a net shooter
+  std::vector<ObjectRef> Swat_Props;
+  std::vector<ObjectRef> Swat_Accessories;
+  std::vector<ObjectRef> ListCloneSummons;
+  ObjectRef BossSummons;
+  int LengthAnimationDive = 0;
+  int LengthPoliceGhost = 0;
+  int LengthCloneSummons = 0;
+  int Health = 0;               // hits absorbed before a hit knocks the officer down
+  float RadiusDetected = 0.0f;  // kept for the editor; nothing reads it
+  float RadiusSuspicion = 4.0f; // radius of the sensing sphere
+  float WalkingSpeed = 1.5f;    // units per second
+  float RunningSpeed = 4.0f;
+  Ref<Animator> AM;
+  ObjectRef Point_Ghost;
+  ObjectRef Point_Summons;
+  std::vector<ObjectRef> PointPatrol;  // run time: children of "All Point Patrol"
+  Vector3 OffSet;               // kept for the editor; nothing reads it
+  Vector3 CurrentPoint;
+  Vector3 CurrentSuspicionPoint;
+  Vector3 PointCloneSummons;
+  bool StopSearch = false;      // the main decision step is suspended (busy)
+  bool Detected = false;
+  bool FollowVehicle = false;
+  bool Chase = false;
+  bool DeathPolice = false;
+  bool Suspicion = false;
+  bool Determining = false;     // chosen as a thrown projectile's target (set by the projectile)
+  bool Confused = false;
+  bool StopPoliceDive = false;
+  bool ActivePoliceDive = false;
+  bool DisabledSummons = false;
+  bool Dive = false;
+  bool Tracking_CloseSummons = false;
+  bool CloneSummons_GoToPoint = false;
+  bool Trawl_Reloaded = false;
+  bool TrackRPG = false;
+  bool ActiveClip = false;
+  std::vector<Ref<MeshRenderer>> Clothes;
+  std::vector<Ref<Collider>> VerticalCapsule;    // standing colliders
+  std::vector<Ref<Collider>> HorizontalCapsule;  // lying colliders, on only while knocked out
+  std::vector<Ref<Collider>> RadarCollider;      // kept for the editor; nothing reads it
+  int Mask = 1;                 // bit mask of the layers the sensing sphere finds
+  Ref<AudioSource> AS;          // run time: the officer's own source
+  AudioClipRef ClipElectricity, ClipTrawl_Shoot, ClipSwat_Hit, ClipSummons_Duplicate;
+  std::vector<AudioClipRef> ClipHurt;
+  Ref<NavAgent> NMA;
+  Ref<MainGame> MG;             // run time: the level hub
+  Type Types = Type::Normal;
+
+  // ---- Called by others ----
+  // Start (or resume) patrolling towards a random patrol point.
+  void RandomPoint();
+  // The alarm: chase the prisoner at running speed.
+  void ChaseCharacter();
+  // A hit; the push of a knock-out comes from `PointExplosion` (the prisoner for the ball and the
+  // thrown weapons, the blast itself for TNT and rockets). Null pushes from the officer's own place.
+  void Death(SceneObject* PointExplosion);
+  // The escape began: run after the car for the rest of the level.
+  void FollowVehicles();
+  // Cheer after a catch, then patrol again 3.5 s later.
+  void Celebration();
+  // Back on duty: agent on, every mode cleared, standing layer, patrolling unless in the car chase.
+  void ResetPolice();
+  // End of the knocked-out period; the lying animation calls it by name when it ends.
+  void GettingUp();
+  // Run pose at running speed without entering a mode.
+  void DetectedPoint();
+  // The officer catches the prisoner.
+  void Wasted();
+  void ShowClipElectricity();
+
+  void OnCreate() override;
+  void OnStart() override;
+  void OnFrame() override;
+  void OnPhysicsStep() override;
+  void OnTriggerEnter(const TriggerEvent& trigger) override;
+
+  static void Describe(ClassBuilder<Police>& c);
+
+ private:
+  void SuspicionPoint();
+  void ManageConfused(bool Active);
+  Routine DisabledConfused(double Timer);
+  // "Death" by name: the weapons of the prisoner push from the prisoner's place.
+  void DeathFromCharacter();
+
+  // ---- Boss hooks: each boss kind adds its behaviour here ----
+  // The kind's set-up at start, Length being the kind's value.
+  void ManageBosses(int Length);
+  // Clone gliding, summoner release and aiming, before the main decision of each frame.
+  void BossFrameSteps();
+  // A boss kind's own chase step in place of the ordinary catch; false when the kind has none now.
+  bool BossChaseStep();
+  // The diver's catch in flight, after the main decision of each frame.
+  void BossDiveCatch();
+  // What a hit does to a boss kind before its health is counted (ghosts, armour).
+  void BossHit();
+  // What a boss kind adds to a hit that its health absorbs (the armoured officer's reel).
+  void BossHitAbsorbed();
+
+  // ---- Helpers ----
+  shackle::Character* Prisoner() const;
+  bool PrisonerWasted() const;
+  bool PrisonerInvisible() const;
+  bool LevelLost() const;
+  bool InGuideScene() const;
+  // The prisoner's x and z at the officer's own height, and the distance to it.
+  Vector3 FlatPrisonerPoint() const;
+  float FlatDistance() const;
+  // The walk (true, false), run (false, true) or still (false, false) pose of the kind's bool pair.
+  void SetPose(bool walking, bool running);
+  void SetTrigger(const char* trigger);
+  // The net launcher: shown or hidden, and moved to a hand position ("RPG_Walking", "RPG_Running").
+  void ShowLauncher(bool shown);
+  void LauncherTo(const char* handPosition);
+  void SetColliders(const std::vector<Ref<Collider>>& colliders, bool on);
+  void SetSubtreeLayer(SceneObject& object, int layer);
+  void SetSpeed(float speed);
+  bool AgentRunning() const;  // present, on and not stopped
+  void SetDestination(Vector3 destination);
+  static void Show(const ObjectRef& object, bool shown);
+  void CameraCall(const char* operation);
+};
+
+}  // namespace shackle

@@ -1,0 +1,18 @@
+// Prison furniture (tag "Prison_Accessories"): holds the sound whatever shatters it plays.
+#pragma once
+
+#include "platform/audio/AudioService.h"
+#include "platform/core/Core.h"
+
+namespace shackle {
+
+class PrisonAccessories : public Component {
+ public:
+  AudioClipRef ClipExpload;
+
+  static void Describe(ClassBuilder<PrisonAccessories>& c) {
+    c.Field("ClipExpload", &PrisonAccessories::ClipExpload);
+  }
+};
+
+}  // namespace shackle

@@ -1,0 +1,113 @@
+// The TNT blast and its sweep.
+#include "enemies/TNT.h"
+
+#include "enemies/BreakSteps.h"
+#include "enemies/Police.h"
+#include "level/MainGame.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/store/SavedProgress.h"
+#include "player/Character.h"
+
+namespace shackle {
+
+SHACKLE_COMPONENT(TNT)
+
+namespace {
+constexpr float kTntWallForceScale = 10.0f;  // undoes the wall setting's division by 10
+}  // namespace
+
+void TNT::Describe(ClassBuilder<TNT>& c) {
+  c.Field("Smoke", &TNT::Smoke);
+  c.Field("FX_Explosion_Barrel", &TNT::FX_Explosion_Barrel);
+  c.Field("EffectSmokeTNT", &TNT::EffectSmokeTNT);
+  c.Field("FX_Blood", &TNT::FX_Blood);
+  c.Field("Character", &TNT::Character);
+  c.Field("Boss_Helicopter", &TNT::Boss_Helicopter);
+  c.Field("AllPolice", &TNT::AllPolice);
+  c.Field("Radius", &TNT::Radius);
+  c.Field("RangeRadius", &TNT::RangeRadius);
+  c.Field("GrowUPRadius", &TNT::GrowUPRadius);
+  c.Field("StopShotClip", &TNT::StopShotClip);
+  c.Field("AS", &TNT::AS);
+  c.Field("ClipWalls", &TNT::ClipWalls);
+  c.Field("ClipTNT", &TNT::ClipTNT);
+  c.Field("ClipCage", &TNT::ClipCage);
+  c.Field("MG", &TNT::MG);
+  c.Operation("Expload", &TNT::Expload);
+  c.Operation("Effect", &TNT::Effect);
+}
+
+void TNT::RefillPolice() {
+  AllPolice.clear();
+  for (SceneObject* officer : GetEngine().FindAllWithTag("Police")) AllPolice.emplace_back(officer);
+}
+
+void TNT::OnCreate() {
+  Engine& engine = GetEngine();
+  AS = Object().GetComponent<AudioSource>();
+  RefillPolice();
+  Boss_Helicopter = engine.FindWithTag("Helicopter");
+  MG = MainGame::Find(engine);
+  if (MG) Character = MG->Character;
+  if (AS) {
+    const int sound = Saved(engine).GetInt("Sound", 1);
+    if (sound == 0) AS->Mute = true;
+    else if (sound == 1) AS->Mute = false;
+  }
+  Expload();
+}
+
+void TNT::Expload() {
+  Engine& engine = GetEngine();
+  if (AS && ClipTNT) AS->PlayOneShot(ClipTNT);
+  const Vector3 at = Object().Position();
+  engine.Instantiate(EffectSmokeTNT, at, Quaternion());
+  engine.Instantiate(FX_Explosion_Barrel, at, Quaternion::Euler({90, 0, 0}));
+  GrowUPRadius = true;
+}
+
+void TNT::OnFrame() {
+  if (!GrowUPRadius) return;
+  if (Radius < RangeRadius) {
+    Radius = MoveTowards(Radius, RangeRadius, kGrowSpeed * DeltaTime());
+    Effect();
+  } else {
+    GrowUPRadius = false;
+  }
+}
+
+void TNT::Effect() {
+  Engine& engine = GetEngine();
+  SceneObject& blast = Object();
+  BreakHit hit;
+  hit.origin = blast.Position();
+  hit.smoke = Smoke;
+  hit.audio = AS.Get();
+  hit.clipWalls = ClipWalls;
+  hit.wallClipPlayed = &StopShotClip;
+
+  for (SceneObject* object : Physics::OverlapSphereObjects(engine, hit.origin, Radius)) {
+    if (!object || object->IsDestroying()) continue;
+    if (object->CompareTag("Bricks")) {
+      hit.wallForceScale = kTntWallForceScale;
+      BurstWall(*object, hit);  // also opens its prison and alerts every officer and the helicopter
+    } else if (object->CompareTag("Tower")) {
+      hit.wallForceScale = 1.0f;
+      CollapseTower(*object, hit);
+    } else if (object->CompareTag("Prison_Accessories")) {
+      ShatterFurniture(*object, hit);
+    } else if (object->CompareTag("Police")) {
+      RefillPolice();
+      auto* officer = object->GetComponent<Police>();
+      if (!officer || officer->DeathPolice) continue;
+      // KnockOut alerts the helicopter and every officer and pulses the haptic.
+      KnockOut(*object, &blast, TemplateRef(), hit.origin);
+      // A prisoner hidden by a power is revealed by the bang; the police disguise still holds.
+      if (Character)
+        if (auto* prisoner = Character->GetComponent<shackle::Character>())
+          if (prisoner->InvisibleFromPolice && !prisoner->ModePolice) prisoner->InvisibleFromPolice = false;
+    }
+  }
+}
+
+}  // namespace shackle

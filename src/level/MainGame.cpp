@@ -1,0 +1,833 @@
+// The level hub: creation, start, the per-frame step, play, escape, win, loss and revive, and the
+// buttons of the level's menus. The loadout is in MainGameLoadout.cpp, the money counter in
+// MainGameMoney.cpp.
+#include "level/MainGame.h"
+
+#include <string>
+
+#include "level/Clock.h"
+#include "level/DVR.h"
+#include "level/OfficerDuty.h"
+#include "level/SavedKeys.h"
+#include "level/TestBuild.h"
+#include "level/TimerAds.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/outside/OutsideService.h"
+#include "platform/store/SavedProgress.h"
+#include "platform/ui/RectTransform.h"
+#include "player/Character.h"
+#include "services/GAEvent.h"
+#include "services/TQAudioManager.h"
+#include "services/UIFloatText.h"  // complete before TQManager.h: its field table needs the type
+#include "services/TQManager.h"
+#include "services/TqVideoStr.h"
+
+namespace shackle {
+
+SHACKLE_COMPONENT(MainGame)
+
+namespace {
+
+void Show(const ObjectRef& object, bool shown) {
+  if (object) object->SetActive(shown);
+}
+
+bool Visible(const ObjectRef& object) { return object && object->ActiveInHierarchy(); }
+
+// Roles built in other folders (officers, the camera, the marker manager) are reached by their class
+// name and operation names, so the hub does not depend on folders above it; an absent role is skipped.
+bool CallRole(SceneObject& object, std::string_view role, std::string_view operation) {
+  for (const auto& component : object.Components())
+    if (component->Class().name == role) return CallOperation(*component, operation);
+  return false;
+}
+
+void CallRoleAnywhere(Engine& engine, std::string_view role, std::string_view operation) {
+  for (SceneObject* object : engine.LiveObjects())
+    if (object->ActiveInHierarchy() && CallRole(*object, role, operation)) return;
+}
+
+// The officer face of an object tagged "Police"; null when the object has none.
+OfficerDuty* DutyOf(const ObjectRef& officer) {
+  if (!officer) return nullptr;
+  for (const auto& component : officer->Components())
+    if (auto* duty = dynamic_cast<OfficerDuty*>(component.get())) return duty;
+  return nullptr;
+}
+
+Tq::TjManager& Stats(Engine& engine) { return engine.Service<OutsideService>().Services().TqStats(); }
+
+std::string LevelStatsName(int level) { return "L_" + std::to_string(level); }
+
+}  // namespace
+
+void MainGame::Describe(ClassBuilder<MainGame>& c) {
+  c.Field("LevelComplete", &MainGame::LevelComplete);
+  c.Field("LevelToBoss", &MainGame::LevelToBoss);
+  c.Field("LevelFailed", &MainGame::LevelFailed);
+  c.Field("PanelContinue", &MainGame::PanelContinue);
+  c.Field("PanelSkipLevel", &MainGame::PanelSkipLevel);
+  c.Field("PanelPause", &MainGame::PanelPause);
+  c.Field("PanelSetting", &MainGame::PanelSetting);
+  c.Field("PanelShop", &MainGame::PanelShop);
+  c.Field("PanelDailyReward", &MainGame::PanelDailyReward);
+  c.Field("PanelDailyMission", &MainGame::PanelDailyMission);
+  c.Field("PanelBonusShop", &MainGame::PanelBonusShop);
+  c.Field("PanelChooseEquipment", &MainGame::PanelChooseEquipment);
+  c.Field("PanelSuperPower", &MainGame::PanelSuperPower);
+  c.Field("PanelTest", &MainGame::PanelTest);
+  c.Field("PanelMainMenu", &MainGame::PanelMainMenu);
+  c.Field("PanelMissionComplete", &MainGame::PanelMissionComplete);
+  c.Field("ButtonDaily", &MainGame::ButtonDaily);
+  c.Field("GiftClothes", &MainGame::GiftClothes);
+  c.Field("GiftBalls", &MainGame::GiftBalls);
+  c.Field("PoliceSirenLights", &MainGame::PoliceSirenLights);
+  c.Field("AllButtonLevelComplete", &MainGame::AllButtonLevelComplete);
+  c.Field("AllIconStation", &MainGame::AllIconStation);
+  c.Field("New", &MainGame::New);
+  c.Field("Level", &MainGame::Level);
+  c.Field("Money", &MainGame::Money);
+  c.Field("ProgressCastle", &MainGame::ProgressCastle);
+  c.Field("LogoMoney", &MainGame::LogoMoney);
+  c.Field("ListLogoMoneyCount", &MainGame::ListLogoMoneyCount);
+  c.Field("PointFX_Money", &MainGame::PointFX_Money);
+  c.Field("Icon_BossFighter", &MainGame::Icon_BossFighter);
+  c.Field("Point_BossFighter", &MainGame::Point_BossFighter);
+  c.Field("Button_BossFight", &MainGame::Button_BossFight);
+  c.Field("AllIconBoss", &MainGame::AllIconBoss);
+  c.Field("AllCharacters", &MainGame::AllCharacters);
+  c.Field("AllCars", &MainGame::AllCars);
+  c.Field("AllBalls", &MainGame::AllBalls);
+  c.Field("AllBallsRotation", &MainGame::AllBallsRotation);
+  c.Field("ChainRopeTemplate", &MainGame::ChainRopeTemplate);
+  c.Field("LongRopeTemplate", &MainGame::LongRopeTemplate);
+  c.Field("AllBosses", &MainGame::AllBosses);
+  c.Field("Helicopter", &MainGame::Helicopter);
+  c.Field("FX_Money", &MainGame::FX_Money);
+  c.Field("Smoke", &MainGame::Smoke);
+  c.Field("ClipWin", &MainGame::ClipWin);
+  c.Field("ClipLose", &MainGame::ClipLose);
+  c.Field("ClipWastedGTA", &MainGame::ClipWastedGTA);
+  c.Field("ClipSiren", &MainGame::ClipSiren);
+  c.Field("ClipMoney", &MainGame::ClipMoney);
+  c.Field("ClipUI", &MainGame::ClipUI);
+  c.Field("ClipWalls", &MainGame::ClipWalls);
+  c.Field("SceneGuide", &MainGame::SceneGuide);
+  c.Field("BrickTimer", &MainGame::BrickTimer);
+  c.Field("DefaultCanvas", &MainGame::DefaultCanvas);
+  c.Field("PoliceTypes", &MainGame::PoliceTypes);
+  c.Field("StartGame", &MainGame::StartGame);
+  c.Field("Lose", &MainGame::Lose);
+  c.Field("LongRope", &MainGame::LongRope);
+  c.Field("DoubleGift", &MainGame::DoubleGift);
+  c.Field("CountMoney", &MainGame::CountMoney);
+
+  c.Operation("PlayGame", &MainGame::PlayGame);
+  c.Operation("PlayGame_ChooseEquipment", &MainGame::PlayGame_ChooseEquipment);
+  c.Operation("YouLose", &MainGame::YouLose);
+  c.Operation("YouWin", &MainGame::YouWin);
+  c.Operation("EnabledSiren", &MainGame::EnabledSiren);
+  c.Operation("DisabledSiren", &MainGame::DisabledSiren);
+  c.Operation("Haptic", &MainGame::Haptic);
+  c.Operation("ManageMoney", &MainGame::ManageMoney);
+  c.Operation("ManageBossFight", &MainGame::ManageBossFight);
+  c.Operation("ManageBossIcon", &MainGame::ManageBossIcon);
+  c.Operation("ManageRewardVideo", &MainGame::ManageRewardVideo);
+  c.Operation("ManageLoadAds", &MainGame::ManageLoadAds);
+  c.Operation("ManageWayPoint", &MainGame::ManageWayPoint);
+  c.Operation("ManageExploadAllPrison", &MainGame::ManageExploadAllPrison);
+  c.Operation("NextLevel", &MainGame::NextLevel);
+  c.Operation("FreeCoins", &MainGame::FreeCoins);
+  c.Operation("Restart", &MainGame::Restart);
+  c.Operation("InGameRestart", &MainGame::InGameRestart);
+  c.Operation("Continue", &MainGame::Continue);
+  c.Operation("SkipLevel", &MainGame::SkipLevel);
+  c.Operation("NoThanks", &MainGame::NoThanks);
+  c.Operation("Pause", &MainGame::Pause);
+  c.Operation("Play", &MainGame::Play);
+  c.Operation("Setting", &MainGame::Setting);
+  c.Operation("Daily", &MainGame::Daily);
+  c.Operation("Mission", &MainGame::Mission);
+  c.Operation("Store", &MainGame::Store);
+  c.Operation("ButtonPanelTest", &MainGame::ButtonPanelTest);
+  c.Operation("ManageLevel", &MainGame::ManageLevel);
+  c.Operation("ManageBosses", &MainGame::ManageBosses);
+  c.Operation("IntoMain", &MainGame::IntoMain);
+  c.Operation("ManageMainGiftClothes", &MainGame::ManageMainGiftClothes);
+  c.Operation("ManageMainGiftBalls", &MainGame::ManageMainGiftBalls);
+  c.Operation("ManagePanelDailyMission", &MainGame::ManagePanelDailyMission);
+  c.Operation("ManageCharacters", &MainGame::ManageCharacters);
+  c.Operation("ManageCars", &MainGame::ManageCars);
+  c.Operation("ManagePowers", &MainGame::ManagePowers);
+  c.Operation("ManageNormalChain", &MainGame::ManageNormalChain);
+  c.Operation("ManageLongRope", &MainGame::ManageLongRope);
+  c.Operation("ManageTwoBalls", &MainGame::ManageTwoBalls);
+  c.Operation("ManageTornado", &MainGame::ManageTornado);
+  c.Operation("ManageCyclops", &MainGame::ManageCyclops);
+  c.Operation("ManageSpeedUP", &MainGame::ManageSpeedUP);
+  c.Operation("ManageHideUP", &MainGame::ManageHideUP);
+  c.Operation("ManageModeShuriken", &MainGame::ManageModeShuriken);
+  c.Operation("ManageModeRicochetPenetrate", &MainGame::ManageModeRicochetPenetrate);
+  c.Operation("ManageBalls", &MainGame::ManageBalls);
+  c.Operation("ManageExtraBoulder", &MainGame::ManageExtraBoulder);
+  c.Operation("DeleteKeyEquipment", &MainGame::DeleteKeyEquipment);
+  c.Operation("ManageFX_Money", &MainGame::ManageFX_Money);
+  c.Operation("ManageCountFX_Money", &MainGame::ManageCountFX_Money);
+  c.Operation("AddLengthAnimationCountMoney", &MainGame::AddLengthAnimationCountMoney);
+  c.Operation("ManageAnimationCountMoney", &MainGame::ManageAnimationCountMoney);
+}
+
+MainGame* MainGame::Find(Engine& engine) {
+  SceneObject* hub = engine.FindWithTag("MainGame");
+  return hub ? hub->GetComponent<MainGame>() : nullptr;
+}
+
+int MainGame::ProgressLevel() const { return Saved(GetEngine()).GetInt(keys::kProgressLevel); }
+
+void MainGame::PlayOnce(const AudioClipRef& clip) {
+  if (AS && clip) AS->PlayOneShot(clip);
+}
+
+void MainGame::RefillPolice() {
+  AllPolice.clear();
+  for (SceneObject* officer : GetEngine().FindAllWithTag("Police")) AllPolice.emplace_back(officer);
+}
+
+// ---- Creation and start ------------------------------------------------------------------------
+
+void MainGame::OnCreate() {
+  if (!SceneGuide) {
+    ManageLevel();
+    ManageBosses();
+  }
+  ManageCharacters();
+  ManageCars();
+  ManagePowers();
+}
+
+void MainGame::ManageLevel() {
+  SceneObject* layouts = GetEngine().FindWithTag("Manage Level");
+  if (!layouts) return;
+  if (SceneObject* layout = layouts->Child(Saved(GetEngine()).GetInt(keys::kLevel))) layout->SetActive(true);
+}
+
+void MainGame::OnStart() {
+  Engine& engine = GetEngine();
+  ProgressStore& saved = Saved(engine);
+  if (saved.GetInt(keys::kLaunchGameFirstTime) == 0) {
+    GAEvent::Design(engine, "GameLaunched");
+    saved.SetInt(keys::kLaunchGameFirstTime, 1);
+  }
+  if (!saved.HasKey(keys::kFirtLaunchDailyReward))
+    if (level::Clock* clock = level::Clock::Instance(engine)) clock->SaveFirstDailyRewardTimer();
+
+  engine.SetTimeScale(1.0f);
+  AS = Object().GetComponent<AudioSource>();
+  engine.Service<OutsideService>().Services().GetHaptics().Initialize();
+  RefillPolice();
+
+  if (saved.GetInt(keys::kNew) > 4)
+    for (const ObjectRef& badge : New) Show(badge, true);
+
+  const DVR& remote = DVR::Get(engine);
+  if (SceneGuide) {
+    GAEvent::ProgressionStart(engine, GAEvent::LevelName(0, true));
+  } else {
+    ManageMoney(false);
+    if (Level) Level->SetText("关卡 " + std::to_string(ProgressLevel()));
+    GAEvent::ProgressionStart(engine, GAEvent::LevelName(ProgressLevel(), false));
+    ManageMainGiftClothes();
+    ManageMainGiftBalls();
+    ManagePanelDailyMission();
+
+    if (saved.GetInt(keys::kAdsFrequencyLevels) >= remote.FrequencyLevels())
+      saved.SetInt(keys::kAdsFrequencyLevels, 0);
+    if (saved.GetInt(keys::kProgressGiftClothes) == 3 && saved.GetInt(keys::kProgressGiftBalls) == 4)
+      DoubleGift = true;
+
+    if (saved.GetInt(keys::kShowDailyMission) == 1) {
+      Show(PanelDailyMission, true);
+      Show(PanelMainMenu, false);
+      saved.SetInt(keys::kShowDailyMission, 0);
+    } else if (saved.GetInt(keys::kShowDailyReward) == 1) {
+      Show(PanelDailyReward, true);
+      Show(PanelMainMenu, false);
+      saved.SetInt(keys::kShowDailyReward, 0);
+    } else {
+      if (saved.GetInt(keys::kLevelReached) == 0) {
+        if (GAEvent* analytics = GAEvent::Instance(engine)) {
+          if (!analytics->StartGamePlayTime) analytics->StartPlayTime();
+          analytics->LevelReached();
+        }
+        saved.SetInt(keys::kLevelReached, 1);
+      }
+      if (saved.GetInt(keys::kChooseEquipmentIsOpen) == 1 && saved.GetInt(keys::kChooseEquipmentClosed) == 0) {
+        PlayGame_ChooseEquipment();
+        saved.SetInt(keys::kChooseEquipmentIsOpen, 0);
+        saved.SetInt(keys::kChooseEquipmentClosed, 1);
+      } else if (saved.GetInt(keys::kChooseEquipmentClosed) == 0 &&
+                 (saved.GetInt(keys::kChooseEquipment) == 1 || saved.GetInt(keys::kChooseEquipment) == 4)) {
+        Show(PanelMainMenu, false);
+        if (remote.META_SUPERPOWER && ProgressLevel() == 2)
+          Show(PanelSuperPower, true);
+        else
+          Show(PanelChooseEquipment, true);
+        saved.SetInt(keys::kChooseEquipmentIsOpen, 1);
+      }
+    }
+  }
+  if (TimerAds* ads = TimerAds::Instance(engine)) ads->LevelID = ProgressLevel();
+  IntoMain();
+}
+
+void MainGame::IntoMain() {
+  Engine& engine = GetEngine();
+  if (!SceneGuide) {
+    Show(ButtonDaily, CheckHasDailyReward());
+    int castle = Saved(engine).GetInt(keys::kProgressCastle);
+    if (castle >= 0 && castle <= 5) {
+      if (ProgressCastle) ProgressCastle->SetFillAmount(kCastleFill[castle]);
+      int station = kCastleStation[castle];
+      if (station >= 0 && station < int(AllIconStation.size()) && AllIconStation[station])
+        for (const auto& component : AllIconStation[station]->Components())
+          if (component->Class().name == "UiAnimator") component->SetEnabled(true);
+    }
+  }
+  TQManager* tq = TQManager::Instance(engine);
+  if (tq && tq->firstIntoMainView) {
+    tq->ShowBanner();
+    if (TQAudioManager* audio = TQAudioManager::Instance(engine)) audio->PlayMusic("bgm", 0.5f, 1.0f, true, false, 0.0f);
+  }
+}
+
+void MainGame::ManageMainGiftClothes() {
+  ProgressStore& saved = Saved(GetEngine());
+  if (saved.GetInt(keys::kCloseGiftClothes) == 0) saved.SetInt(keys::kCloseGiftClothes, 1);
+  Show(GiftClothes, false);
+}
+
+void MainGame::ManageMainGiftBalls() {
+  ProgressStore& saved = Saved(GetEngine());
+  if (saved.GetInt(keys::kCloseGiftBalls) == 0) saved.SetInt(keys::kCloseGiftBalls, 1);
+  Show(GiftBalls, false);
+}
+
+void MainGame::ManagePanelDailyMission() {
+  // The targets are the daily-missions screen's per-set values; until that screen is in the scene
+  // there is no target to reach, so nothing is raised.
+}
+
+bool MainGame::CheckHasDailyReward() {
+  ProgressStore& saved = Saved(GetEngine());
+  for (int n : {7, 6, 5})
+    if (saved.GetInt(keys::DailyCarOwned(n)) == 0) return true;
+  return false;
+}
+
+bool MainGame::CheckHasMissionReward() {
+  ProgressStore& saved = Saved(GetEngine());
+  for (int n : {4, 3, 2})
+    if (saved.GetInt(keys::DailyCarOwned(n)) == 0) return true;
+  return false;
+}
+
+// ---- Bosses ---------------------------------------------------------------------------------------
+
+void MainGame::ManageBosses() {
+  Engine& engine = GetEngine();
+  AllPointBosses = engine.FindWithTag("AllPointBosses");
+  int index = Saved(engine).GetInt(keys::kLengthDataPolice);
+  if (index == 5 && PoliceTypes.size() > 5) {
+    switch (DVR::Get(engine).BossesSequence()) {
+      case 1: PoliceTypes[5] = Type::Boss_Dive; break;
+      case 2: PoliceTypes[5] = Type::Boss_Swat; break;
+      case 3: PoliceTypes[5] = Type::Boss_Trawl; break;
+      case 4: PoliceTypes[5] = Type::Boss_Summons; break;
+      case 5: PoliceTypes[5] = Type::Boss_Ghost; break;
+      case 6: PoliceTypes[5] = Type::Boss_Helicopter; break;
+      default: break;
+    }
+  }
+  if (index < 0 || index >= int(PoliceTypes.size())) return;
+  Type type = PoliceTypes[index];
+  if (type == Type::Nothing) return;
+  // The world scenes list no enemy templates until the officers exist; a missing entry places nothing.
+  int templateIndex = int(type) - 1;
+  if (AllPointBosses && templateIndex < int(AllBosses.size()) && AllBosses[templateIndex])
+    for (SceneObject* point : AllPointBosses->Children())
+      engine.Instantiate(AllBosses[templateIndex], point->Position(), Quaternion::Euler({0, 180, 0}));
+  if (type == Type::Boss_Helicopter && Helicopter)
+    engine.Instantiate(Helicopter, Helicopter.root->LocalPosition(), Quaternion());
+}
+
+void MainGame::ManageBossFight() {
+  Show(LevelComplete, false);
+  Show(LevelToBoss, true);
+  if (!AllButtonLevelComplete.empty() && AllButtonLevelComplete[0]) {
+    SceneObject& button = *AllButtonLevelComplete[0];
+    if (auto* image = button.GetComponent<UiImage>(); image && !Button_BossFight.empty())
+      image->SetSprite(Button_BossFight);
+    if (auto* text = button.GetComponentInChildren<Text>(true)) text->SetText("Boss Fight");
+  }
+  if (Icon_BossFighter && Point_BossFighter)
+    Icon_BossFighter->Object().SetParent(Point_BossFighter->Parent());
+  Show(PanelMissionComplete, false);
+  BossFighter = true;
+}
+
+void MainGame::ManageBossIcon() {
+  ProgressStore& saved = Saved(GetEngine());
+  int iconLevel = saved.GetInt(keys::kWorld) * 5;
+  saved.SetInt(keys::kIconBoss, iconLevel);
+  if (iconLevel < 0 || iconLevel >= int(PoliceTypes.size())) return;
+  int type = int(PoliceTypes[iconLevel]);
+  if (type >= 2 && type <= 7 && type - 2 < int(AllIconBoss.size()) && Icon_BossFighter)
+    Icon_BossFighter->SetSprite(AllIconBoss[type - 2]);
+}
+
+// ---- Per-frame step -------------------------------------------------------------------------------
+
+void MainGame::OnFrame() {
+  Engine& engine = GetEngine();
+  ProgressStore& saved = Saved(engine);
+  Input& input = engine.Service<Input>();
+  // The freeze key is a development aid, and on the desktop "a" also steers left: test builds only.
+  if (input.KeyPressed("a") && IsTestBuild(engine)) engine.SetTimeScale(engine.TimeScale() == 0.0f ? 1.0f : 0.0f);
+
+  if (AS) {
+    int sound = saved.GetInt(keys::kSound);
+    if (!AS->Mute && sound == 0) AS->Mute = true;
+    else if (AS->Mute && sound == 1) AS->Mute = false;
+  }
+
+  if (BossFighter && Icon_BossFighter && Point_BossFighter) {
+    SceneObject& icon = Icon_BossFighter->Object();
+    float step = kBossIconSpeed * DeltaTime();
+    icon.SetPosition(MoveTowards(icon.Position(), Point_BossFighter->Position(), step));
+    auto* iconRect = icon.GetComponent<RectTransform>();
+    auto* pointRect = Point_BossFighter->GetComponent<RectTransform>();
+    if (iconRect && pointRect) {
+      Vector3 size = MoveTowards(Vector3{iconRect->SizeDelta.x, iconRect->SizeDelta.y, 0},
+                                 Vector3{pointRect->SizeDelta.x, pointRect->SizeDelta.y, 0}, step);
+      iconRect->SetSize({size.x, size.y});
+    }
+    if (icon.Position() == Point_BossFighter->Position()) BossFighter = false;
+  }
+
+  TimerAds* ads = TimerAds::Instance(engine);
+  bool rewardClosed = ads && ads->RewardedVideoAdClosed;
+  if (FreeCoinsIsOpen && rewardClosed) {
+    AddLengthAnimationCountMoney();
+    ads->RewardedVideoAdClosed = false;
+    rewardClosed = false;
+    Invoke("ManageFX_Money", 0.1);
+    FreeCoinsIsOpen = false;
+    CountMoney = true;
+  }
+  if (CountMoney) ManageMoney(true);
+  if (CountFX_Money) ManageCountFX_Money();
+
+  if (IsRevived && rewardClosed) {
+    Revive();
+    Show(PanelContinue, false);
+    IsRevived = false;
+    ads->RewardedVideoAdClosed = false;
+    rewardClosed = false;
+  }
+  if (IsSkipedLevel && rewardClosed) {
+    Revive();
+    Show(PanelSkipLevel, false);
+    ads->RewardedVideoAdClosed = false;
+    Invoke("ManageExploadAllPrison", 0.25);
+    IsSkipedLevel = false;
+  }
+
+  if (SceneGuide && !StartGame && input.PointerPressed() && Visible(PanelMainMenu)) {
+    StartGame = true;
+    for (const ObjectRef& officer : AllPolice)
+      if (OfficerDuty* duty = DutyOf(officer)) duty->TakeTarget(Character);
+    Show(PanelMainMenu, false);
+  }
+
+  if (Win) return;
+
+  if (ShowSiren) {
+    if (AS && !AS->IsPlaying()) PlayOnce(ClipSiren);
+    if (Visible(PoliceSirenLights)) {
+      for (size_t i = 0; i < AllPolice.size(); ++i) {
+        // An officer still on the prisoner's trail keeps the siren going and the clock still.
+        if (OfficerDuty* duty = DutyOf(AllPolice[i]); duty && duty->IsPursuing()) return;
+        if (i + 1 == AllPolice.size()) {
+          DisabledSiren();
+          CallRoleAnywhere(engine, "MainCamera", "ZoomIn");
+        }
+      }
+    }
+  }
+
+  if (StartGame && engine.Time().physicsTime >= Rate) {
+    LevelDuration += 1;
+    Rate = float(engine.Time().physicsTime) + 1.0f;
+  }
+}
+
+void MainGame::Revive() {
+  Lose = false;
+  if (Character)
+    if (auto* prisoner = Character->GetComponent<shackle::Character>()) prisoner->Revived();
+  RefillPolice();
+  for (const ObjectRef& officer : AllPolice)
+    if (OfficerDuty* duty = DutyOf(officer); duty && !duty->IsOutOfAction()) duty->ResetAfterRevive();
+}
+
+// ---- Play and escape ------------------------------------------------------------------------------
+
+void MainGame::SetUpOfficers() {
+  for (const ObjectRef& officer : AllPolice)
+    if (OfficerDuty* duty = DutyOf(officer)) duty->BeginPatrol(Character);
+}
+
+void MainGame::PlayGame() {
+  Engine& engine = GetEngine();
+  StartGame = true;
+  ManageWayPoint();
+  Show(PanelMainMenu, false);
+  if (!SceneGuide) {
+    SetUpOfficers();
+    Stats(engine).StartLevel(LevelStatsName(ProgressLevel()));
+  }
+  GAEvent::Design(engine, "Clicked:Drag To Move");
+}
+
+void MainGame::PlayGame_ChooseEquipment() {
+  StartGame = true;
+  Show(PanelMainMenu, false);
+  SetUpOfficers();
+  Stats(GetEngine()).StartLevel(LevelStatsName(ProgressLevel()));
+  Invoke("ManageWayPoint", 1.0);
+}
+
+void MainGame::ManageWayPoint() { CallRoleAnywhere(GetEngine(), "WayPoint", "ManageWayPoint"); }
+
+void MainGame::EnabledSiren() {
+  ShowSiren = true;
+  Show(PoliceSirenLights, true);
+  if (AS && !AS->IsPlaying()) PlayOnce(ClipSiren);
+  if (DVR::Get(GetEngine()).ADS_IS_BEFORE_LEVEL_REWARDS) StartRoutine(ShowInterstitialRunningTheCar());
+}
+
+Routine MainGame::ShowInterstitialRunningTheCar() {
+  co_await Seconds(1.0);
+  ProgressStore& saved = Saved(GetEngine());
+  saved.SetInt(keys::kAdsFrequencyLevels, saved.GetInt(keys::kAdsFrequencyLevels) + 1);
+  ManageInterstitial("Running to The Car", true);
+}
+
+void MainGame::DisabledSiren() {
+  ShowSiren = false;
+  Show(PoliceSirenLights, false);
+  if (AS) AS->Stop();
+}
+
+void MainGame::ManageInterstitial(const std::string& AdPlacement, bool PlacementEscape) {
+  if (TimerAds* ads = TimerAds::Instance(GetEngine())) ads->ManageInterstitial(AdPlacement, PlacementEscape);
+}
+
+void MainGame::ManageRewardVideo(const std::string& AdPlacement) {
+  if (TimerAds* ads = TimerAds::Instance(GetEngine())) ads->ManageRewardVideo(AdPlacement);
+}
+
+// ---- Win ------------------------------------------------------------------------------------------
+
+void MainGame::YouWin() {
+  if (Win) return;
+  Engine& engine = GetEngine();
+  ProgressStore& saved = Saved(engine);
+  DisabledSiren();
+  StartRoutine(ShowWin());
+  Show(PoliceSirenLights, false);
+  if (GAEvent* analytics = GAEvent::Instance(engine)) analytics->LevelDuration(LevelDuration);
+  if (SceneGuide) {
+    saved.SetInt(keys::kFirstLoading, 1);
+    GAEvent::ProgressionComplete(engine, GAEvent::LevelName(0, true));
+  } else {
+    GAEvent::ProgressionComplete(engine, GAEvent::LevelName(ProgressLevel(), false));
+    AdvanceCounters();
+  }
+  saved.SetInt(keys::kChooseEquipmentClosed, 0);
+  saved.SetInt(keys::kLevelReached, 0);
+  if (saved.GetInt(keys::kLengthOfMissions) == 0)
+    saved.SetInt(keys::kLengthMissionPanel03, saved.GetInt(keys::kLengthMissionPanel03) + 1);
+  Win = true;
+}
+
+void MainGame::AdvanceCounters() {
+  ProgressStore& saved = Saved(GetEngine());
+  auto add = [&saved](const char* key) { saved.SetInt(key, saved.GetInt(key) + 1); };
+  add(keys::kLengthDataPolice);
+  if (saved.GetInt(keys::kLevel) < 5) {
+    add(keys::kLevel);
+  } else {
+    saved.SetInt(keys::kLevel, 0);
+    if (saved.GetInt(keys::kWorld) < 8) {
+      add(keys::kWorld);
+    } else {
+      // World 1 holds the tutorial, so the second pass starts at world 2 with the table from the top.
+      saved.SetInt(keys::kWorld, 2);
+      saved.SetInt(keys::kLengthDataPolice, 0);
+      if (saved.GetInt(keys::kCloseReview) == 0) saved.SetInt(keys::kShowReview, 0);
+    }
+  }
+  if (saved.GetInt(keys::kNew) <= 4) add(keys::kNew);
+  add(keys::kButtonCoins);
+  if (saved.GetInt(keys::kButtonCoins) > 5) saved.SetInt(keys::kButtonCoins, 0);
+  add(keys::kBonusShop);
+  add(keys::kProgressLevel);
+  add(keys::kChooseEquipment);
+  int level = saved.GetInt(keys::kProgressLevel);
+  int cycle = saved.GetInt(keys::kChooseEquipment);
+  if ((level == 7 && cycle > 5) || (level != 7 && cycle > 6)) {
+    saved.SetInt(keys::kChooseEquipment, 1);
+    DeleteKeyEquipment();
+  }
+  add(keys::kBossFight);
+  if (saved.GetInt(keys::kBossFight) > 5) saved.SetInt(keys::kBossFight, 0);
+  add(keys::kAdsFrequencyLevels);
+  if (saved.GetInt(keys::kCloseReview) == 0) add(keys::kShowReview);
+}
+
+Routine MainGame::ShowWin() {
+  co_await Seconds(kShowWinDelay);
+  Engine& engine = GetEngine();
+  ProgressStore& saved = Saved(engine);
+  if (saved.GetInt(keys::kBonusShop) < 6) {
+    PlayOnce(ClipWin);
+    Show(LevelComplete, true);
+    if (!SceneGuide) {
+      TQManager* tq = TQManager::Instance(engine);
+      bool coinsOffer = tq && tq->IsADReady(std::string(TqVideoStr::level_win_kwpd));
+      for (size_t i = 0; i < AllButtonLevelComplete.size() && i < 3; ++i)
+        Show(AllButtonLevelComplete[i], i == 0 ? !coinsOffer : coinsOffer);
+    }
+    if (saved.GetInt(keys::kBossFight) == 5 && saved.GetInt(keys::kProgressGiftClothes) != 3 &&
+        saved.GetInt(keys::kProgressGiftBalls) != 4)
+      ManageBossFight();
+  }
+  if (SceneGuide) co_return;
+  Stats(engine).FinishLevel(LevelStatsName(ProgressLevel() - 1), "");
+  if (saved.GetInt(keys::kBonusShop) > 5) {
+    Show(PanelBonusShop, true);
+    saved.SetInt(keys::kBonusShop, 0);
+    int levelId = TimerAds::Instance(engine) ? TimerAds::Instance(engine)->LevelID : ProgressLevel();
+    GAEvent::Design(engine, GAEvent::OfferSuggested("BonusCurrencyShop", levelId));
+  }
+  int castle = saved.GetInt(keys::kProgressCastle);
+  saved.SetInt(keys::kProgressCastle, castle < 5 ? castle + 1 : 0);
+}
+
+// ---- Loss and revive ------------------------------------------------------------------------------
+
+void MainGame::YouLose() {
+  if (Lose) return;
+  Engine& engine = GetEngine();
+  DisabledSiren();
+  TQManager* tq = TQManager::Instance(engine);
+  if (tq && tq->IsADReady(std::string(TqVideoStr::level_fail_kwpd))) {
+    StartRoutine(ShowLose(true));
+  } else {
+    StartRoutine(ShowLose(false));
+    GAEvent::ProgressionFail(engine, GAEvent::LevelName(ProgressLevel(), false));
+  }
+  Lose = true;
+}
+
+Routine MainGame::ShowLose(bool Revived) {
+  co_await Seconds(kShowLoseDelay);
+  Engine& engine = GetEngine();
+  if (Visible(PanelMainMenu)) Show(PanelMainMenu, false);
+  if (Revived) {
+    TimerAds* ads = TimerAds::Instance(engine);
+    int levelId = ads ? ads->LevelID : ProgressLevel();
+    if (DVR::Get(engine).SKIP_LEVEL_REVIVE) {
+      Show(PanelSkipLevel, true);
+      GAEvent::Design(engine, GAEvent::OfferSuggested("Skip Level", levelId));
+    } else {
+      Show(PanelContinue, true);
+      GAEvent::Design(engine, GAEvent::OfferSuggested("Revive", levelId));
+    }
+    PlayOnce(ClipLose);
+    StartRoutine(DisabledRevived());
+  } else {
+    PlayOnce(ClipWastedGTA);
+    CallRoleAnywhere(engine, "MainCamera", "Wasted");
+    Show(LevelFailed, true);
+    Stats(engine).FailLevel(LevelStatsName(ProgressLevel()), "");
+  }
+}
+
+Routine MainGame::DisabledRevived() {
+  co_await Seconds(kReviveCountdown);
+  if (UnShowPanelFail) co_return;
+  Engine& engine = GetEngine();
+  PlayOnce(ClipWastedGTA);
+  Show(PanelContinue, false);
+  Show(PanelSkipLevel, false);
+  Show(LevelFailed, true);
+  Stats(engine).FailLevel(LevelStatsName(ProgressLevel()), "");
+  CallRoleAnywhere(engine, "MainCamera", "Wasted");
+  GAEvent::ProgressionFail(engine, GAEvent::LevelName(ProgressLevel(), false));
+}
+
+void MainGame::Continue() {
+  TQManager* tq = TQManager::Instance(GetEngine());
+  if (!tq) return;
+  Ref<MainGame> self(this);
+  tq->ShowRewardVideo(std::string(TqVideoStr::level_fail_kwpd), [self](bool granted) {
+    MainGame* hub = self.Get();
+    if (!granted || !hub) return;
+    hub->UnShowPanelFail = true;
+    hub->IsRevived = true;
+    hub->StopAllRoutines();
+    if (TimerAds* ads = TimerAds::Instance(hub->GetEngine())) ads->RewardedVideoAdClosed = true;
+  });
+}
+
+void MainGame::NoThanks() {
+  Engine& engine = GetEngine();
+  std::string eventName;
+  if (DVR::Get(engine).SKIP_LEVEL_REVIVE) {
+    ManageInterstitial("NoThanks Skip Level", false);
+    PlayOnce(ClipWastedGTA);
+    eventName = "Clicked:NoThanks Skip Level";
+  } else {
+    ManageInterstitial("NoThanks Revive", false);
+    PlayOnce(ClipWastedGTA);
+    Show(PanelContinue, false);
+    eventName = "Clicked:No Thanks Revive";
+  }
+  Show(PanelSkipLevel, false);
+  Show(LevelFailed, true);
+  Stats(engine).FailLevel(LevelStatsName(ProgressLevel()), "");
+  CallRoleAnywhere(engine, "MainCamera", "Wasted");
+  GAEvent::ProgressionFail(engine, GAEvent::LevelName(ProgressLevel(), false));
+  GAEvent::Design(engine, eventName);
+  StopAllRoutines();
+}
+
+// ---- Leaving the level ----------------------------------------------------------------------------
+
+void MainGame::LoadWorldScene() {
+  GetEngine().LoadScene("World " + std::to_string(Saved(GetEngine()).GetInt(keys::kWorld)));
+}
+
+void MainGame::NextLevel() {
+  Engine& engine = GetEngine();
+  if (!SceneGuide) {
+    if (TQManager* tq = TQManager::Instance(engine)) tq->ShowAD(std::string(TqVideoStr::level_win));
+    ProgressStore& saved = Saved(engine);
+    saved.SetInt(keys::kMoney, saved.GetInt(keys::kMoney) + kNextLevelMoney);
+  }
+  LoadWorldScene();
+  GAEvent::Design(engine, "Clicked:Next Level");
+}
+
+void MainGame::FreeCoins() {
+  TQManager* tq = TQManager::Instance(GetEngine());
+  if (!tq) return;
+  Ref<MainGame> self(this);
+  tq->ShowRewardVideo(std::string(TqVideoStr::level_win_kwpd), [self](bool granted) {
+    MainGame* hub = self.Get();
+    if (!granted || !hub) return;
+    Engine& engine = hub->GetEngine();
+    if (TimerAds* ads = TimerAds::Instance(engine)) ads->RewardedVideoAdClosed = true;
+    ProgressStore& saved = Saved(engine);
+    saved.SetInt(keys::kMoney, saved.GetInt(keys::kMoney) + kFreeCoinsMoney);
+    hub->FreeCoinsIsOpen = true;
+    hub->LoadWorldScene();
+  });
+}
+
+void MainGame::Restart() {
+  Engine& engine = GetEngine();
+  if (!UnShowPanelFail)
+    if (TQManager* tq = TQManager::Instance(engine)) tq->ShowAD(std::string(TqVideoStr::level_fail));
+  GAEvent::Design(engine, "Clicked:Restart");
+  engine.LoadScene(engine.ActiveSceneIndex());
+}
+
+void MainGame::InGameRestart() {
+  Engine& engine = GetEngine();
+  if (TQManager* tq = TQManager::Instance(engine)) tq->ShowAD(std::string(TqVideoStr::restart_game));
+  GAEvent::Design(engine, "Clicked:Restart");
+  engine.LoadScene(engine.ActiveSceneIndex());
+}
+
+// ---- Menu buttons ---------------------------------------------------------------------------------
+
+void MainGame::Pause() {
+  if (Win || Lose) return;
+  PlayOnce(ClipUI);
+  Show(PanelPause, true);
+  GetEngine().SetTimeScale(0.0f);
+  GAEvent::Design(GetEngine(), "Clicked: Pause");
+}
+
+void MainGame::Play() {
+  PlayOnce(ClipUI);
+  Show(PanelPause, false);
+  GetEngine().SetTimeScale(1.0f);
+  GAEvent::Design(GetEngine(), "Clicked:Play_AfterPause");
+}
+
+void MainGame::Setting() {
+  if (Win || Lose) return;
+  Show(PanelSetting, true);
+  GetEngine().SetTimeScale(0.0f);
+  GAEvent::Design(GetEngine(), "Clicked: Setting");
+}
+
+void MainGame::Daily() {
+  Show(PanelDailyReward, true);
+  Show(PanelMainMenu, false);
+  GAEvent::Design(GetEngine(), "Clicked:DailyReward");
+}
+
+void MainGame::Mission() {
+  Show(PanelDailyMission, true);
+  Show(PanelMainMenu, false);
+  GAEvent::Design(GetEngine(), "Clicked:DailyMission");
+}
+
+void MainGame::Store() {
+  Show(PanelShop, true);
+  Show(PanelMainMenu, false);
+  GAEvent::Design(GetEngine(), "Clicked:Shop");
+}
+
+void MainGame::ButtonPanelTest() { Show(PanelTest, true); }
+
+// ---- Haptics --------------------------------------------------------------------------------------
+
+void MainGame::Haptic(const std::string& type) {
+  if (Saved(GetEngine()).GetInt(keys::kVibrate) != 1) return;
+  Haptics& haptics = GetEngine().Service<OutsideService>().Services().GetHaptics();
+  if (type == "Light") haptics.Light();
+  else if (type == "Medium") haptics.Medium();
+  else if (type == "Heavy") haptics.Heavy();
+  else if (type == "Failure") haptics.Failure();
+  else if (type == "Vibrate") haptics.Vibrate();
+}
+
+// ---- Opening every prison (the skip-level reward) ---------------------------------------------------
+
+void MainGame::ManageExploadAllPrison() {
+  // The prisons' blow-out steps belong with the prisons and their walls; what the hub owns is the
+  // police alert and the shake, which happen either way.
+  RefillPolice();
+  for (const ObjectRef& officer : AllPolice)
+    if (OfficerDuty* duty = DutyOf(officer)) duty->Alert();
+  CallRoleAnywhere(GetEngine(), "MainCamera", "ShowShake");
+}
+
+}  // namespace shackle

@@ -1,0 +1,53 @@
+// The launch: this session's keys, the first-launch keys, the launch event and the first world scene.
+#include "level/MainMenu.h"
+
+#include "level/SavedKeys.h"
+#include "level/TestBuild.h"
+#include "platform/core/Engine.h"
+#include "platform/outside/OutsideService.h"
+#include "platform/store/SavedProgress.h"
+#include "services/GAEvent.h"
+
+namespace shackle {
+
+SHACKLE_COMPONENT(MainMenu)
+
+void MainMenu::OnStart() { StartRoutine(ShowSceneLater()); }
+
+Routine MainMenu::ShowSceneLater() {
+  co_await Seconds(kStartDelay);
+  ShowScene();
+}
+
+void MainMenu::ShowScene() {
+  Engine& engine = GetEngine();
+  engine.Service<OutsideService>().Services().GetAnalytics().Initialize();
+  ProgressStore& saved = Saved(engine);
+  saved.SetInt(keys::kLevelReached, 0);
+  saved.SetInt(keys::kFirstTakenRewardedSession, 0);
+  saved.SetInt(keys::kSessionNumber, saved.GetInt(keys::kSessionNumber) + 1);
+  if (saved.GetInt(keys::kFirstLoading) == 0) {
+    // Until the tutorial is won every launch starts over in world 1.
+    saved.SetInt(keys::kProgressLevel, 1);
+    saved.SetInt(keys::kNew, 1);
+    saved.SetInt(keys::kSound, 1);
+    saved.SetInt(keys::kVibrate, 1);
+    saved.SetInt(keys::kWorld, 1);
+    saved.SetInt(keys::kLengthChooseEquipment01, 1);
+    saved.SetInt(keys::kLengthChooseEquipment03, 1);
+    saved.SetInt(keys::kIconBoss, 5);
+  } else {
+    saved.SetInt(keys::kChooseEquipmentIsOpen, 0);
+    if (saved.GetInt(keys::kSessionNumber) < GAEvent::kSessionsReported)
+      if (GAEvent* analytics = GAEvent::Instance(engine)) analytics->GetDateTime();
+    if (!saved.HasKey(keys::kIconBoss)) saved.SetInt(keys::kIconBoss, saved.GetInt(keys::kWorld) * 5);
+  }
+  engine.LoadScene("World " + std::to_string(saved.GetInt(keys::kWorld)));
+  // After the load was requested, so the test account counts from the next scene on.
+  if (Test && IsTestBuild(engine)) {
+    saved.SetInt(keys::kMoney, 20000);
+    saved.SetInt(keys::kProgressLevel, 55);
+  }
+}
+
+}  // namespace shackle

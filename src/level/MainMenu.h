@@ -1,0 +1,36 @@
+// The start-up controller: half a second after start it prepares the saved progress for this launch
+// (the first-launch keys while the tutorial has never been won) and loads the current world scene.
+// Lives in the start-up scene.
+#pragma once
+
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Registry.h"
+
+namespace shackle {
+
+class MainMenu : public Component {
+ public:
+  // Seconds from start to ShowScene.
+  static constexpr double kStartDelay = 0.5;
+
+  // Test account: the launch also writes "Money" 20000 and "ProgressLevel" 55. Honoured only in a
+  // test build (settings.json "isTest"), so a scene left with it on cannot hand players money.
+  bool Test = false;
+
+  // Writes this launch's keys and loads "World " + the saved "World".
+  void ShowScene();
+
+  void OnStart() override;
+
+  static void Describe(ClassBuilder<MainMenu>& c) {
+    c.Field("Test", &MainMenu::Test);
+    c.Operation("ShowScene", &MainMenu::ShowScene);
+  }
+
+ private:
+  Routine ShowSceneLater();
+};
+
+}  // namespace shackle

@@ -1,0 +1,24 @@
+// Chooses a world scene's content when the scene is created: the tutorial level until the tutorial has
+// been won ("FirstLoading" 0), the normal levels after that. Place it before the level hub in the
+// scene, so the hub finds the chosen content when it is created.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Registry.h"
+
+namespace shackle {
+
+class ManageWorld : public Component {
+ public:
+  ObjectRef Tutorial;  // the tutorial level
+  ObjectRef World;     // the normal levels
+
+  void OnCreate() override;
+
+  static void Describe(ClassBuilder<ManageWorld>& c) {
+    c.Field("Tutorial", &ManageWorld::Tutorial);
+    c.Field("World", &ManageWorld::World);
+  }
+};
+
+}  // namespace shackle

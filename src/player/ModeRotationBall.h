@@ -1,0 +1,19 @@
+// The two-ball rig's role: two balls spinning around the prisoner. The spin comes with the rig's
+// behaviour; the loadout only creates the rig at the prisoner.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Registry.h"
+
+namespace shackle {
+
+class ModeRotationBall : public Component {
+ public:
+  float SpeedRotation = 360.0f;  // degrees per second
+
+  static void Describe(ClassBuilder<ModeRotationBall>& c) {
+    c.Field("SpeedRotation", &ModeRotationBall::SpeedRotation);
+  }
+};
+
+}  // namespace shackle

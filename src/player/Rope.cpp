@@ -1,0 +1,6 @@
+// The rope's role.
+#include "player/Rope.h"
+
+namespace shackle {
+SHACKLE_COMPONENT(Rope)
+}  // namespace shackle

@@ -1,0 +1,16 @@
+// Sits on the level-complete panel: the native ad shows while the panel is on screen.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Registry.h"
+
+namespace shackle {
+
+class TqWinsettle : public Component {
+ public:
+  void OnShown() override;
+  void OnHidden() override;
+  static void Describe(ClassBuilder<TqWinsettle>&) {}
+};
+
+}  // namespace shackle

@@ -1,0 +1,116 @@
+// The prop and prison templates as shipped in assets/: each loads, and copies of them are wired so the
+// break steps, the barrel and the prison work on them.
+#include <gtest/gtest.h>
+
+#include "PropsFixture.h"
+#include "enemies/Barrel.h"
+#include "enemies/BreakSteps.h"
+#include "enemies/Cage.h"
+#include "enemies/Door.h"
+#include "enemies/ExplosionForce.h"
+#include "enemies/Prison.h"
+#include "enemies/Prisonnier.h"
+#include "enemies/TNT.h"
+#include "enemies/WayPoint.h"
+#include "platform/audio/AudioService.h"
+#include "platform/data/Data.h"
+
+namespace shackle::propstest {
+namespace {
+
+class TemplateScene : public PropsScene {
+ protected:
+  void SetUp() override {
+    PropsScene::SetUp();
+    std::string error;
+    const std::string assets = std::string(SHACKLE_SOURCE_DIR) + "/assets";
+    ASSERT_TRUE(UseAssets(engine, assets, error)) << error;
+    engine.Service<AudioService>().SetClipFolder(assets + "/audio");
+    MakeHub(3);
+  }
+
+  SceneObject& Make(const std::string& name, Vector3 at = {}) {
+    std::string error;
+    SceneObject* root = engine.FindTemplate(name, &error);
+    EXPECT_NE(root, nullptr) << error;
+    static SceneObject* none = nullptr;
+    if (!root) return *none;
+    SceneObject& copy = engine.Instantiate(*root);
+    copy.SetPosition(at + root->LocalPosition());
+    return copy;
+  }
+};
+
+TEST_F(TemplateScene, EveryPropAndPrisonTemplateLoads) {
+  for (const char* name :
+       {"props/Smoke", "props/SlashFire", "props/SmokeToon", "props/ExplosionBarrel", "props/SmokeTNT",
+        "props/FlameBroken", "props/Wall", "props/WallMetal", "props/Tower", "props/Bed", "props/Table",
+        "props/TNT", "props/Barrel", "props/Door", "props/Coin", "prison/Prisoner", "prison/Cage",
+        "prison/Prison", "prison/WayPointMarker", "prison/WayPoint"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    EXPECT_NE(engine.FindTemplate(name, &error), nullptr) << error;
+  }
+}
+
+TEST_F(TemplateScene, AShippedPrisonOpensWhenOneOfItsWallsBursts) {
+  SceneObject& copy = Make("prison/Prison", {0, 0, 0});
+  auto* prison = copy.GetComponent<Prison>();
+  ASSERT_NE(prison, nullptr);
+  ASSERT_EQ(prison->Prisonnier.size(), 2u);
+  for (const ObjectRef& inmate : prison->Prisonnier) {
+    ASSERT_TRUE(inmate);
+    EXPECT_TRUE(inmate->IsChildOf(copy));  // the copy's own prisoners, not the template's
+    EXPECT_NE(inmate->GetComponent<Prisonnier>(), nullptr);
+  }
+  ASSERT_EQ(prison->Cage.size(), 1u);
+  auto* cage = prison->Cage[0]->GetComponent<Cage>();
+  ASSERT_NE(cage, nullptr);
+  EXPECT_EQ(&cage->Collider->Object(), &cage->Object());
+  std::vector<SceneObject*> walls;
+  for (SceneObject* child : copy.Children())
+    if (child->CompareTag("Bricks")) walls.push_back(child);
+  ASSERT_EQ(walls.size(), 4u);
+  EXPECT_FLOAT_EQ(walls[0]->GetComponent<ExplosionForce>()->Force, 30.0f);
+  engine.Frame(kFrame);
+
+  const int bricks = walls[2]->ChildCount();
+  EXPECT_EQ(bricks, 24);
+  BreakHit hit;
+  hit.origin = walls[2]->Position() + Vector3{2, 0, 0};
+  hit.smoke = TemplateRef{ObjectRef(engine.FindTemplate("props/Smoke")), "props/Smoke"};
+  BurstWall(*walls[2], hit);
+  EXPECT_TRUE(prison->IsOpen);
+  EXPECT_TRUE(cage->Play);
+  EXPECT_EQ(CountNamed("Smoke"), 1);
+  RunFor(1.5);
+  for (const ObjectRef& inmate : prison->Prisonnier) EXPECT_TRUE(inmate->GetComponent<Prisonnier>()->OutOfPrison);
+}
+
+TEST_F(TemplateScene, AShippedBarrelLeavesAGrowingBlastThatBurstsANearbyWall) {
+  SceneObject& barrelCopy = Make("props/Barrel", {0, 0, 0});
+  SceneObject& wall = Make("props/Wall", {0, 0, 4});
+  SceneObject& farWall = Make("props/Wall", {0, 0, 12});
+  const int staves = barrelCopy.ChildCount();
+  ASSERT_GT(staves, 0);
+  engine.Frame(kFrame);
+  barrelCopy.GetComponent<Barrel>()->ShowTNT();
+  RunFor(0.5);
+  EXPECT_EQ(CountNamed("TNT"), 1);
+  EXPECT_EQ(wall.ChildCount(), 0);
+  EXPECT_EQ(wall.GetComponent<BoxCollider>(), nullptr);
+  EXPECT_EQ(farWall.ChildCount(), 24);
+}
+
+TEST_F(TemplateScene, AShippedDoorStartsClosedWithItsAnimationOff) {
+  SceneObject& door = Make("props/Door");
+  engine.Frame(kFrame);
+  EXPECT_FALSE(door.GetComponent<Animator>()->Enabled());
+  door.GetComponent<Door>()->OpenDoor();
+  EXPECT_TRUE(door.GetComponent<Animator>()->Enabled());
+  RunFor(1.2);
+  EXPECT_TRUE(door.GetComponent<Animator>()->StateEnded());  // the opening played through
+}
+
+}  // namespace
+}  // namespace shackle::propstest

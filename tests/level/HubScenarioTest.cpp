@@ -1,0 +1,161 @@
+// Whole level flows as a player meets them: the executable runs headless with a scenario beside this
+// file, and its trace is read back line by line. Each case lists trace lines that must appear in
+// order (with a window for their time) and lines that must not appear at all.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+// A trace line to look for: its kind, fields that must match, and when it may happen.
+struct Expect {
+  json match;
+  double from = 0;
+  double to = 1e9;
+};
+
+struct FlowCase {
+  const char* scenario;
+  double seconds;
+  std::vector<Expect> inOrder;
+  std::vector<json> never;
+  json finalStore;  // keys the final line's store must hold
+};
+
+bool Matches(const json& line, const json& pattern) {
+  for (const auto& [key, value] : pattern.items())
+    if (!line.contains(key) || line[key] != value) return false;
+  return true;
+}
+
+std::vector<json> RunScenario(const std::string& scenario, double seconds, std::string& failure) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("shacklerun-hubflow-" + std::to_string(::getpid()) + "-" + scenario);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::filesystem::path trace = dir / "trace.jsonl";
+  std::string command = std::string(SHACKLERUN) + " --headless --store :memory: --data '" + dir.string() +
+                        "' --seconds " + std::to_string(seconds) + " --scenario '" + SHACKLE_TEST_DIR +
+                        "/scenarios/" + scenario + "' --trace '" + trace.string() + "' 2>'" +
+                        (dir / "err.txt").string() + "'";
+  int status = std::system(command.c_str());
+  std::vector<json> lines;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::ifstream err(dir / "err.txt");
+    failure = "exit status " + std::to_string(status) + ": " +
+              std::string(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  }
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+  std::filesystem::remove_all(dir);
+  return lines;
+}
+
+// Names the case in failure messages.
+void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.scenario; }
+
+class HubFlows : public ::testing::TestWithParam<FlowCase> {};
+
+TEST_P(HubFlows, TraceShowsTheFlow) {
+  const FlowCase& c = GetParam();
+  std::string failure;
+  std::vector<json> lines = RunScenario(c.scenario, c.seconds, failure);
+  ASSERT_TRUE(failure.empty()) << failure;
+  ASSERT_FALSE(lines.empty());
+  ASSERT_EQ(lines.back()["kind"], "final");
+  for (const json& line : lines) EXPECT_NE(line["kind"], "scenario-error") << line.dump();
+
+  size_t at = 0;
+  for (const Expect& e : c.inOrder) {
+    bool found = false;
+    for (; at < lines.size(); ++at) {
+      if (!Matches(lines[at], e.match)) continue;
+      double t = lines[at]["t"].get<double>();
+      EXPECT_GE(t, e.from) << e.match.dump();
+      EXPECT_LE(t, e.to) << e.match.dump();
+      found = true;
+      ++at;
+      break;
+    }
+    EXPECT_TRUE(found) << c.scenario << ": missing, or out of order: " << e.match.dump();
+  }
+  for (const json& pattern : c.never)
+    for (const json& line : lines) EXPECT_FALSE(Matches(line, pattern)) << c.scenario << ": unexpected " << line.dump();
+  const json& store = lines.back()["store"];
+  for (const auto& [key, value] : c.finalStore.items()) EXPECT_EQ(store.value(key, json()), value) << key;
+}
+
+const json kStartLevel = {{"kind", "stats"}, {"op", "StartLevel"}};
+const json kFail = {{"kind", "progression"}, {"status", "Fail"}};
+const json kFailStats = {{"kind", "stats"}, {"op", "FailLevel"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, HubFlows,
+    ::testing::Values(
+        // Play starts on the first deflection, not on a centred stick, and only once.
+        FlowCase{"hub_play_start.jsonl", 4.5,
+                 {{{{"kind", "scene"}, {"name", "World 2"}}},
+                  {{{"kind", "progression"}, {"status", "Start"}, {"name", "Level3"}}, 0, 2.5},
+                  {{{"kind", "stats"}, {"op", "StartLevel"}, {"level", "L_3"}}, 2.5, 2.6},
+                  {{{"kind", "design"}, {"name", "Clicked:Drag To Move"}}, 2.5, 2.6}},
+                 {},
+                 {{"ProgressLevel", 3}, {"LevelReached", 1}}},
+        // Pause and resume by their buttons; the win, then the panel's button to the next level.
+        FlowCase{"hub_win_next.jsonl", 6.5,
+                 {{{{"kind", "design"}, {"name", "Clicked: Pause"}}, 2, 2.1},
+                  {{{"kind", "design"}, {"name", "Clicked:Play_AfterPause"}}, 2.5, 2.6},
+                  {{{"kind", "progression"}, {"status", "Complete"}, {"name", "Level3"}}, 3, 3.1},
+                  {{{"kind", "stats"}, {"op", "FinishLevel"}, {"level", "L_3"}}, 5, 5.1},
+                  {{{"kind", "ad"}, {"service", "Tq"}, {"placement", "level_win"}}, 5.5, 5.6},
+                  {{{"kind", "scene"}, {"name", "World 2"}}, 5.5, 5.7},
+                  {{{"kind", "progression"}, {"status", "Start"}, {"name", "Level4"}}, 5.5, 5.8}},
+                 {},
+                 {{"World", 2}, {"Level", 0}, {"LengthDataPolice", 6}, {"ProgressLevel", 4}, {"Money", 150}}},
+        // A watched revive video: back to play, and no failure however long the player waits.
+        FlowCase{"hub_revive.jsonl", 22,
+                 {{{{"kind", "design"}, {"name", "Rewarded:Revive:Suggested:3"}}, 6, 6.1},
+                  {{{"kind", "ad"}, {"service", "Tq"}, {"placement", "level_fail_kwpd"}}, 7, 7.1}},
+                 {kFail, kFailStats},
+                 {}},
+        // The offer's 10 s countdown ends in the failure panel; the restart shows its ad.
+        FlowCase{"hub_countdown.jsonl", 17.5,
+                 {{{{"kind", "design"}, {"name", "Rewarded:Revive:Suggested:3"}}, 6, 6.1},
+                  {{{"kind", "stats"}, {"op", "FailLevel"}, {"level", "L_3"}}, 16, 16.1},
+                  {{{"kind", "progression"}, {"status", "Fail"}, {"name", "Level3"}}, 16, 16.1},
+                  {{{"kind", "ad"}, {"service", "Tq"}, {"placement", "level_fail"}}, 17, 17.1},
+                  {{{"kind", "scene"}, {"name", "World 1"}}, 17, 17.2}},
+                 {},
+                 {}},
+        // Without a ready revive video the loss fails at once and the failure panel follows.
+        FlowCase{"hub_no_video.jsonl", 12,
+                 {{{{"kind", "progression"}, {"status", "Fail"}, {"name", "Level3"}}, 3, 3.05},
+                  {{{"kind", "stats"}, {"op", "FailLevel"}, {"level", "L_3"}}, 6, 6.1}},
+                 {{{"kind", "design"}, {"name", "Rewarded:Revive:Suggested:3"}}},
+                 {}},
+        // Declining the revive fails the level at the press; nothing more when the countdown would end.
+        FlowCase{"hub_no_thanks.jsonl", 15,
+                 {{{{"kind", "design"}, {"name", "Rewarded:Revive:Suggested:3"}}, 6, 6.1},
+                  {{{"kind", "stats"}, {"op", "FailLevel"}, {"level", "L_3"}}, 7, 7.05},
+                  {{{"kind", "progression"}, {"status", "Fail"}, {"name", "Level3"}}, 7, 7.05},
+                  {{{"kind", "design"}, {"name", "Clicked:No Thanks Revive"}}, 7, 7.05}},
+                 {{{"kind", "ad"}, {"service", "PelioVorla"}}},
+                 {}},
+        // The Back key during play opens the quit panel with its ad.
+        FlowCase{"hub_back_key.jsonl", 4,
+                 {{{{"kind", "stats"}, {"op", "StartLevel"}, {"level", "L_3"}}, 2, 2.1},
+                  {{{"kind", "ad"}, {"service", "Tq"}, {"placement", "exit_game"}}, 3, 3.1}},
+                 {{{"kind", "progression"}, {"status", "Fail"}}},
+                 {}}));
+
+}  // namespace
