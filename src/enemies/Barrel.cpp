@@ -52,7 +52,7 @@ void Barrel::ShowTNT() {
     engine.Instantiate(FX_Broken, fragment->Position(), fragment->Rotation(), fragment);
   }
 
-  CallRoleAnywhere(engine, "MainCamera", "ShowShake");
+  CallOperationOnAny(engine, "MainCamera", "ShowShake");
   ProgressStore& saved = Saved(engine);
   // Barrels count for the long daily mission only in the first mission set.
   if (saved.GetInt(keys::kLengthOfMissions) == 1)

@@ -59,28 +59,17 @@ float ForceOf(const SceneObject& object) {
 
 }  // namespace
 
-bool CallRole(SceneObject& object, std::string_view role, std::string_view operation) {
-  for (const auto& component : object.Components())
-    if (component->Class().name == role) return CallOperation(*component, operation);
-  return false;
-}
-
-void CallRoleAnywhere(Engine& engine, std::string_view role, std::string_view operation) {
-  for (SceneObject* object : engine.LiveObjects())
-    if (object && object->ActiveInHierarchy() && CallRole(*object, role, operation)) return;
-}
-
 void HubHaptic(Engine& engine, const std::string& type) {
   if (MainGame* hub = MainGame::Find(engine)) hub->Haptic(type);
 }
 
 void AlertPolice(Engine& engine) {
-  for (SceneObject* officer : engine.FindAllWithTag("Police")) CallRole(*officer, "Police", "ChaseCharacter");
+  for (SceneObject* officer : engine.FindAllWithTag("Police")) CallOperationOn(*officer, "Police", "ChaseCharacter");
 }
 
 void AlertHelicopter(Engine& engine) {
   if (SceneObject* helicopter = engine.FindWithTag("Helicopter"))
-    CallRole(*helicopter, "Helicopter", "ChaseCharacter");
+    CallOperationOn(*helicopter, "Helicopter", "ChaseCharacter");
 }
 
 void LoosenPiece(SceneObject& piece, float force, Vector3 origin, bool includesHaptic) {

@@ -57,11 +57,7 @@ void LoosenPiece(SceneObject& piece, float force, Vector3 origin, bool includesH
 // ChaseCharacter on every object tagged "Police" / on the helicopter, if there is one.
 void AlertPolice(Engine& engine);
 void AlertHelicopter(Engine& engine);
-// The helper the break steps use to reach roles of other folders by class name; false when the object
-// has no component of that class or the class no such operation.
-bool CallRole(SceneObject& object, std::string_view role, std::string_view operation);
-// The same call on the first active object that has the role (the camera's ShowShake).
-void CallRoleAnywhere(Engine& engine, std::string_view role, std::string_view operation);
+// Roles of other folders are reached by class name with CallOperationOn / CallOperationOnAny (core).
 // Haptic of the level hub; nothing when the scene has none.
 void HubHaptic(Engine& engine, const std::string& type);
 

@@ -13,17 +13,8 @@ namespace shackle {
 
 SHACKLE_COMPONENT(Police)
 
-namespace {
-
-// Roles built above this folder (the camera, the launcher) are reached by class and operation name,
-// so an absent one is simply skipped.
-bool CallRole(SceneObject& object, std::string_view role, std::string_view operation) {
-  for (const auto& component : object.Components())
-    if (component->Class().name == role) return CallOperation(*component, operation);
-  return false;
-}
-
-}  // namespace
+// Roles built above this folder (the camera, the launcher) are reached by class and operation name
+// (CallOperationOn / CallOperationOnAny), so an absent one is simply skipped.
 
 void Police::Describe(ClassBuilder<Police>& c) {
   c.Field("Character", &Police::Character);
@@ -432,6 +423,13 @@ void Police::GettingUp() {
   Show(FX_StarStunned, false);
 }
 
+void Police::BeginPatrol(const ObjectRef& prisoner) {
+  // Play begins: the prisoner becomes the target, a patrol point is chosen, deciding starts.
+  Character = prisoner;
+  RandomPoint();
+  StopSearch = false;
+}
+
 void Police::ResetPolice() {
   if (NMA) {
     NMA->SetEnabled(true);
@@ -554,7 +552,7 @@ void Police::SetTrigger(const char* trigger) {
 void Police::ShowLauncher(bool shown) { Show(RPG, shown); }
 
 void Police::LauncherTo(const char* handPosition) {
-  if (RPG) CallRole(*RPG, "RPG", handPosition);
+  if (RPG) CallOperationOn(*RPG, "RPG", handPosition);
 }
 
 void Police::SetColliders(const std::vector<Ref<Collider>>& colliders, bool on) {
@@ -583,8 +581,7 @@ void Police::Show(const ObjectRef& object, bool shown) {
 }
 
 void Police::CameraCall(const char* operation) {
-  for (SceneObject* object : GetEngine().LiveObjects())
-    if (object->ActiveInHierarchy() && CallRole(*object, "MainCamera", operation)) return;
+  CallOperationOnAny(GetEngine(), "MainCamera", operation);
 }
 
 }  // namespace shackle

@@ -19,13 +19,15 @@
 #include "platform/nav/NavService.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
+#include "level/OfficerDuty.h"
 
 namespace shackle {
 
 class Character;
 class MainGame;
 
-class Police : public Component {
+// The hub reaches officers through OfficerDuty, since it may not include this folder.
+class Police : public Component, public OfficerDuty {
  public:
   // The officer's kind; numbered like the level's enemy kinds, from Normal 0.
   enum class Type : int32_t {
@@ -121,6 +123,14 @@ class Police : public Component {
   void Celebration();
   // Back on duty: agent on, every mode cleared, standing layer, patrolling unless in the car chase.
   void ResetPolice();
+
+  // What the hub asks of an officer (OfficerDuty).
+  bool IsPursuing() const override { return Detected || FollowVehicle || Chase; }
+  bool IsOutOfAction() const override { return DeathPolice; }
+  void BeginPatrol(const ObjectRef& prisoner) override;
+  void TakeTarget(const ObjectRef& prisoner) override { Character = prisoner; }
+  void ResetAfterRevive() override { ResetPolice(); }
+  void Alert() override { ChaseCharacter(); }
   // End of the knocked-out period; the lying animation calls it by name when it ends.
   void GettingUp();
   // Run pose at running speed without entering a mode.

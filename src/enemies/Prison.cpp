@@ -44,12 +44,12 @@ void Prison::Open() {
     if (!prisoner) continue;
     if (auto* highlight = prisoner->GetComponent<Highlight>()) GetEngine().Destroy(highlight);
     if (auto* role = prisoner->GetComponent<shackle::Prisonnier>()) role->OutOfPrison = true;
-    if (Character) CallRole(*Character, "Character", "GoToVehicle");
+    if (Character) CallOperationOn(*Character, "Character", "GoToVehicle");
   }
   for (const ObjectRef& cage : Cage)
     if (cage)
       if (auto* bars = cage->GetComponent<shackle::Cage>()) bars->DownCage();
-  if (Character) CallRole(*Character, "Character", "SoundEscape");
+  if (Character) CallOperationOn(*Character, "Character", "SoundEscape");
   IsOpen = true;
 }
 

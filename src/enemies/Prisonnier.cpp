@@ -83,7 +83,7 @@ void Prisonnier::OnFrame() {
       self.SetEulerAngles(AnglePointSitting);
       if (Vehicle) {
         self.SetParent(Vehicle.Get());
-        CallRole(*Vehicle, "Vehicle", "GoEscape");  // one runner seated
+        CallOperationOn(*Vehicle, "Vehicle", "GoEscape");  // one runner seated
       }
       if (AM) AM->SetBool("Sitting", true);
       GoToSitting = false;

@@ -35,18 +35,9 @@ void Show(const ObjectRef& object, bool shown) {
 
 bool Visible(const ObjectRef& object) { return object && object->ActiveInHierarchy(); }
 
-// Roles built in other folders (officers, the camera, the marker manager) are reached by their class
-// name and operation names, so the hub does not depend on folders above it; an absent role is skipped.
-bool CallRole(SceneObject& object, std::string_view role, std::string_view operation) {
-  for (const auto& component : object.Components())
-    if (component->Class().name == role) return CallOperation(*component, operation);
-  return false;
-}
-
-void CallRoleAnywhere(Engine& engine, std::string_view role, std::string_view operation) {
-  for (SceneObject* object : engine.LiveObjects())
-    if (object->ActiveInHierarchy() && CallRole(*object, role, operation)) return;
-}
+// Roles built in other folders (the camera, the marker manager) are reached by their class name and
+// operation names (CallOperationOn / CallOperationOnAny), so the hub does not depend on folders above
+// it; an absent role is skipped.
 
 // The officer face of an object tagged "Police"; null when the object has none.
 OfficerDuty* DutyOf(const ObjectRef& officer) {
@@ -460,7 +451,7 @@ void MainGame::OnFrame() {
         if (OfficerDuty* duty = DutyOf(AllPolice[i]); duty && duty->IsPursuing()) return;
         if (i + 1 == AllPolice.size()) {
           DisabledSiren();
-          CallRoleAnywhere(engine, "MainCamera", "ZoomIn");
+          CallOperationOnAny(engine, "MainCamera", "ZoomIn");
         }
       }
     }
@@ -508,7 +499,7 @@ void MainGame::PlayGame_ChooseEquipment() {
   Invoke("ManageWayPoint", 1.0);
 }
 
-void MainGame::ManageWayPoint() { CallRoleAnywhere(GetEngine(), "WayPoint", "ManageWayPoint"); }
+void MainGame::ManageWayPoint() { CallOperationOnAny(GetEngine(), "WayPoint", "ManageWayPoint"); }
 
 void MainGame::EnabledSiren() {
   ShowSiren = true;
@@ -660,7 +651,7 @@ Routine MainGame::ShowLose(bool Revived) {
     StartRoutine(DisabledRevived());
   } else {
     PlayOnce(ClipWastedGTA);
-    CallRoleAnywhere(engine, "MainCamera", "Wasted");
+    CallOperationOnAny(engine, "MainCamera", "Wasted");
     Show(LevelFailed, true);
     Stats(engine).FailLevel(LevelStatsName(ProgressLevel()), "");
   }
@@ -675,7 +666,7 @@ Routine MainGame::DisabledRevived() {
   Show(PanelSkipLevel, false);
   Show(LevelFailed, true);
   Stats(engine).FailLevel(LevelStatsName(ProgressLevel()), "");
-  CallRoleAnywhere(engine, "MainCamera", "Wasted");
+  CallOperationOnAny(engine, "MainCamera", "Wasted");
   GAEvent::ProgressionFail(engine, GAEvent::LevelName(ProgressLevel(), false));
 }
 
@@ -709,7 +700,7 @@ void MainGame::NoThanks() {
   Show(PanelSkipLevel, false);
   Show(LevelFailed, true);
   Stats(engine).FailLevel(LevelStatsName(ProgressLevel()), "");
-  CallRoleAnywhere(engine, "MainCamera", "Wasted");
+  CallOperationOnAny(engine, "MainCamera", "Wasted");
   GAEvent::ProgressionFail(engine, GAEvent::LevelName(ProgressLevel(), false));
   GAEvent::Design(engine, eventName);
   StopAllRoutines();
@@ -827,7 +818,7 @@ void MainGame::ManageExploadAllPrison() {
   RefillPolice();
   for (const ObjectRef& officer : AllPolice)
     if (OfficerDuty* duty = DutyOf(officer)) duty->Alert();
-  CallRoleAnywhere(GetEngine(), "MainCamera", "ShowShake");
+  CallOperationOnAny(GetEngine(), "MainCamera", "ShowShake");
 }
 
 }  // namespace shackle

@@ -98,10 +98,10 @@ class PoliceScene : public ::testing::Test {
     return *o.GetComponent<Police>();
   }
 
-  // What the hub does for every officer when play begins.
+  // What the hub does for every officer when play begins, through the face it knows officers by.
   void Play(Police& officer) {
-    officer.Character = &prisoner_->Object();
-    officer.RandomPoint();
+    OfficerDuty& duty = officer;
+    duty.BeginPatrol(ObjectRef(&prisoner_->Object()));
   }
 
   void Run(double seconds) {
@@ -199,6 +199,25 @@ TEST_F(PoliceScene, PatrolTakesThePointsInChildOrderAndReachesEachBeforeChoosing
   EXPECT_GE(choices, 4);
   for (size_t i = 0; i < points.size(); ++i) EXPECT_TRUE(visited[i]) << "point " << i;
   EXPECT_EQ(losses_->losses, 0);
+}
+
+// The hub keeps the siren going while any officer is on the trail and sends them all after the
+// prisoner when something breaks; it sees officers only as OfficerDuty.
+TEST_F(PoliceScene, TheHubSeesTheOfficersTrailThroughItsDuty) {
+  PatrolPoints({{6, 0, 0}, {-6, 0, 4}});
+  Prisoner({25, 0, 25});
+  Police& police = Officer({0, 0, 0});
+  Run(0.1);
+  Play(police);
+  OfficerDuty& duty = police;
+  EXPECT_EQ(police.Character.Get(), &prisoner_->Object());
+  EXPECT_FALSE(duty.IsPursuing()) << "patrolling, far from the prisoner";
+  duty.Alert();
+  Run(0.1);
+  EXPECT_TRUE(duty.IsPursuing()) << "a break sends him after the prisoner";
+  EXPECT_FALSE(duty.IsOutOfAction());
+  police.DeathPolice = true;
+  EXPECT_TRUE(duty.IsOutOfAction());
 }
 
 TEST_F(PoliceScene, SensingAndTheSightCone) {

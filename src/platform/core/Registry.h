@@ -195,6 +195,11 @@ const ComponentClass& ClassOf() {
 
 // Calls an operation by name with an optional argument; false when the class has none of that name.
 bool CallOperation(Component& component, std::string_view operation, const OperationArgument& argument = {});
+// Calls an operation on the first component of `object` whose class has that name: how a role built in a
+// folder above the caller is reached without including it. False when the object has no such component.
+bool CallOperationOn(SceneObject& object, std::string_view className, std::string_view operation);
+// The same on the first active live object that has such a component; false when none has.
+bool CallOperationOnAny(Engine& engine, std::string_view className, std::string_view operation);
 
 #define SHACKLE_COMPONENT(Type)                                                    \
   [[maybe_unused]] static const ::shackle::ComponentClass& shackle_registered_##Type = \
