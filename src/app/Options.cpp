@@ -69,6 +69,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         error = "--size takes WIDTHxHEIGHT, 64 to 16384 each, e.g. 540x960 (got \"" + v + "\")";
         return false;
       }
+      o.sizeGiven = true;
     } else if (a == "--seconds") {
       if (!value(v)) return false;
       char* end = nullptr;

@@ -13,6 +13,7 @@ struct Options {
   bool version = false;
   bool fullscreen = false;
   int width = 540, height = 960;  // the portrait canvas at half size
+  bool sizeGiven = false;         // --size was given (it wins over settings.json)
   std::string dataDir;            // empty: the default data folder
   bool headless = false;
   std::optional<double> seconds;  // stop after this much game time

@@ -120,9 +120,11 @@ int Run(int argc, char** argv) {
   bool draw = !options.headless || !options.screenshot.empty();
   if (draw) {
     RenderDeviceOptions deviceOptions;
-    deviceOptions.width = options.width;
-    deviceOptions.height = options.height;
-    deviceOptions.fullscreen = options.fullscreen;
+    // The window's size and full screen come from settings.json unless the command line says otherwise.
+    const Settings& settings = engine.Service<OutsideService>().Services().GetSettings();
+    deviceOptions.width = options.sizeGiven ? options.width : settings.windowWidth;
+    deviceOptions.height = options.sizeGiven ? options.height : settings.windowHeight;
+    deviceOptions.fullscreen = options.fullscreen || settings.fullScreen;
     deviceOptions.headless = options.headless;
     device = RenderDevice::Create(deviceOptions, &error);
     if (!device) return Fail("no picture can be drawn: " + error);

@@ -19,6 +19,10 @@ TEST(OptionsTest, ReadsEveryFlag) {
   EXPECT_EQ(o.seed, 42u);
   EXPECT_EQ(o.width, 720);
   EXPECT_EQ(o.height, 1280);
+  EXPECT_TRUE(o.sizeGiven) << "a given size wins over the settings file";
+  Options plain;
+  ASSERT_TRUE(ParseOptions({"--headless"}, plain, error));
+  EXPECT_FALSE(plain.sizeGiven);
   EXPECT_EQ(o.dataDir, "/tmp/d");
   EXPECT_EQ(o.store, ":memory:");
   EXPECT_EQ(o.scenario, "s.jsonl");
