@@ -2,23 +2,9 @@
 // since the counting replaces operator new for the whole program).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "CountingNew.h"
 
 #include "platform/render/Render.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace shackle {
 namespace {
@@ -52,7 +38,7 @@ TEST(RenderFrame, WarmFrameOfDebrisSpritesParticlesAndHighlightDoesNotAllocate) 
     server.Particles().Step(1.0f / 60);
     ASSERT_TRUE(server.Draw()) << server.LastError();
   }
-  long before = gAllocations.load();
+  long before = testing::AllocationCount();
   for (int i = 0; i < 10; ++i) {
     // Objects move and change colour as in play.
     for (size_t k = 0; k < pieces.size(); k += 3)
@@ -60,7 +46,7 @@ TEST(RenderFrame, WarmFrameOfDebrisSpritesParticlesAndHighlightDoesNotAllocate) 
     server.Particles().Step(1.0f / 60);
     server.Draw();
   }
-  EXPECT_EQ(gAllocations.load() - before, 0);
+  EXPECT_EQ(testing::AllocationCount() - before, 0);
   EXPECT_GT(server.Stats().opaqueInstances, 0);
   EXPECT_GT(server.Stats().billboards, 1);
 }

@@ -3,23 +3,9 @@
 // (in their own test binary, since the counting replaces operator new for the whole program).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "CountingNew.h"
 
 #include "platform/render/RenderComponents.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace shackle {
 namespace {
@@ -74,9 +60,9 @@ TEST(RenderComponentFrame, WarmFrameThroughComponentsAndOverlayDoesNotAllocate) 
     return service.Server().Draw();
   };
   for (int i = 0; i < 90; ++i) ASSERT_TRUE(frame(i)) << service.Server().LastError();
-  long before = gAllocations.load();
+  long before = testing::AllocationCount();
   for (int i = 0; i < 10; ++i) frame(i);
-  EXPECT_EQ(gAllocations.load() - before, 0);
+  EXPECT_EQ(testing::AllocationCount() - before, 0);
   EXPECT_GT(service.Server().Stats().opaqueInstances, 100);
   EXPECT_GT(service.Server().Stats().billboards, 1);
   EXPECT_EQ(service.Server().Stats().highlighted, 1);
