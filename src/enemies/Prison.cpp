@@ -1,11 +1,17 @@
-// Prisons: registering a marker, opening, and sending the freed prisoners to the car.
+// Prisons: registering a marker, opening, sending the freed prisoners to the car, and blowing a wall out
+// for the hub's skip-level reward.
 #include "enemies/Prison.h"
 
 #include "enemies/BreakSteps.h"
 #include "enemies/Cage.h"
+#include "enemies/ExplosionForce.h"
 #include "enemies/Prisonnier.h"
 #include "enemies/WayPoint.h"
+#include "platform/nav/NavService.h"
+#include "platform/physics/PhysicsComponents.h"
 #include "platform/render/Highlight.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/render/RenderComponents.h"
 #include "player/Vehicle.h"
 
 namespace shackle {
@@ -61,6 +67,39 @@ void Prison::GoEscape() {
   for (const ObjectRef& prisoner : Prisonnier)
     if (prisoner)
       if (auto* role = prisoner->GetComponent<shackle::Prisonnier>()) role->GoToVehicle(beside);
+}
+
+std::vector<SceneObject*> Prison::Walls() const {
+  std::vector<SceneObject*> walls;
+  for (SceneObject* child : Object().Children())
+    if (child->CompareTag("Bricks")) walls.push_back(child);
+  return walls;
+}
+
+void Prison::BlowOutWall(SceneObject& wall, const TemplateRef& smoke) {
+  Engine& engine = GetEngine();
+  if (SceneObject* dust = engine.Instantiate(smoke, wall.Position(), wall.Rotation()))
+    if (auto* effect = dust->GetComponentInChildren<ParticleEffect>(true)) effect->SetShapeScale(wall.LocalScale());
+
+  // Every brick is a plain piece here (no metal groups), all pushed from the middle of the prison.
+  const auto* setting = wall.GetComponent<ExplosionForce>();
+  const float force = setting ? setting->Force : 0.0f;
+  const Vector3 centre = Object().Position();
+  const std::vector<SceneObject*> bricks = wall.Children();  // a copy: loosening detaches
+  for (size_t i = 0; i < bricks.size(); ++i) LoosenPiece(*bricks[i], force, centre, i == 0);
+
+  Open();
+  if (auto* mesh = wall.GetComponent<MeshRenderer>()) mesh->SetEnabled(false);
+  // Disabled first so the wall stops blocking now; the components themselves go at the frame's end.
+  if (auto* box = wall.GetComponent<BoxCollider>()) {
+    box->SetEnabled(false);
+    engine.Destroy(box);
+  }
+  if (auto* obstacle = wall.GetComponent<NavObstacle>()) {
+    obstacle->SetEnabled(false);
+    engine.Destroy(obstacle);
+  }
+  engine.Destroy(&wall, kBlownWallLifetime);
 }
 
 }  // namespace shackle

@@ -5,11 +5,13 @@
 
 #include <vector>
 
+#include "level/PrisonDuty.h"
 #include "platform/core/Core.h"
 
 namespace shackle {
 
-class Prison : public Component {
+// The hub reaches prisons through PrisonDuty, since it may not include this folder.
+class Prison : public Component, public PrisonDuty {
  public:
   static constexpr double kEscapeDelay = 1.0;  // seconds from opening to the prisoners' run
 
@@ -23,6 +25,11 @@ class Prison : public Component {
   void Open();
   // The freed prisoners start running to the spot beside the car.
   void GoEscape();
+
+  // What the hub asks of a prison (PrisonDuty).
+  bool IsOpened() const override { return IsOpen; }
+  std::vector<SceneObject*> Walls() const override;
+  void BlowOutWall(SceneObject& wall, const TemplateRef& smoke) override;
 
   void OnStart() override;
 

@@ -3,14 +3,17 @@
 // MainGameMoney.cpp.
 #include "level/MainGame.h"
 
+#include <algorithm>
 #include <string>
 
 #include "level/Clock.h"
 #include "level/DVR.h"
 #include "level/OfficerDuty.h"
+#include "level/PrisonDuty.h"
 #include "level/SavedKeys.h"
 #include "level/TestBuild.h"
 #include "level/TimerAds.h"
+#include "platform/animation/Animation.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/outside/OutsideService.h"
@@ -44,6 +47,13 @@ OfficerDuty* DutyOf(const ObjectRef& officer) {
   if (!officer) return nullptr;
   for (const auto& component : officer->Components())
     if (auto* duty = dynamic_cast<OfficerDuty*>(component.get())) return duty;
+  return nullptr;
+}
+
+// The prison face of a wall's parent; null when the parent is no prison.
+PrisonDuty* PrisonOf(SceneObject& object) {
+  for (const auto& component : object.Components())
+    if (auto* prison = dynamic_cast<PrisonDuty*>(component.get())) return prison;
   return nullptr;
 }
 
@@ -280,9 +290,9 @@ void MainGame::IntoMain() {
     if (castle >= 0 && castle <= 5) {
       if (ProgressCastle) ProgressCastle->SetFillAmount(kCastleFill[castle]);
       int station = kCastleStation[castle];
+      // A reached station's icon starts its animation; the icons' animators are off in the data.
       if (station >= 0 && station < int(AllIconStation.size()) && AllIconStation[station])
-        for (const auto& component : AllIconStation[station]->Components())
-          if (component->Class().name == "UiAnimator") component->SetEnabled(true);
+        if (auto* animation = AllIconStation[station]->GetComponent<Animator>()) animation->SetEnabled(true);
     }
   }
   TQManager* tq = TQManager::Instance(engine);
@@ -813,12 +823,26 @@ void MainGame::Haptic(const std::string& type) {
 // ---- Opening every prison (the skip-level reward) ---------------------------------------------------
 
 void MainGame::ManageExploadAllPrison() {
-  // The prisons' blow-out steps belong with the prisons and their walls; what the hub owns is the
-  // police alert and the shake, which happen either way.
-  RefillPolice();
-  for (const ObjectRef& officer : AllPolice)
-    if (OfficerDuty* duty = DutyOf(officer)) duty->Alert();
-  CallOperationOnAny(GetEngine(), "MainCamera", "ShowShake");
+  Engine& engine = GetEngine();
+  // The closed prisons, each once, in the order their walls are found.
+  std::vector<PrisonDuty*> prisons;
+  for (SceneObject* wall : engine.FindAllWithTag("Bricks")) {
+    SceneObject* parent = wall->Parent();
+    PrisonDuty* prison = parent ? PrisonOf(*parent) : nullptr;
+    if (prison && !prison->IsOpened() && std::find(prisons.begin(), prisons.end(), prison) == prisons.end())
+      prisons.push_back(prison);
+  }
+  for (PrisonDuty* prison : prisons)
+    for (SceneObject* wall : prison->Walls()) {
+      PlayOnce(ClipWalls);
+      Haptic("Medium");
+      prison->BlowOutWall(*wall, Smoke);
+      // Every burst wall sends the whole force after the prisoner, officers that arrived since included.
+      RefillPolice();
+      for (const ObjectRef& officer : AllPolice)
+        if (OfficerDuty* duty = DutyOf(officer)) duty->Alert();
+    }
+  CallOperationOnAny(engine, "MainCamera", "ShowShake");
 }
 
 }  // namespace shackle

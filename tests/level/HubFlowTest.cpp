@@ -6,7 +6,15 @@
 #include <ostream>
 
 #include "HubFixture.h"
+#include "enemies/Bricks.h"
+#include "enemies/ExplosionForce.h"
+#include "enemies/Prison.h"
 #include "level/OfficerDuty.h"
+#include "level/TimerAds.h"
+#include "platform/nav/NavService.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
 
@@ -152,6 +160,33 @@ TEST_F(HubTest, TheWinPanelComesAfterTwoSecondsWithTheCoinsOfferWhenItsAdIsReady
     EXPECT_EQ(Shown(hub.AllButtonLevelComplete[0]), !ready) << "ready " << ready;
     EXPECT_EQ(Shown(hub.AllButtonLevelComplete[1]), ready) << "ready " << ready;
     EXPECT_EQ(Shown(hub.AllButtonLevelComplete[2]), ready) << "ready " << ready;
+    TearDown();
+  }
+}
+
+TEST_F(HubTest, OnlyTheReachedStationOfTheCastleBarIsAnimated) {
+  struct Case {
+    int castle;
+    int lit;  // -1: none
+  };
+  for (Case c : {Case{0, 0}, Case{1, -1}, Case{2, 1}, Case{3, 2}, Case{4, -1}, Case{5, 3}, Case{7, -1}}) {
+    Boot({{"ProgressCastle", c.castle}});
+    const std::vector<ObjectRef>& stations = Hub()->AllIconStation;
+    ASSERT_EQ(stations.size(), 4u);
+    std::vector<Quaternion> before;
+    for (const ObjectRef& station : stations) {
+      ASSERT_TRUE(station);
+      auto* animation = station->GetComponent<Animator>();
+      ASSERT_NE(animation, nullptr) << station->Name();
+      before.push_back(station->LocalRotation());
+    }
+    RunFor(0.4);
+    for (int i = 0; i < 4; ++i) {
+      const bool lit = i == c.lit;
+      EXPECT_EQ(stations[i]->GetComponent<Animator>()->Enabled(), lit) << "castle " << c.castle << " station " << i;
+      // The icon visibly turns while its animation runs and stands still otherwise.
+      EXPECT_EQ(Angle(before[i], stations[i]->LocalRotation()) > 1.0f, lit) << "castle " << c.castle << " station " << i;
+    }
     TearDown();
   }
 }
@@ -448,9 +483,6 @@ TEST_F(HubTest, OfficersPatrolWhenPlayStartsAndAreResetByARevive) {
   RunFor(0.05);
   EXPECT_EQ(officers[0]->Resets, 1);
   EXPECT_EQ(officers[1]->Resets, 0) << "a knocked-out officer stays down";
-  Hub()->ManageExploadAllPrison();
-  EXPECT_EQ(officers[0]->Alerts, 1);
-  EXPECT_EQ(officers[1]->Alerts, 1);
 }
 
 TEST_F(HubTest, TheFreezeKeyIsForTestBuildsOnly) {
@@ -583,6 +615,190 @@ TEST_F(HubTest, ABurstReleasesTenCoinsThatFlyIntoTheLogo) {
   ASSERT_FALSE(pulses.empty());
   EXPECT_EQ(pulses.front(), "Medium");
   EXPECT_EQ(std::count(pulses.begin(), pulses.end(), "Light"), 1);
+}
+
+// ---- Opening every prison (the skip-level reward) ----------------------------------------------------
+
+// Two prisons high above the level, two walls of three bricks each (the last brick of each wall hidden),
+// the second prison already open; a wall tagged "Bricks" that belongs to no prison; two officers.
+class PrisonBlowOutTest : public HubTest {
+ protected:
+  struct Wall {
+    ObjectRef object;
+    std::vector<SceneObject*> bricks;
+  };
+  struct Built {
+    Prison* prison = nullptr;
+    std::vector<Wall> walls;
+  };
+
+  void BuildLevel(const Keys& keys = {{"Vibrate", 1}}) {
+    Boot(keys);
+    closed_ = BuildPrison("Closed Prison", {30, 40, 30}, false);
+    open_ = BuildPrison("Open Prison", {-30, 40, 30}, true);
+    SceneObject& stray = engine_->CreateObject("Stray Wall");
+    stray.SetTag("Bricks");
+    stray.SetPosition({0, 40, -30});
+    stray.AddComponent<BoxCollider>();
+    engine_->CreateObject("Stray Brick", &stray);
+    stray_ = ObjectRef(&stray);
+    for (int i = 0; i < 2; ++i) {
+      SceneObject& officer = engine_->CreateObject("Officer " + std::to_string(i));
+      officer.SetTag("Police");
+      officers_.push_back(&officer.AddComponent<TrailOfficer>());
+    }
+  }
+
+  Built BuildPrison(const std::string& name, Vector3 at, bool open) {
+    SceneObject& root = engine_->CreateObject(name);
+    root.SetPosition(at);
+    Built built;
+    built.prison = &root.AddComponent<Prison>();
+    built.prison->IsOpen = open;
+    for (int w = 0; w < 2; ++w) {
+      SceneObject& wall = engine_->CreateObject(name + " Wall " + std::to_string(w), &root);
+      wall.SetTag("Bricks");
+      wall.SetLocalPosition({w == 0 ? -3.0f : 3.0f, 0, 0});
+      wall.AddComponent<BoxCollider>().Size = {1, 4, 4};
+      wall.AddComponent<MeshRenderer>();
+      wall.AddComponent<NavObstacle>();
+      wall.AddComponent<ExplosionForce>().Force = 30.0f;
+      Wall built_wall{ObjectRef(&wall), {}};
+      for (int b = 0; b < 3; ++b) {
+        SceneObject& brick = engine_->CreateObject(wall.Name() + " Brick " + std::to_string(b), &wall);
+        brick.SetLocalPosition({0, -1.5f + 1.5f * b, 0});
+        brick.SetLocalScale({0.4f, 0.4f, 0.4f});
+        if (b == 2) brick.SetActive(false);
+        built_wall.bricks.push_back(&brick);
+      }
+      built.walls.push_back(built_wall);
+    }
+    return built;
+  }
+
+  static bool Solid(const SceneObject& wall) {
+    const auto* box = wall.GetComponent<BoxCollider>();
+    return box && box->Enabled();
+  }
+
+  Built closed_, open_;
+  ObjectRef stray_;
+  std::vector<TrailOfficer*> officers_;
+};
+
+TEST_F(PrisonBlowOutTest, OpensOnlyTheClosedPrisonAndLoosensEveryBrickOfItsWalls) {
+  BuildLevel();
+  Mark();
+  Hub()->ManageExploadAllPrison();
+
+  EXPECT_TRUE(closed_.prison->IsOpen);
+  for (const Wall& wall : closed_.walls) {
+    ASSERT_TRUE(wall.object);
+    EXPECT_FALSE(Solid(*wall.object)) << wall.object->Name() << " must stop blocking at once";
+    EXPECT_FALSE(wall.object->GetComponent<MeshRenderer>()->Enabled());
+    const auto* obstacle = wall.object->GetComponent<NavObstacle>();
+    EXPECT_TRUE(!obstacle || !obstacle->Enabled());
+    EXPECT_TRUE(wall.object->Children().empty());
+    for (size_t i = 0; i < wall.bricks.size(); ++i) {
+      SceneObject& brick = *wall.bricks[i];
+      SCOPED_TRACE(brick.Name());
+      EXPECT_EQ(brick.Parent(), nullptr);
+      EXPECT_TRUE(brick.ActiveSelf());
+      EXPECT_NE(brick.GetComponent<BoxCollider>(), nullptr);
+      const auto* body = brick.GetComponent<Body>();
+      ASSERT_NE(body, nullptr);
+      EXPECT_FLOAT_EQ(body->Mass, 0.01f);
+      const auto* piece = brick.GetComponent<Bricks>();
+      ASSERT_NE(piece, nullptr);
+      EXPECT_EQ(piece->IncludesHaptic, i == 0) << "only a wall's first brick asks for the haptic";
+    }
+  }
+  // The open prison and the prisonless wall are left standing.
+  for (const Wall& wall : open_.walls) {
+    EXPECT_TRUE(Solid(*wall.object));
+    EXPECT_TRUE(wall.object->GetComponent<MeshRenderer>()->Enabled());
+    for (SceneObject* brick : wall.bricks) {
+      EXPECT_EQ(brick->Parent(), wall.object.Get());
+      EXPECT_EQ(brick->GetComponent<Bricks>(), nullptr);
+    }
+  }
+  EXPECT_TRUE(Solid(*stray_));
+  EXPECT_EQ(stray_->Children().size(), 1u);
+
+  // One dust cloud at each blown wall, none elsewhere.
+  std::vector<Vector3> dust;
+  for (ParticleEffect* effect : engine_->FindComponents<ParticleEffect>())
+    if (effect->Object().Name() == "Smoke") dust.push_back(effect->Object().Position());
+  ASSERT_EQ(dust.size(), 2u);
+  for (size_t w = 0; w < 2; ++w)
+    EXPECT_LT((dust[w] - closed_.walls[w].object->Position()).Length(), 1e-4f);
+
+  // Each blown wall sends every officer after the prisoner; a medium pulse per wall.
+  for (TrailOfficer* officer : officers_) EXPECT_EQ(officer->Alerts, 2);
+  EXPECT_EQ(Haptics(), (std::vector<std::string>{"Medium", "Medium"}));
+
+  // The bricks fly away from the middle of the prison, not from their wall.
+  RunFor(0.1);
+  const Vector3 centre = closed_.prison->Object().Position();
+  for (const Wall& wall : closed_.walls)
+    for (SceneObject* brick : wall.bricks) {
+      Vector3 out = brick->Position() - centre;
+      Vector3 v = brick->GetComponent<Body>()->Velocity();
+      EXPECT_GT(v.x * out.x + v.z * out.z, 0.0f) << brick->Name();
+    }
+  for (const Wall& wall : closed_.walls) {
+    EXPECT_EQ(wall.object->GetComponent<BoxCollider>(), nullptr);
+    EXPECT_EQ(wall.object->GetComponent<NavObstacle>(), nullptr);
+  }
+
+  // Half a second after they start, each wall's first brick pulses "Failure".
+  RunFor(0.5);
+  EXPECT_EQ(Haptics(), (std::vector<std::string>{"Medium", "Medium", "Failure", "Failure"}));
+
+  // The emptied walls go 4 s after the blow-out.
+  RunFor(3.2);
+  for (const Wall& wall : closed_.walls) EXPECT_TRUE(wall.object) << "gone too early";
+  RunFor(0.3);
+  for (const Wall& wall : closed_.walls) EXPECT_FALSE(wall.object) << "still there after 4 s";
+  for (const Wall& wall : open_.walls) EXPECT_TRUE(wall.object);
+}
+
+TEST_F(PrisonBlowOutTest, WithEveryPrisonOpenNothingIsBlownAndNobodyAlerted) {
+  BuildLevel();
+  closed_.prison->IsOpen = true;
+  Mark();
+  Hub()->ManageExploadAllPrison();
+  for (const Built* built : {&closed_, &open_})
+    for (const Wall& wall : built->walls) {
+      EXPECT_TRUE(Solid(*wall.object));
+      EXPECT_EQ(wall.object->Children().size(), 3u);
+    }
+  for (TrailOfficer* officer : officers_) EXPECT_EQ(officer->Alerts, 0);
+  EXPECT_TRUE(Haptics().empty());
+}
+
+TEST_F(PrisonBlowOutTest, TheSkipLevelRewardRevivesAndBlowsThePrisonsAQuarterSecondLater) {
+  BuildLevel();
+  MainGame& hub = *Hub();
+  hub.PlayGame();
+  hub.YouLose();
+  hub.PanelSkipLevel->SetActive(true);
+  TimerAds* ads = TimerAds::Instance(*engine_);
+  ASSERT_NE(ads, nullptr);
+  hub.IsSkipedLevel = true;
+  ads->RewardedVideoAdClosed = true;
+  Frame();
+  EXPECT_FALSE(hub.Lose) << "the reward revives first";
+  EXPECT_FALSE(hub.IsSkipedLevel);
+  EXPECT_FALSE(ads->RewardedVideoAdClosed);
+  EXPECT_FALSE(Shown(hub.PanelSkipLevel));
+  RunFor(0.2);
+  EXPECT_FALSE(closed_.prison->IsOpen) << "too early";
+  EXPECT_TRUE(Solid(*closed_.walls[0].object));
+  RunFor(0.1);
+  EXPECT_TRUE(closed_.prison->IsOpen);
+  for (const Wall& wall : closed_.walls) EXPECT_FALSE(Solid(*wall.object));
+  for (TrailOfficer* officer : officers_) EXPECT_EQ(officer->Alerts, 2);
 }
 
 }  // namespace
