@@ -290,7 +290,7 @@ void Police::Wasted() {
     // The diver puts the prisoner in the cage without the baton.
     Celebration();
     if (AS && ClipSwat_Hit) AS->PlayOneShot(ClipSwat_Hit);
-    prisoner->YouLose();
+    prisoner->YouLose(false, true);
     return;
   }
   SetTrigger("Matraque");
@@ -301,7 +301,8 @@ void Police::Wasted() {
     AS->PlayOneShot(ClipElectricity);
   }
   Invoke("Celebration", kCelebrationDelay);
-  prisoner->YouLose();
+  // Caught with the electric baton: the prisoner flashes before he lies down.
+  prisoner->YouLose(true, false);
 }
 
 void Police::ShowClipElectricity() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "player/PrisonerHub.h"
 #include "platform/audio/AudioService.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
@@ -19,8 +20,12 @@
 
 namespace shackle {
 
-class MainGame : public Component {
+class MainGame : public Component, public PrisonerHub {
  public:
+  // What the prisoner asks of the hub (PrisonerHub).
+  bool LevelStarted() const override { return StartGame; }
+  bool LevelLost() const override { return Lose; }
+
   // The enemy kind of a level, one per global level index in PoliceTypes.
   enum class Type : int32_t {
     Nothing = 0,

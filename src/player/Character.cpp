@@ -2,17 +2,329 @@
 #include "player/Character.h"
 
 #include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsService.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/store/SavedProgress.h"
+#include "player/PlayerController.h"
+#include "player/PrisonerHub.h"
 
 namespace shackle {
 
 SHACKLE_COMPONENT(Character)
 
-void Character::YouLose() {
+namespace {
+
+constexpr float kRadiansPerDegree = 1.0f / 57.29578f;
+constexpr float kWalkSoundSpeed = 4.0f;  // the running sound needs at least this speed
+constexpr float kFootprintSpeed = 5.0f;  // footprints need more than this
+constexpr float kFootprintHeight = 0.25f;
+constexpr float kBallDragCaught = 5.0f, kBallDragFree = 0.05f;
+constexpr double kElectricStep = 0.05;
+constexpr double kElectricDelay = 0.5;
+
+std::vector<ObjectRef> Refs(const std::vector<SceneObject*>& objects) {
+  return {objects.begin(), objects.end()};
+}
+
+bool SameColor(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+}  // namespace
+
+void Character::Describe(ClassBuilder<Character>& c) {
+  c.Field("Connect", &Character::Connect);
+  c.Field("PolySurface", &Character::PolySurface);
+  c.Field("CageCharacter", &Character::CageCharacter);
+  c.Field("EffectMoney", &Character::EffectMoney);
+  c.Field("FX_FootSteps", &Character::FX_FootSteps);
+  c.Field("FX_ModePolice", &Character::FX_ModePolice);
+  c.Field("FX_Tornado", &Character::FX_Tornado);
+  c.Field("FX_Laser", &Character::FX_Laser);
+  c.Field("ClothCharacter", &Character::ClothCharacter);
+  c.Field("ClothPolice", &Character::ClothPolice);
+  c.Field("Laser_Glasses", &Character::Laser_Glasses);
+  c.Field("Foot", &Character::Foot);
+  c.Field("PointChildBall", &Character::PointChildBall);
+  c.Field("Hand", &Character::Hand);
+  c.Field("PointLaser", &Character::PointLaser);
+  c.Field("Body", &Character::Body);
+  c.Field("OriginalPosition", &Character::OriginalPosition);
+  c.Field("OriginalRotation", &Character::OriginalRotation);
+  c.Field("Timer", &Character::Timer);
+  c.Field("Radius", &Character::Radius);
+  c.Field("RadiusTornado", &Character::RadiusTornado);
+  c.Field("TypeOfAttack", &Character::TypeOfAttack);
+  c.Field("AM", &Character::AM);
+  c.Field("RB", &Character::RB);
+  c.Field("Wasted", &Character::IsWasted);
+  c.Field("InvisibleFromPolice", &Character::InvisibleFromPolice);
+  c.Field("ModePolice", &Character::ModePolice);
+  c.Field("ModeAttackPolice", &Character::ModeAttackPolice);
+  c.Field("ModeTornado", &Character::ModeTornado);
+  c.Field("ModeCyclops", &Character::ModeCyclops);
+  c.Field("UnRotateJoyStick", &Character::UnRotateJoyStick);
+  c.Field("Color_Electricity", &Character::Color_Electricity);
+  c.Field("AS", &Character::AS);
+  c.Field("ClipWalking", &Character::ClipWalking);
+  c.Field("ClipRope", &Character::ClipRope);
+  c.Field("ClipMoney", &Character::ClipMoney);
+  c.Field("ClipWalls", &Character::ClipWalls);
+  c.Field("ClipHideUP", &Character::ClipHideUP);
+  c.Field("ClipShuriken", &Character::ClipShuriken);
+  c.Field("ClipEscape", &Character::ClipEscape);
+  c.Field("MaskMoney", &Character::MaskMoney);
+  c.Field("MaskPolice", &Character::MaskPolice);
+  c.Operation("YouLose", &Character::YouLoseByName);
+  c.Operation("ShowAnimationWasted", &Character::ShowAnimationWasted);
+  c.Operation("Revived", &Character::Revived);
+  c.Operation("ManageFootStep", &Character::ManageFootStep);
+  c.Operation("ManageClothPolice", &Character::ManageClothPolice);
+  c.Operation("GoToVehicle", &Character::GoToVehicle);
+  c.Operation("SoundEscape", &Character::SoundEscape);
+}
+
+void Character::OnCreate() {
+  Engine& engine = GetEngine();
+  SceneObject& self = Object();
+  if (!RB) RB = self.GetComponent<shackle::Body>();
+  if (!AS) AS = self.GetComponent<AudioSource>();
+  if (!NMA) NMA = self.GetComponent<NavAgent>();
+  if (NMA) NMA->SetEnabled(false);
+  PC = self.GetComponent<PlayerController>();
+  Bomb = Refs(engine.FindAllWithTag("Bomb"));
+  Boss_Helicopter = engine.FindWithTag("Helicopter");
+  MG = hub::Find(engine);
+  Vehicle = engine.FindWithTag("Vehicle");
+  AllPolice = Refs(engine.FindAllWithTag("Police"));
+  AllPrisonnier = Refs(engine.FindAllWithTag("Prisonnier"));
+  if (!AM) AM = self.GetComponent<Animator>();
+  if (!Body) Body = self.GetComponent<CharacterRenderer>();
+  if (ModeTornado && AS) AS->Volume = 0.5f;
+  if (ModeCyclops) {
+    if (PointLaser) PointLaser->SetActive(true);
+    ShowObject(Laser_Glasses, true);
+  }
+}
+
+bool Character::LevelRunning() const {
+  PrisonerHub* state = hub::State(MG.Get());
+  bool started = state ? state->LevelStarted() : (PC && PC->LevelStarted());
+  bool lost = state ? state->LevelLost() : IsWasted;
+  return started && !lost;
+}
+
+void Character::OnFrame() {
+  Engine& engine = GetEngine();
+  if (!MG) MG = hub::Find(engine);
+  // The controller may join the object after this role.
+  if (!PC) PC = Object().GetComponent<PlayerController>();
+
+  // 1. Sound follows the saved setting.
+  if (AS) {
+    int sound = Saved(engine).GetInt("Sound", 1);
+    if (!AS->Mute && sound == 0) AS->Mute = true;
+    else if (AS->Mute && sound == 1) AS->Mute = false;
+  }
+
+  // 2. The run to the car.
+  EscapeFrame();
+
+  // 3. The screen press: a held press lets the body be pushed about; released, it is held in place.
+  if (!Win && !IsWasted) {
+    Input& input = engine.Service<Input>();
+    if (input.PointerPressed()) {
+      IsDrag = true;
+      if (RB) RB->Kinematic = false;
+      PowersOnPress(true);
+    } else if (input.PointerReleased()) {
+      IsDrag = false;
+      if (RB) RB->Kinematic = true;
+      PowersOnPress(false);
+    }
+  }
+
+  // 4. The running pose and sound.
+  bool started = PC && PC->LevelStarted();
+  if (PlayerController::canMove && started && PC) {
+    if (PC->move) {
+      if (RB && RB->Speed() >= kWalkSoundSpeed && AS && !AS->IsPlaying() && ClipWalking) AS->PlayOneShot(ClipWalking);
+      if (!ModeTornado && AM) {
+        if (AM->GetBool("Idle Cyclops")) AM->SetBool("Idle Cyclops", false);
+        if (!AM->GetBool("IsRunning")) AM->SetBool("IsRunning", true);
+      }
+    } else if (AM && AM->GetBool("IsRunning")) {
+      AM->SetBool("IsRunning", false);
+    }
+  }
+
+  // 5. Footprints on "Step" ground, feet taking turns.
+  if (RB && ActiveFootStep && RB->Speed() > kFootprintSpeed && Time().physicsTime > Rate) {
+    ManageFootStep(SwitchFoot ? 1 : 0);
+    SwitchFoot = !SwitchFoot;
+    Rate = Time().physicsTime + Timer;
+  }
+}
+
+void Character::OnPhysicsStep() {
+  if (RunningToVehicle) return;
+  Engine& engine = GetEngine();
+  Vector3 here = Object().Position();
+
+  // The coin magnet: coins nearby drift straight in (no physics); the trigger then collects them.
+  uint32_t moneyMask = uint32_t(MaskMoney);
+  for (SceneObject* coin : Physics::OverlapSphereObjects(engine, here, kMagnetRadius, moneyMask)) {
+    if (!coin->CompareTag("Money") || coin->IsDestroying()) continue;
+    coin->SetPosition(MoveTowards(coin->Position(), here, kMagnetSpeed * DeltaTime()));
+  }
+
+  // The ground probe: is he standing on ground that takes footprints? His own colliders are skipped by
+  // probing again just below them.
+  Vector3 origin = here + Vector3{0, 0.5f, 0};
+  for (int tries = 0; tries < 4; ++tries) {
+    Physics::RayHit hit;
+    if (!Physics::Raycast(engine, origin, Vector3{0, -1, 0}, hit)) break;
+    if (hit.object && &hit.object->Root() == &Object().Root()) {
+      origin = hit.point + Vector3{0, -0.01f, 0};
+      continue;
+    }
+    ActiveFootStep = hit.object && hit.object->CompareTag("Step");
+    break;
+  }
+
+  // The powers' attacks.
+  if (LevelRunning() && !Win) PowersStep();
+}
+
+void Character::OnTriggerEnter(const TriggerEvent& trigger) {
+  SceneObject* other = trigger.other.Get();
+  if (!other || other->IsDestroying()) return;
+  if (other->CompareTag("Money")) {
+    Engine& engine = GetEngine();
+    ProgressStore& store = Saved(engine);
+    store.SetInt("Money", store.GetInt("Money") + 1);
+    hub::SetFlag(MG.Get(), "CountMoney", true);
+    if (AS && ClipMoney) AS->PlayOneShot(ClipMoney);
+    hub::Call(MG.Get(), "Haptic", std::string("Light"));
+    if (EffectMoney) engine.Instantiate(EffectMoney, other->Position(), Quaternion());
+    engine.Destroy(other);
+  }
+  // "Stairs" while running to the car belongs to the escape.
+}
+
+void Character::YouLose(bool Matraque, bool Cage) {
+  if (IsWasted) return;
+  Engine& engine = GetEngine();
+  // 1. The disguise falls off.
+  if (ModePolice) {
+    Vector3 p = Object().Position();
+    for (const ObjectRef& outfit : ClothPolice)
+      if (outfit && outfit->ActiveSelf() && FX_ModePolice)
+        engine.Instantiate(FX_ModePolice, {p.x, 2.0f, p.z}, Quaternion(), &Object());
+    ManageClothPolice(false);
+    ShowObject(ClothCharacter, true);
+  }
+  // 2. The powers stop.
+  if (ModeTornado) {
+    ActiveTornado = false;
+    IsDrag = false;
+    ShowObject(FX_Tornado, false);
+  }
+  if (ModeCyclops) ShowObject(FX_Laser, false);
+  // 3. He stands still and the balls roll to a stop.
   IsWasted = true;
-  // The hub lives in the level folder, above this one; reach it by its tag and operation name.
-  if (SceneObject* hub = GetEngine().FindWithTag("MainGame"))
-    for (const auto& component : hub->Components())
-      if (CallOperation(*component, "YouLose")) break;
+  PlayerController::canMove = false;
+  if (!PC) PC = Object().GetComponent<PlayerController>();
+  if (PC) PC->move = false;
+  if (RB) RB->Kinematic = true;
+  SetBallDrag(kBallDragCaught);
+  // 4-5. The pose.
+  if (AM) {
+    AM->SetBool("Idle Cyclops", false);
+    AM->SetBool("IsRunning", false);
+  }
+  if (Matraque) {
+    Invoke("ShowAnimationWasted", kElectricDelay);
+    if (Cage) ShowObject(CageCharacter, true);
+  } else if (Cage) {
+    if (AM) AM->SetBool("Wasted With Trawl", true);
+    ShowObject(CageCharacter, true);
+  } else if (AM) {
+    AM->SetBool("Wasted", true);
+  }
+  // 6. The hub runs the loss.
+  hub::Call(MG ? MG.Get() : hub::Find(engine), "YouLose");
+}
+
+void Character::ShowAnimationWasted() {
+  if (AM) AM->SetBool("Wasted", true);
+  if (!Color_Electricity.empty()) SetBodyColor(Color_Electricity.front());
+  StartRoutine(ElectricFlash());
+}
+
+Routine Character::ElectricFlash() {
+  co_await Seconds(kElectricStep);
+  if (Color_Electricity.empty()) co_return;
+  size_t next = 0;
+  for (size_t i = 0; i < Color_Electricity.size(); ++i)
+    if (SameColor(Color_Electricity[i], bodyColor_)) {
+      next = i + 1;
+      break;
+    }
+  if (next >= Color_Electricity.size()) next = 0;
+  SetBodyColor(Color_Electricity[next]);
+  if (next + 1 < Color_Electricity.size()) StartRoutine(ElectricFlash());
+}
+
+void Character::Revived() {
+  IsWasted = false;
+  InvisibleFromPolice = true;
+  PlayerController::canMove = true;
+  if (RB) RB->Kinematic = false;
+  SetBallDrag(kBallDragFree);
+  if (AM) {
+    AM->SetBool("Wasted", false);
+    AM->SetBool("Wasted With Trawl", false);
+  }
+  ShowObject(CageCharacter, false);
+  StartRoutine(InvisibleAfterRevive());
+  SetBodyColor({1, 1, 1, 1});
+  if (LengthOfPrisonnier >= int(AllPrisonnier.size())) GoToVehicle();
+}
+
+Routine Character::InvisibleAfterRevive() {
+  co_await Seconds(kInvisibleAfterRevive);
+  // The disguise keeps him hidden on its own terms.
+  if (!ModePolice) InvisibleFromPolice = false;
+}
+
+void Character::ManageFootStep(int Length) {
+  if (!FX_FootSteps || Length < 0 || size_t(Length) >= Foot.size() || !Foot[size_t(Length)]) return;
+  Vector3 foot = Foot[size_t(Length)]->Position();
+  SceneObject* print = GetEngine().Instantiate(FX_FootSteps, {foot.x, kFootprintHeight, foot.z}, Quaternion());
+  if (!print) return;
+  // The print points the way he runs.
+  if (auto* effect = print->GetComponent<ParticleEffect>())
+    effect->SetStartRotation(Object().LocalEulerAngles().y * kRadiansPerDegree);
+}
+
+void Character::ManageClothPolice(bool Enabled) {
+  for (const ObjectRef& outfit : ClothPolice) ShowObject(outfit, Enabled);
+}
+
+void Character::SetBodyColor(Color color) {
+  bodyColor_ = color;
+  if (Body) Body->SetColor(color);
+}
+
+void Character::SetBallDrag(float drag) {
+  for (const ObjectRef& ball : Bomb)
+    if (ball)
+      if (auto* body = ball->GetComponent<shackle::Body>()) body->Drag = drag;
+}
+
+void Character::ShowObject(const ObjectRef& object, bool shown) {
+  if (object) object->SetActive(shown);
 }
 
 }  // namespace shackle

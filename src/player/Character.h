@@ -1,44 +1,137 @@
-// The prisoner's role: where its template places it, and the power modes the level's loadout switches
-// on. Movement, capture and revive behaviour come with the prisoner's controller; until then this
-// carries the fields and the two calls other roles make on the prisoner.
+// The prisoner's role: state, animation, sounds, footprints, coin pick-up and the coin magnet, being
+// caught (with the baton's electric flash) and revived. The super powers and the run to the getaway
+// car hang off the marked extension points below; the flags the loadout sets for them are here already.
 #pragma once
 
+#include <vector>
+
+#include "platform/animation/Animation.h"
+#include "platform/audio/AudioService.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Routine.h"
+#include "platform/nav/NavService.h"
+#include "platform/physics/Body.h"
+#include "platform/render/CharacterRenderer.h"
 
 namespace shackle {
 
+class PlayerController;
+
 class Character : public Component {
  public:
+  // Scene parts.
+  ObjectRef Connect;                   // shackle piece the rope ties to
+  std::vector<ObjectRef> PolySurface;  // shackle and chain pieces, thrown off at the escape
+  std::vector<ObjectRef> Bomb;         // run time: every object tagged "Bomb"
+  ObjectRef Vehicle;                   // run time: the object tagged "Vehicle"
+  ObjectRef CageCharacter;             // cage shown around him when caught with the net
+  TemplateRef EffectMoney;             // coin pick-up effect
+  TemplateRef FX_FootSteps;            // one footprint
+  TemplateRef FX_ModePolice;           // puff when the disguise goes on or off
+  ObjectRef FX_Tornado, FX_Laser;
+  std::vector<ObjectRef> AllPolice;      // run time: every object tagged "Police"
+  std::vector<ObjectRef> AllPrisonnier;  // run time: every object tagged "Prisonnier"
+  ObjectRef ClothCharacter;              // his own look
+  std::vector<ObjectRef> ClothPolice;    // police outfits of the disguise
+  ObjectRef Laser_Glasses;
+  ObjectRef Boss_Helicopter;  // run time: the object tagged "Helicopter", or none
+  std::vector<ObjectRef> Foot;  // foot 0 and foot 1
+  ObjectRef PointChildBall, Hand, PointLaser;
+  Ref<CharacterRenderer> Body;  // the figure whose colour flashes when electrocuted
+  Vector3 PointSetting, AnglePointSitting;  // run time: the claimed car seat
   Vector3 OriginalPosition;  // where the loadout creates the prisoner
   Vector3 OriginalRotation;  // local Euler degrees given after creation
+
+  // Tuning.
+  float Timer = 0.25f;  // seconds between two footprints
+  float Radius = 10.0f, RadiusTornado = 4.0f;
+  double Rate = 0.0;  // run time: physics time after which the next footprint may be left
+  int LengthOfPrisonnier = 0;  // run time: prisoners counted as freed
+  int TypeOfAttack = 0;        // 0 shuriken, 1 ricochet
+
+  // Owned parts.
+  Ref<Animator> AM;
+  Ref<shackle::Body> RB;  // may be absent once the escape began
+  Ref<AudioSource> AS;
+  Ref<NavAgent> NMA;  // used by the escape only; off before
+  Ref<PlayerController> PC;
+  ObjectRef MG;
+
+  // State.
+  bool IsWasted = false;             // caught; cleared by Revived
+  bool InvisibleFromPolice = false;  // officers ignore him while set
+  bool RunningToVehicle = false, ClimbStairs = false, GoToSitting = false;  // escape phases
+  bool SwitchFoot = false;      // the next footprint is left by foot 1
+  bool ActiveFootStep = false;  // the ground below is tagged "Step"
   bool ModeTornado = false;
   bool ModeCyclops = false;
   bool ModePolice = false;        // police disguise
   bool ModeAttackPolice = false;  // throws at officers
-  int TypeOfAttack = 0;           // 0 shuriken, 1 ricochet
-  bool IsWasted = false;          // caught; cleared by Revived
-  bool InvisibleFromPolice = false;  // hidden from officers by a power (blasts that knock one out reveal him)
-  bool Win = false;            // reached the car with every prisoner: officers no longer catch him
-  bool ActiveTornado = false;  // the tornado power is spinning
+  bool ActiveTornado = false;     // the tornado is spinning
+  bool UnRotateJoyStick = false;  // the joystick does not turn him
+  bool Win = false;               // the escape began: nothing catches him any more
+  bool IsDrag = false;            // a screen press is held
+  bool StopPlayClip = false;      // wall-hit sound guard of the powers
 
-  // Caught by an officer: tells the level hub, which runs the loss.
-  void YouLose();
-  // The revive reward was granted: back on the feet.
-  void Revived() { IsWasted = false; }
+  // Keys the electric flash steps through; the last one holds. Distinct colours end the flash there; a
+  // colour that repeats makes it cycle between the repeats.
+  std::vector<Color> Color_Electricity{{1, 1, 1, 1}, {0.55f, 0.8f, 1, 1}, {1, 1, 0.6f, 1}, {0.3f, 0.5f, 1, 1}};
 
-  static void Describe(ClassBuilder<Character>& c) {
-    c.Field("OriginalPosition", &Character::OriginalPosition);
-    c.Field("OriginalRotation", &Character::OriginalRotation);
-    c.Field("ModeTornado", &Character::ModeTornado);
-    c.Field("ModeCyclops", &Character::ModeCyclops);
-    c.Field("ModePolice", &Character::ModePolice);
-    c.Field("ModeAttackPolice", &Character::ModeAttackPolice);
-    c.Field("TypeOfAttack", &Character::TypeOfAttack);
-    c.Field("InvisibleFromPolice", &Character::InvisibleFromPolice);
-    c.Operation("YouLose", &Character::YouLose);
-    c.Operation("Revived", &Character::Revived);
-  }
+  AudioClipRef ClipWalking, ClipRope, ClipMoney, ClipWalls, ClipHideUP, ClipShuriken;
+  std::vector<AudioClipRef> ClipEscape;
+  int MaskMoney = -1;   // layers searched for coins (only objects tagged "Money" are pulled)
+  int MaskPolice = -1;  // layers of police officers
+
+  // How far the magnet reaches and how fast coins drift in.
+  static constexpr float kMagnetRadius = 4.0f;
+  static constexpr float kMagnetSpeed = 20.0f;
+  // Seconds the police ignore him after a revive.
+  static constexpr double kInvisibleAfterRevive = 2.0;
+
+  // Caught: by the baton (`Matraque`: the electric picture after half a second) and/or into the cage
+  // (`Cage`). Tells the level hub. A second catch does nothing.
+  void YouLose(bool Matraque = false, bool Cage = false);
+  // The electrocution picture: the "Wasted" pose and the colour flash.
+  void ShowAnimationWasted();
+  // The revive reward was granted: back on the feet, ignored by the police for two seconds.
+  void Revived();
+  // Leaves one footprint under foot `Length` (0 or 1).
+  void ManageFootStep(int Length);
+  // Shows or hides the police outfits of the disguise.
+  void ManageClothPolice(bool Enabled);
+  // Extension point of the run to the getaway car: the last prisoner is free.
+  void GoToVehicle() {}
+  // Extension point of the escape cries.
+  void SoundEscape() {}
+
+  // The colour the flash last put on the body (white when none).
+  Color BodyColor() const { return bodyColor_; }
+  // Play has started and the prisoner is not lost.
+  bool LevelRunning() const;
+
+  void OnCreate() override;
+  void OnFrame() override;
+  void OnPhysicsStep() override;
+  void OnTriggerEnter(const TriggerEvent& trigger) override;
+
+  static void Describe(ClassBuilder<Character>& c);
+
+ protected:
+  // Extension points: the escape phases each frame, and the powers' press handling, per-frame visuals
+  // and per-step attacks.
+  virtual void EscapeFrame() {}
+  virtual void PowersOnPress(bool /*pressed*/) {}
+  virtual void PowersStep() {}
+
+ private:
+  void YouLoseByName() { YouLose(); }
+  void SetBodyColor(Color color);
+  void SetBallDrag(float drag);
+  void ShowObject(const ObjectRef& object, bool shown);
+  Routine ElectricFlash();
+  Routine InvisibleAfterRevive();
+  Color bodyColor_{1, 1, 1, 1};
 };
 
 }  // namespace shackle

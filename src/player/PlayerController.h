@@ -1,22 +1,43 @@
-// The prisoner's steering: the speed the loadout sets, and the start of play on the first joystick
-// deflection. Running and turning come with the full controller.
+// The prisoner's steering: reads the on-screen joystick, turns the prisoner to face it and sets his
+// body's velocity each physics step. The first deflection starts the level.
 #pragma once
 
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
+#include "platform/physics/Body.h"
+#include "platform/ui/Joystick.h"
 
 namespace shackle {
 
+class Character;
+
 class PlayerController : public Component {
  public:
-  float moveSpeed = 500.0f;  // the editor speed; powers raise it to 600 or 700
+  Ref<Body> thisRigidbody;  // the prisoner's body; taken from the object when not wired
+  Ref<Joystick> joystick;   // run time: the joystick tagged "Joystick"
+  float moveSpeed = 500.0f;  // speed factor x step length = units per second; powers raise it to 600 or 700
+  bool move = false;         // the joystick is deflected this frame
+  // Movement permission shared by every controller: set by a new controller and by a revive, cleared
+  // by a catch, the escape and the first-level guide.
+  static inline bool canMove = true;
+  Ref<shackle::Character> Character;  // run time: the role on the same object
+  ObjectRef MG;                       // run time: the level hub
 
+  // Whether play has started: the hub's own answer, or whether this controller's PlayGame reached it.
+  bool LevelStarted() const;
+
+  void OnCreate() override;
   void OnFrame() override;
+  void OnPhysicsStep() override;
 
-  static void Describe(ClassBuilder<PlayerController>& c) { c.Field("moveSpeed", &PlayerController::moveSpeed); }
+  static void Describe(ClassBuilder<PlayerController>& c) {
+    c.Field("thisRigidbody", &PlayerController::thisRigidbody);
+    c.Field("moveSpeed", &PlayerController::moveSpeed);
+  }
 
  private:
-  bool toldHub_ = false;  // PlayGame was called for this level
+  Vector2 Axes() const;
+  bool calledPlayGame_ = false;
 };
 
 }  // namespace shackle

@@ -1,21 +1,46 @@
-// The rope's role on the first child of a rope template: its offset from the prisoner and which ball
-// it holds. The simulated rope itself is the physics layer's PhysicsRope.
+// The rope between the prisoner's shackle and a ball. It sits on the first child of a rope template
+// beside the physics layer's PhysicsRope (the simulated rope) and ties that rope's two ends: end A to
+// the prisoner's end piece, end B to the end piece of ball `LengthBall`.
 #pragma once
+
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
+#include "platform/physics/PhysicsComponents.h"
 
 namespace shackle {
 
 class Rope : public Component {
  public:
-  Vector3 OffSetPosition;  // x added to and z taken from the prisoner's position; y as is
-  int LengthBall = 0;      // which ball the rope holds (two with the extra boulder)
+  ObjectRef Character;            // run time: the object tagged "Character"
+  std::vector<ObjectRef> Bomb;    // run time: every object tagged "Bomb"
+  int LengthBall = 0;             // which ball the rope holds (two with the extra boulder)
+  Vector3 OffSetPosition;         // x added to and z taken from the prisoner's position; y as is
+  Ref<PhysicsRope> OR;            // the simulated rope
+  ObjectRef OPA_Character, OPA_Bomb;  // what its two ends are tied to
+
+  // Whether both ends have found what they hold.
+  bool IsAttached() const { return OR && OPA_Character && OPA_Bomb; }
+
+  void OnCreate() override;
+  void OnStart() override;
+  void OnPhysicsStep() override;
 
   static void Describe(ClassBuilder<Rope>& c) {
-    c.Field("OffSetPosition", &Rope::OffSetPosition);
+    c.Field("Character", &Rope::Character);
+    c.Field("Bomb", &Rope::Bomb);
     c.Field("LengthBall", &Rope::LengthBall);
+    c.Field("OffSetPosition", &Rope::OffSetPosition);
+    c.Field("OR", &Rope::OR);
+    c.Field("OPA_Character", &Rope::OPA_Character);
+    c.Field("OPA_Bomb", &Rope::OPA_Bomb);
   }
+
+ private:
+  // Finds the prisoner and the balls and ties the ends; the loadout may make the rope before its ball
+  // and set LengthBall after creation, so this is tried again until both ends are found.
+  void Attach();
 };
 
 }  // namespace shackle
