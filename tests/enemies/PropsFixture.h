@@ -14,19 +14,14 @@
 #include "level/MainGame.h"
 #include "platform/animation/Animation.h"
 #include "platform/core/Core.h"
-#include "platform/outside/OutsideObserver.h"
+#include "HapticLog.h"
 #include "platform/outside/OutsideService.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/store/SavedProgress.h"
 
 namespace shackle::propstest {
 
-class HapticLog : public OutsideObserver {
- public:
-  void OnHaptic(std::string_view type) override { pulses.emplace_back(type); }
-  int Count(std::string_view type) const { return int(std::count(pulses.begin(), pulses.end(), type)); }
-  std::vector<std::string> pulses;
-};
+using HapticLog = testing::HapticLog;
 
 class PropsScene : public ::testing::Test {
  protected:

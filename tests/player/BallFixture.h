@@ -15,7 +15,7 @@
 #include "platform/audio/AudioService.h"
 #include "platform/core/Core.h"
 #include "platform/data/Data.h"
-#include "platform/outside/OutsideObserver.h"
+#include "HapticLog.h"
 #include "platform/outside/OutsideService.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/store/SavedProgress.h"
@@ -25,12 +25,7 @@
 
 namespace shackle::balltest {
 
-class HapticLog : public OutsideObserver {
- public:
-  void OnHaptic(std::string_view type) override { pulses.emplace_back(type); }
-  int Count(std::string_view type) const { return int(std::count(pulses.begin(), pulses.end(), type)); }
-  std::vector<std::string> pulses;
-};
+using HapticLog = testing::HapticLog;
 
 class BallScene : public ::testing::Test {
  protected:
