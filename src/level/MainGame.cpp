@@ -8,6 +8,7 @@
 
 #include "level/Clock.h"
 #include "level/DVR.h"
+#include "level/MissionTargets.h"
 #include "level/OfficerDuty.h"
 #include "level/PrisonDuty.h"
 #include "level/SavedKeys.h"
@@ -47,6 +48,20 @@ OfficerDuty* DutyOf(const ObjectRef& officer) {
   if (!officer) return nullptr;
   for (const auto& component : officer->Components())
     if (auto* duty = dynamic_cast<OfficerDuty*>(component.get())) return duty;
+  return nullptr;
+}
+
+// The daily-missions screen's targets on the missions panel (or inside it); null without the screen.
+const MissionTargets* MissionTargetsOf(const ObjectRef& panel) {
+  if (!panel) return nullptr;
+  std::vector<const SceneObject*> pending{panel.Get()};
+  while (!pending.empty()) {
+    const SceneObject* object = pending.back();
+    pending.pop_back();
+    for (const auto& component : object->Components())
+      if (auto* targets = dynamic_cast<const MissionTargets*>(component.get())) return targets;
+    for (const SceneObject* child : object->Children()) pending.push_back(child);
+  }
   return nullptr;
 }
 
@@ -315,8 +330,29 @@ void MainGame::ManageMainGiftBalls() {
 }
 
 void MainGame::ManagePanelDailyMission() {
-  // The targets are the daily-missions screen's per-set values; until that screen is in the scene
-  // there is no target to reach, so nothing is raised.
+  // The targets are the daily-missions screen's per-set values; a scene without that screen has no
+  // target to reach, so nothing is raised.
+  const MissionTargets* targets = MissionTargetsOf(PanelDailyMission);
+  if (!targets) return;
+  ProgressStore& saved = Saved(GetEngine());
+  struct Mission {
+    const char* completed;
+    const char* progress;
+  };
+  static constexpr Mission kMissions[] = {
+      {keys::kMissionCompleteShort, keys::kLengthMissionPanel01},
+      {keys::kMissionCompleteMedium, keys::kLengthMissionPanel02},
+      {keys::kMissionCompleteLong, keys::kLengthMissionPanel03},
+  };
+  const int set = saved.GetInt(keys::kLengthOfMissions);
+  for (int mission = 0; mission < 3; ++mission) {
+    int target = 0;
+    if (saved.GetInt(kMissions[mission].completed) != 0 || !targets->TargetOf(mission, set, target)) continue;
+    if (saved.GetInt(kMissions[mission].progress) >= target) {
+      saved.SetInt(keys::kShowDailyMission, 1);
+      return;
+    }
+  }
 }
 
 bool MainGame::CheckHasDailyReward() {

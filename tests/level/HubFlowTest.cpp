@@ -3,12 +3,14 @@
 // opens with.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
 
 #include "HubFixture.h"
 #include "enemies/Bricks.h"
 #include "enemies/ExplosionForce.h"
 #include "enemies/Prison.h"
+#include "level/MissionTargets.h"
 #include "level/OfficerDuty.h"
 #include "level/TimerAds.h"
 #include "platform/nav/NavService.h"
@@ -547,6 +549,52 @@ TEST_F(HubTest, TheLevelOpensWithTheMenuOrTheScreenItIsOwed) {
     EXPECT_FALSE(hub.StartGame) << c.name;
     TearDown();
   }
+}
+
+// Today's mission targets as the daily-missions screen holds them: one row per mission set.
+class FixedMissionTargets : public Component, public MissionTargets {
+ public:
+  std::vector<std::array<int, 3>> Sets{{3, 5, 1}, {10, 20, 4}};
+  bool TargetOf(int mission, int set, int& target) const override {
+    if (set < 0 || set >= int(Sets.size())) return false;
+    target = Sets[size_t(set)][size_t(mission)];
+    return true;
+  }
+};
+
+TEST_F(HubTest, AReachedMissionNotYetCompletedOwesTheMissionsScreen) {
+  struct Case {
+    const char* name;
+    Keys keys;
+    int owed;
+  };
+  const Case cases[] = {
+      {"nothing reached", {{"Length_MissionPanel01", 2}, {"Length_MissionPanel02", 4}}, 0},
+      {"short reached", {{"Length_MissionPanel01", 3}}, 1},
+      {"past the target", {{"Length_MissionPanel02", 9}}, 1},
+      {"reached but completed", {{"Length_MissionPanel01", 3}, {"Mission_Complete_Short", 1}}, 0},
+      {"a later mission counts after a completed one",
+       {{"Length_MissionPanel01", 3}, {"Mission_Complete_Short", 1}, {"Length_MissionPanel03", 1}}, 1},
+      {"the second set's targets", {{"LengthOfMissions", 1}, {"Length_MissionPanel01", 3}}, 0},
+      {"the second set reached", {{"LengthOfMissions", 1}, {"Length_MissionPanel03", 4}}, 1},
+      {"a set the screen does not hold", {{"LengthOfMissions", 2}, {"Length_MissionPanel01", 99}}, 0},
+  };
+  for (const Case& c : cases) {
+    Boot({{"ChooseEquipment", 2}});
+    MainGame& hub = *Hub();
+    ASSERT_TRUE(hub.PanelDailyMission) << c.name;
+    hub.PanelDailyMission->AddComponent<FixedMissionTargets>();
+    for (const auto& [key, value] : c.keys) Store().SetInt(key, value);
+    hub.ManagePanelDailyMission();
+    EXPECT_EQ(Store().GetInt("Show_DailyMission"), c.owed) << c.name;
+    TearDown();
+  }
+}
+
+TEST_F(HubTest, WithoutTheMissionsScreenNothingIsOwed) {
+  Boot({{"ChooseEquipment", 2}, {"Length_MissionPanel01", 1000}});
+  Hub()->ManagePanelDailyMission();
+  EXPECT_EQ(Store().GetInt("Show_DailyMission"), 0);
 }
 
 TEST_F(HubTest, ReturningFromTheEquipmentScreenStartsPlayAtOnce) {
