@@ -15,10 +15,13 @@
 #include "level/TimerAds.h"
 #include "platform/nav/NavService.h"
 #include "platform/physics/PhysicsComponents.h"
+#include "platform/render/CharacterRenderer.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
+#include "player/Bomb.h"
+#include "player/Character.h"
 
 namespace shackle::hubtest {
 namespace {
@@ -549,6 +552,29 @@ TEST_F(HubTest, TheLevelOpensWithTheMenuOrTheScreenItIsOwed) {
     EXPECT_FALSE(hub.StartGame) << c.name;
     TearDown();
   }
+}
+
+TEST_F(HubTest, EveryOutfitAndBallOfTheStoreComesToLifeLookingItsOwn) {
+  std::vector<Color> outfits, balls;
+  for (int index = 0; index < 6; ++index) {
+    Boot({{"ChooseEquipment", 2}, {"Clothes", index}, {"Balls", index}});
+    MainGame& hub = *Hub();
+    ASSERT_TRUE(hub.Character) << "outfit " << index;
+    EXPECT_NE(hub.Character->GetComponent<Character>(), nullptr) << "outfit " << index;
+    auto* figure = hub.Character->GetComponent<CharacterRenderer>();
+    ASSERT_NE(figure, nullptr) << "outfit " << index;
+    outfits.push_back(figure->PartColor("Body"));
+    std::vector<SceneObject*> found = engine_->FindAllWithTag("Bomb");
+    ASSERT_EQ(found.size(), 1u) << "ball " << index;
+    ASSERT_NE(found[0]->GetComponent<Bomb>(), nullptr) << "ball " << index;
+    balls.push_back(found[0]->GetComponent<MeshRenderer>()->Color());
+    TearDown();
+  }
+  for (size_t a = 0; a < outfits.size(); ++a)
+    for (size_t b = a + 1; b < outfits.size(); ++b) {
+      EXPECT_NE(outfits[a], outfits[b]) << "outfits " << a << " and " << b << " look alike";
+      EXPECT_NE(balls[a], balls[b]) << "balls " << a << " and " << b << " look alike";
+    }
 }
 
 // Today's mission targets as the daily-missions screen holds them: one row per mission set.

@@ -104,6 +104,11 @@ std::vector<MeshRenderer*> CharacterRenderer::BuildFigure(SceneObject& root, Col
   return renderers;
 }
 
+void CharacterRenderer::OnCreate() {
+  const size_t count = std::min(OutfitParts.size(), OutfitColors.size());
+  for (size_t i = 0; i < count; ++i) SetPartColor(OutfitParts[i], OutfitColors[i]);
+}
+
 SHACKLE_COMPONENT(CharacterRenderer)
 
 }  // namespace shackle

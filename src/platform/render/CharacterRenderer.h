@@ -2,6 +2,8 @@
 // MeshRenderer; a part is named by its object's name. Parts are shown and hidden by name (outfits,
 // disguise looks, armour pieces) and coloured one by one or all together (uniforms in black or red).
 // Several objects may share a name: they act as one part (both boots, a set of armour plates).
+// An outfit is data: `OutfitParts[i]` takes `OutfitColors[i]` when the character is created, so one
+// figure serves every outfit template.
 #pragma once
 
 #include <string>
@@ -15,6 +17,9 @@ namespace shackle {
 
 class CharacterRenderer : public Component {
  public:
+  std::vector<std::string> OutfitParts;
+  std::vector<Color> OutfitColors;
+
   // Shows or hides every part of that name; false when the character has no such part.
   bool ShowPart(std::string_view name, bool shown);
   // The part's own active flag (its first object of that name); false when there is none.
@@ -32,6 +37,13 @@ class CharacterRenderer : public Component {
   // Adds the parts of a plain figure about 1.8 units tall standing on its object's origin: "Legs",
   // "Body", "Head", "ArmL", "ArmR" (the names the pose rig uses). Returns the renderers in that order.
   static std::vector<MeshRenderer*> BuildFigure(SceneObject& root, Color body, Color skin);
+
+  void OnCreate() override;
+
+  static void Describe(ClassBuilder<CharacterRenderer>& c) {
+    c.Field("OutfitParts", &CharacterRenderer::OutfitParts);
+    c.Field("OutfitColors", &CharacterRenderer::OutfitColors);
+  }
 
  private:
   // Calls fn(SceneObject&) for each descendant that carries a MeshRenderer and is named `name`

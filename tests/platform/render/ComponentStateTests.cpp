@@ -181,6 +181,29 @@ TEST_F(ComponentState, CharacterPartsShowHideAndColourByName) {
   }
 }
 
+TEST_F(ComponentState, AnOutfitRecoloursItsNamedPartsWhenTheCharacterIsCreated) {
+  const char* text = R"({"objects": [{"name": "Figure",
+    "components": [{"type": "CharacterRenderer", "OutfitParts": ["Body", "Leg"], "OutfitColors": [[0.25, 0.5, 0.75], [0.125, 0.125, 0.125]]}],
+    "children": [{"name": "Body", "components": [{"type": "MeshRenderer", "Color": "#f07a1e"}]},
+                 {"name": "Head", "components": [{"type": "MeshRenderer", "Color": "#e8b896"}],
+                  "children": [{"name": "Leg", "components": [{"type": "MeshRenderer", "Color": "#f07a1e"}]}]},
+                 {"name": "Leg", "components": [{"type": "MeshRenderer", "Color": "#f07a1e"}]}]}]})";
+  DataNode file;
+  std::string error;
+  ASSERT_TRUE(ParseData(text, "outfit.json", file, error)) << error;
+  std::vector<SceneObject*> roots;
+  ASSERT_TRUE(BuildObjects(engine_, file, "outfit.json", roots, error)) << error;
+  ASSERT_EQ(roots.size(), 1u);
+  // The prototype keeps the figure's own colours; the outfit goes on when a copy comes to life.
+  SceneObject* copy = &engine_.Instantiate(*roots[0]);
+  auto* character = copy->GetComponent<CharacterRenderer>();
+  ASSERT_NE(character, nullptr);
+  EXPECT_EQ(character->PartColor("Body"), (Color{0.25f, 0.5f, 0.75f, 1}));
+  for (MeshRenderer* leg : copy->GetComponentsInChildren<MeshRenderer>())
+    if (leg->Object().Name() == "Leg") EXPECT_EQ(leg->Color(), (Color{0.125f, 0.125f, 0.125f, 1}));
+  EXPECT_NE(character->PartColor("Head"), (Color{0.25f, 0.5f, 0.75f, 1})) << "parts the outfit does not name keep theirs";
+}
+
 TEST_F(ComponentState, HighlightFollowsTheRenderersUnderItsObject) {
   SceneObject& prisoner = engine_.CreateObject("Prisoner");
   MeshRenderer& body = AddMesh("Body", &prisoner);
