@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/Autoplay.h"
 #include "app/Options.h"
 #include "app/Session.h"
 #include "platform/audio/AudioService.h"
@@ -70,7 +71,6 @@ int Run(int argc, char** argv) {
     std::printf("shacklerun %s\n", SHACKLE_VERSION);
     return 0;
   }
-  if (options.autoplay) return Fail("--autoplay is not available in this build yet");
   // Scenario and trace files first, so a bad path stops the run before anything starts. The session
   // outlives the engine: the trace hears every effect up to the engine's end.
   RunSession session;
@@ -98,6 +98,15 @@ int Run(int argc, char** argv) {
       if (button && button->Press()) return true;
       error = "no visible, active button bound to \"" + operation + "\"";
       return false;
+    });
+  // The bot plays through the input only; --autoplay starts it on, a scenario's "autoplay" line
+  // switches it.
+  Autoplay bot(engine.Service<Input>(), SceneView(engine), options.seed);
+  bot.SetEnabled(options.autoplay);
+  if (ScenarioRunner* runner = session.Runner())
+    runner->SetAutoplayHook([&bot](bool on, std::string&) {
+      bot.SetEnabled(on);
+      return true;
     });
   std::string assets = FindAssets(argv[0]);
   if (!UseAssets(engine, assets, error)) return Fail(error);
@@ -159,6 +168,7 @@ int Run(int argc, char** argv) {
     }
     session.BeforeFrame();
     if (session.QuitRequested()) break;
+    bot.BeforeFrame();
     engine.Frame(dt);
     // Draw follows the drawable's size each frame (a resized window) and, in a window, shows the frame.
     if (draw && !renderer.Draw()) return Fail("drawing failed: " + renderer.LastError());

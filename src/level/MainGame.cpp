@@ -646,6 +646,10 @@ Routine MainGame::ShowWin() {
       bool coinsOffer = tq && tq->IsADReady(std::string(TqVideoStr::level_win_kwpd));
       for (size_t i = 0; i < AllButtonLevelComplete.size() && i < 3; ++i)
         Show(AllButtonLevelComplete[i], i == 0 ? !coinsOffer : coinsOffer);
+    } else {
+      // The tutorial makes no coins offer: its panel holds only the way on to level 1. (The buttons
+      // are shared with the boss announcement, so they start hidden and the tutorial shows its own.)
+      for (size_t i = 0; i < AllButtonLevelComplete.size() && i < 3; ++i) Show(AllButtonLevelComplete[i], i == 0);
     }
     if (saved.GetInt(keys::kBossFight) == 5 && saved.GetInt(keys::kProgressGiftClothes) != 3 &&
         saved.GetInt(keys::kProgressGiftBalls) != 4)

@@ -7,8 +7,10 @@
 #include "platform/physics/PhysicsService.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/store/SavedProgress.h"
+#include "player/Bomb.h"
 #include "player/PlayerController.h"
 #include "player/PrisonerHub.h"
+#include "player/Vehicle.h"
 
 namespace shackle {
 
@@ -23,6 +25,10 @@ constexpr float kFootprintHeight = 0.25f;
 constexpr float kBallDragCaught = 5.0f, kBallDragFree = 0.05f;
 constexpr double kElectricStep = 0.05;
 constexpr double kElectricDelay = 0.5;
+// The chain pieces he wears are thrown off at the escape: pushed down and outward from him.
+constexpr float kChainDropImpulse = 10.0f, kChainBlast = 20.0f;
+// Daily mission counter of prisoners freed; raised when the escape starts.
+constexpr const char* kFreedPrisonersMission = "Length_MissionPanel01";
 
 std::vector<ObjectRef> Refs(const std::vector<SceneObject*>& objects) {
   return {objects.begin(), objects.end()};
@@ -49,22 +55,31 @@ void Character::Describe(ClassBuilder<Character>& c) {
   c.Field("Hand", &Character::Hand);
   c.Field("PointLaser", &Character::PointLaser);
   c.Field("Body", &Character::Body);
+  c.Field("PointSetting", &Character::PointSetting);
+  c.Field("AnglePointSitting", &Character::AnglePointSitting);
   c.Field("OriginalPosition", &Character::OriginalPosition);
   c.Field("OriginalRotation", &Character::OriginalRotation);
   c.Field("Timer", &Character::Timer);
   c.Field("Radius", &Character::Radius);
   c.Field("RadiusTornado", &Character::RadiusTornado);
+  c.Field("LengthOfPrisonnier", &Character::LengthOfPrisonnier);
   c.Field("TypeOfAttack", &Character::TypeOfAttack);
   c.Field("AM", &Character::AM);
   c.Field("RB", &Character::RB);
   c.Field("Wasted", &Character::IsWasted);
   c.Field("InvisibleFromPolice", &Character::InvisibleFromPolice);
+  c.Field("RunningToVehicle", &Character::RunningToVehicle);
+  c.Field("ClimbStairs", &Character::ClimbStairs);
+  c.Field("GoToSitting", &Character::GoToSitting);
   c.Field("ModePolice", &Character::ModePolice);
   c.Field("ModeAttackPolice", &Character::ModeAttackPolice);
   c.Field("ModeTornado", &Character::ModeTornado);
   c.Field("ModeCyclops", &Character::ModeCyclops);
   c.Field("UnRotateJoyStick", &Character::UnRotateJoyStick);
+  c.Field("Win", &Character::Win);
+  c.Field("IsDrag", &Character::IsDrag);
   c.Field("Color_Electricity", &Character::Color_Electricity);
+  c.Field("NMA", &Character::NMA);
   c.Field("AS", &Character::AS);
   c.Field("ClipWalking", &Character::ClipWalking);
   c.Field("ClipRope", &Character::ClipRope);
@@ -82,6 +97,7 @@ void Character::Describe(ClassBuilder<Character>& c) {
   c.Operation("ManageClothPolice", &Character::ManageClothPolice);
   c.Operation("GoToVehicle", &Character::GoToVehicle);
   c.Operation("SoundEscape", &Character::SoundEscape);
+  c.Operation("UnConnectRope", &Character::UnConnectRope);
 }
 
 void Character::OnCreate() {
@@ -208,8 +224,18 @@ void Character::OnTriggerEnter(const TriggerEvent& trigger) {
     hub::Call(MG.Get(), "Haptic", std::string("Light"));
     if (EffectMoney) engine.Instantiate(EffectMoney, other->Position(), Quaternion());
     engine.Destroy(other);
+  } else if (RunningToVehicle && (other->CompareTag("Stairs") ||
+                                  (trigger.otherCollider && trigger.otherCollider->Object().CompareTag("Stairs")))) {
+    // At the stairs the agent lets go; he climbs them in a straight line. (Stairs without a body of
+    // their own are part of the car's, which the event then names; their collider still tells.)
+    if (NMA) NMA->SetEnabled(false);
+    ClimbStairs = true;
+    if (shackle::Vehicle* car = Car(); car && car->PointStairs) {
+      const Vector3 stairs = car->PointStairs->Position();
+      Object().LookAt({stairs.x, Object().Position().y, stairs.z});
+    }
+    RunningToVehicle = false;
   }
-  // "Stairs" while running to the car belongs to the escape.
 }
 
 void Character::YouLose(bool Matraque, bool Cage) {
@@ -312,6 +338,14 @@ void Character::ManageClothPolice(bool Enabled) {
   for (const ObjectRef& outfit : ClothPolice) ShowObject(outfit, Enabled);
 }
 
+void Character::OnStart() {
+  // The hub creates the car and the balls after the prisoner, so they are looked for again once the
+  // whole loadout exists.
+  Engine& engine = GetEngine();
+  if (Bomb.empty()) Bomb = Refs(engine.FindAllWithTag("Bomb"));
+  if (!Vehicle) Vehicle = engine.FindWithTag("Vehicle");
+}
+
 void Character::SetBodyColor(Color color) {
   bodyColor_ = color;
   if (Body) Body->SetColor(color);
@@ -325,6 +359,167 @@ void Character::SetBallDrag(float drag) {
 
 void Character::ShowObject(const ObjectRef& object, bool shown) {
   if (object) object->SetActive(shown);
+}
+
+// ---- The escape ----------------------------------------------------------------------------------
+
+shackle::Vehicle* Character::Car() {
+  // The level hub spawns the car after the prisoner, so it is looked for again until found.
+  if (!Vehicle) Vehicle = GetEngine().FindWithTag("Vehicle");
+  return Vehicle ? Vehicle->GetComponent<shackle::Vehicle>() : nullptr;
+}
+
+void Character::GoToVehicle() {
+  // 1. Count; the escape starts at the count found at creation, and never while he is caught (the
+  // revive calls this again).
+  ++LengthOfPrisonnier;
+  if (IsWasted || LengthOfPrisonnier < int(AllPrisonnier.size())) return;
+  // A prisoner counted past the total (one listed in two prisons) must not start the run twice.
+  if (Win) return;
+  Engine& engine = GetEngine();
+  SceneObject& self = Object();
+
+  // 2. Nothing catches him from now on.
+  Win = true;
+  IsDrag = false;
+
+  // 3. The powers stop.
+  if (ModeTornado) {
+    if (ClothCharacter) ClothCharacter->SetLocalEulerAngles({});
+    ShowObject(FX_Tornado, false);
+    ModeTornado = false;
+    ActiveTornado = false;
+  }
+  if (ModeCyclops) ShowObject(FX_Laser, false);
+
+  // 4. The rope goes first, so the ball is frozen before his body goes; the siren starts between. The
+  // loadout makes the balls after him, so they are looked for again here.
+  Bomb = Refs(engine.FindAllWithTag("Bomb"));
+  UnConnectRope();
+  if (!MG) MG = hub::Find(engine);
+  hub::Call(MG.Get(), "EnabledSiren");
+  for (const ObjectRef& ball : Bomb)
+    if (ball)
+      if (auto* bomb = ball->GetComponent<shackle::Bomb>()) bomb->UnConnectRope();
+
+  // 5-6. He counts as one of the runners and the joystick no longer steers him.
+  self.SetTag("Prisonnier");
+  PlayerController::canMove = false;
+  if (!PC) PC = self.GetComponent<PlayerController>();
+  if (PC) PC->move = false;
+  InvisibleFromPolice = true;
+
+  // 7. Only navigation moves him now. His colliders stay (static, moved with him) so the stairs still
+  // notice him.
+  if (RB) engine.Destroy(RB.Get());
+  RB = Ref<shackle::Body>();
+
+  // 8. Off to the car.
+  if (AM) AM->SetBool("IsRunning", true);
+  if (!NMA) NMA = self.GetComponent<NavAgent>();
+  if (NMA) NMA->SetEnabled(true);
+  RunningToVehicle = true;
+
+  // 9. The police chase the car instead of him.
+  AllPolice = Refs(engine.FindAllWithTag("Police"));
+  for (const ObjectRef& officer : AllPolice)
+    if (officer) CallOperationOn(*officer, "Police", "FollowVehicles");
+
+  // 10. The disguise comes off: the police see him run.
+  if (ModePolice) {
+    const Vector3 p = self.Position();
+    for (const ObjectRef& outfit : ClothPolice)
+      if (outfit && outfit->ActiveSelf() && FX_ModePolice)
+        engine.Instantiate(FX_ModePolice, {p.x, 2.0f, p.z}, Quaternion(), &self);
+    InvisibleFromPolice = false;
+    ManageClothPolice(false);
+    ShowObject(ClothCharacter, true);
+  }
+
+  // 11. The daily mission of freed prisoners.
+  ProgressStore& store = Saved(engine);
+  store.SetInt(kFreedPrisonersMission, store.GetInt(kFreedPrisonersMission) + LengthOfPrisonnier);
+}
+
+void Character::SoundEscape() {
+  if (!AS || ClipEscape.empty()) return;
+  const AudioClipRef& cry = ClipEscape[size_t(Rand().Range(0, int(ClipEscape.size())))];
+  if (cry) AS->PlayOneShot(cry);
+}
+
+void Character::UnConnectRope() {
+  SceneObject& self = Object();
+  // 1. The sound of the rope let go.
+  if (AS && ClipRope) AS->PlayOneShot(ClipRope);
+  // 2. The balls stop where they are and no longer knock anyone out.
+  for (const ObjectRef& ball : Bomb) {
+    if (!ball) continue;
+    if (auto* bomb = ball->GetComponent<shackle::Bomb>()) bomb->UnConnect = true;
+    if (auto* body = ball->GetComponent<shackle::Body>()) body->Kinematic = true;
+  }
+  // 3. The shackle stays behind holding the rope's end: a body of its own takes the end over.
+  if (SceneObject* cuff = Connect.Get()) {
+    shackle::Body* held = cuff->GetComponent<shackle::Body>();
+    if (!held) held = &cuff->AddComponent<shackle::Body>();
+    held->Kinematic = true;
+    cuff->SetParent(nullptr);
+  }
+  // 4. The chain pieces he wears drop and scatter.
+  const Vector3 here = self.Position();
+  for (const ObjectRef& piece : PolySurface) {
+    if (!piece) continue;
+    if (auto* box = piece->GetComponent<BoxCollider>()) box->SetEnabled(true);
+    shackle::Body* body = piece->GetComponent<shackle::Body>();
+    if (!body) body = &piece->AddComponent<shackle::Body>();
+    body->AddForce({0, -kChainDropImpulse, 0}, ForceMode::Impulse);
+    body->AddExplosionForce(kChainBlast, here, 0.0f);
+    piece->SetParent(nullptr);
+  }
+}
+
+void Character::EscapeFrame() {
+  if (!RunningToVehicle && !ClimbStairs && !GoToSitting) return;
+  SceneObject& self = Object();
+  shackle::Vehicle* car = Car();
+  const Vector3 here = self.Position();
+
+  if (RunningToVehicle) {
+    if (car && car->PointVehicle && NMA && NMA->IsActiveAndEnabled()) {
+      const Vector3 beside = car->PointVehicle->Position();
+      NMA->SetDestination({beside.x, here.y, beside.z});
+    }
+  } else if (ClimbStairs) {
+    if (!car || !car->PointStairs) return;
+    const Vector3 stairs = car->PointStairs->Position();
+    self.SetPosition(MoveTowards(here, stairs, kStairsSpeed * DeltaTime()));
+    if (Distance(self.Position(), stairs) > kStairsReach) return;
+    // The first free seat is his; emptying it keeps a runner arriving with him off it. With no seat
+    // left he sits at the top of the stairs rather than walking off somewhere.
+    PointSetting = stairs;
+    AnglePointSitting = car->Object().EulerAngles();
+    for (ObjectRef& seat : car->PointSitting) {
+      if (!seat) continue;
+      PointSetting = seat->Position();
+      AnglePointSitting = seat->EulerAngles();
+      seat = ObjectRef();
+      break;
+    }
+    self.LookAt({PointSetting.x, self.Position().y, PointSetting.z});
+    ClimbStairs = false;
+    GoToSitting = true;
+  } else if (GoToSitting) {
+    self.SetPosition(MoveTowards(here, PointSetting, kSeatSpeed * DeltaTime()));
+    if (Distance(self.Position(), PointSetting) > kSeatReach) return;
+    if (AM && AM->GetBool("IsRunning")) AM->SetBool("IsRunning", false);
+    self.SetPosition(PointSetting);
+    self.SetEulerAngles(AnglePointSitting);
+    // He rides with the car from now on.
+    if (car) self.SetParent(&car->Object());
+    CallOperationOnAny(GetEngine(), "MainCamera", "UnFollowCharacter");
+    if (car) car->GoEscape();
+    if (AM) AM->SetBool("Sitting", true);
+    GoToSitting = false;
+  }
 }
 
 }  // namespace shackle

@@ -1,6 +1,7 @@
 // The prisoner's role: state, animation, sounds, footprints, coin pick-up and the coin magnet, being
-// caught (with the baton's electric flash) and revived. The super powers and the run to the getaway
-// car hang off the marked extension points below; the flags the loadout sets for them are here already.
+// caught (with the baton's electric flash) and revived, and the run to the getaway car once the last
+// prisoner is free. The super powers hang off the marked extension points below; the flags the loadout
+// sets for them are here already.
 #pragma once
 
 #include <vector>
@@ -17,6 +18,7 @@
 namespace shackle {
 
 class PlayerController;
+class Vehicle;
 
 class Character : public Component {
  public:
@@ -100,10 +102,18 @@ class Character : public Component {
   void ManageFootStep(int Length);
   // Shows or hides the police outfits of the disguise.
   void ManageClothPolice(bool Enabled);
-  // Extension point of the run to the getaway car: the last prisoner is free.
-  void GoToVehicle() {}
-  // Extension point of the escape cries.
-  void SoundEscape() {}
+  // One more prisoner is free. Once all prisoners found at creation are counted (and he is not caught),
+  // he lets go of the ball and runs to the car on his own; the police chase the car instead.
+  void GoToVehicle();
+  // One escape cry, chosen at random from ClipEscape (a prison has opened).
+  void SoundEscape();
+  // Lets go of his end of the rope: the balls stop where they are, the shackle stays behind with the
+  // rope's end and the chain pieces he wears fly off.
+  void UnConnectRope();
+
+  // Speeds and reach of the walk from the stairs to the seat.
+  static constexpr float kStairsSpeed = 5.0f, kStairsReach = 0.1f;
+  static constexpr float kSeatSpeed = 8.0f, kSeatReach = 0.025f;
 
   // The colour the flash last put on the body (white when none).
   Color BodyColor() const { return bodyColor_; }
@@ -111,6 +121,7 @@ class Character : public Component {
   bool LevelRunning() const;
 
   void OnCreate() override;
+  void OnStart() override;
   void OnFrame() override;
   void OnPhysicsStep() override;
   void OnTriggerEnter(const TriggerEvent& trigger) override;
@@ -118,14 +129,16 @@ class Character : public Component {
   static void Describe(ClassBuilder<Character>& c);
 
  protected:
-  // Extension points: the escape phases each frame, and the powers' press handling, per-frame visuals
-  // and per-step attacks.
-  virtual void EscapeFrame() {}
+  // Extension points: the powers' press handling, per-frame visuals and per-step attacks.
   virtual void PowersOnPress(bool /*pressed*/) {}
   virtual void PowersStep() {}
 
  private:
   void YouLoseByName() { YouLose(); }
+  // The run to the car, one phase a frame: to the spot beside it, up the stairs, to the seat.
+  void EscapeFrame();
+  // The car's role, found again when the car was made after him.
+  shackle::Vehicle* Car();
   void SetBodyColor(Color color);
   void SetBallDrag(float drag);
   void ShowObject(const ObjectRef& object, bool shown);

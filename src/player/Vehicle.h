@@ -1,26 +1,47 @@
-// The getaway car's role: where its template places it. The drive-off comes with the escape.
+// The getaway car (tag "Vehicle"). Runners (the player's prisoner and every freed prisoner) head for the
+// spot beside it, climb its boarding stairs and claim a seat each; once all of them sit, it tells the
+// level hub the level is won, folds its stairs and drives straight to "Point Vehicle Escape".
 #pragma once
 
+#include <vector>
+
+#include "platform/audio/AudioService.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 
 namespace shackle {
 
+class MainGame;
+
 class Vehicle : public Component {
  public:
-  Vector3 OriginalPosition;
-  Vector3 OriginalRotation;  // local Euler degrees
-  ObjectRef PointVehicle;    // beside the car: where freed prisoners run first
-  ObjectRef PointStairs;     // foot of the stairs
-  std::vector<ObjectRef> PointSitting;  // seats; a claimed seat's entry is emptied
+  // Units per second of the drive to the escape point.
+  static constexpr float kDriveSpeed = 25.0f;
 
-  static void Describe(ClassBuilder<Vehicle>& c) {
-    c.Field("OriginalPosition", &Vehicle::OriginalPosition);
-    c.Field("OriginalRotation", &Vehicle::OriginalRotation);
-    c.Field("PointVehicle", &Vehicle::PointVehicle);
-    c.Field("PointStairs", &Vehicle::PointStairs);
-    c.Field("PointSitting", &Vehicle::PointSitting);
-  }
+  ObjectRef Stairs;                      // boarding stairs; their Animator is switched on when the car leaves
+  std::vector<ObjectRef> AllPrisonnier;  // run time: every object tagged "Prisonnier" when the car is made
+  ObjectRef PointVehicleEscape;          // run time: the object named "Point Vehicle Escape"
+  ObjectRef PointVehicle;                // beside the car: where runners head first
+  ObjectRef PointStairs;                 // foot of the stairs
+  std::vector<ObjectRef> PointSitting;   // seats; a claimed seat's entry is emptied
+  Vector3 OriginalPosition;              // where the loadout places the car
+  Vector3 OriginalRotation;              // local Euler degrees
+  int LengthOfPrisonnier = 0;            // run time: runners seated so far
+  bool Go = false;                       // run time: driving away
+  Ref<AudioSource> AS;
+  AudioClipRef ClipCar, ClipHappyPrisonnier;  // engine; cheering
+  Ref<MainGame> MG;
+
+  // One runner has sat down. When the prisoners found at creation and the player's prisoner all sit,
+  // the level is won and the car leaves; later calls only count.
+  void GoEscape();
+  // How many runners must sit before the car leaves.
+  int RunnersToSeat() const { return int(AllPrisonnier.size()) + 1; }
+
+  void OnCreate() override;
+  void OnFrame() override;
+
+  static void Describe(ClassBuilder<Vehicle>& c);
 };
 
 }  // namespace shackle

@@ -131,6 +131,11 @@ TEST_F(HubTest, TheTutorialWinSetsOnlyFirstLoading) {
   EXPECT_EQ(Store().GetInt("BossFight"), 2);
   EXPECT_EQ(Store().GetInt("ProgressCastle"), 0);
   EXPECT_TRUE(Shown(Hub()->LevelComplete));
+  // Only the way on: no coins video in the tutorial, whatever the ad service holds.
+  ASSERT_EQ(Hub()->AllButtonLevelComplete.size(), 3u);
+  EXPECT_TRUE(Shown(Hub()->AllButtonLevelComplete[0]));
+  EXPECT_FALSE(Shown(Hub()->AllButtonLevelComplete[1]));
+  EXPECT_FALSE(Shown(Hub()->AllButtonLevelComplete[2]));
   EXPECT_TRUE(Stats().empty());
   std::vector<std::string> expected = {"Start Tutorial Level", "Complete Tutorial Level"};
   EXPECT_EQ(Progressions(), expected);
@@ -568,6 +573,12 @@ TEST_F(HubTest, EveryOutfitAndBallOfTheStoreComesToLifeLookingItsOwn) {
     ASSERT_EQ(found.size(), 1u) << "ball " << index;
     ASSERT_NE(found[0]->GetComponent<Bomb>(), nullptr) << "ball " << index;
     balls.push_back(found[0]->GetComponent<MeshRenderer>()->Color());
+    // The loadout makes the ball and the car after the prisoner; he knows both once the level runs.
+    RunFor(0.1);
+    const Character& prisoner = *hub.Character->GetComponent<Character>();
+    ASSERT_EQ(prisoner.Bomb.size(), 1u) << "ball " << index;
+    EXPECT_EQ(prisoner.Bomb[0].Get(), found[0]);
+    EXPECT_TRUE(prisoner.Vehicle) << "outfit " << index;
     TearDown();
   }
   for (size_t a = 0; a < outfits.size(); ++a)
@@ -708,6 +719,8 @@ class PrisonBlowOutTest : public HubTest {
 
   void BuildLevel(const Keys& keys = {{"Vibrate", 1}}) {
     Boot(keys);
+    // Only the prisons built here: the world's own level layout is switched off.
+    for (SceneObject* layout : engine_->FindWithTag("Manage Level")->Children()) layout->SetActive(false);
     closed_ = BuildPrison("Closed Prison", {30, 40, 30}, false);
     open_ = BuildPrison("Open Prison", {-30, 40, 30}, true);
     SceneObject& stray = engine_->CreateObject("Stray Wall");

@@ -418,6 +418,8 @@ TEST_F(PrisonerScene, TheBatonFlashStepsThroughTheKeysAndHoldsTheLast) {
 TEST_F(PrisonerScene, AfterARevivePoliceIgnoreHimForTwoSeconds) {
   for (bool disguise : {false, true}) {
     Build(true);
+    // One prisoner still locked up, so the revive does not start the escape.
+    engine_->CreateObject("Inmate").SetTag("Prisonnier");
     Prisoner();
     prisoner_->ModePolice = disguise;
     StartRunning({0, 1});

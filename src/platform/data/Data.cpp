@@ -2,8 +2,10 @@
 // builder that turns a parsed file into prototype objects.
 #include "platform/data/Data.h"
 
+#include <deque>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -181,10 +183,21 @@ std::string At(const std::string& file, int line, const std::string& message) {
   return file + ":" + std::to_string(line) + ": " + message;
 }
 
-// Object paths and templates for one file being built.
+std::string ReadWholeFile(const std::string& path, bool& ok);
+bool IsSafeAssetName(const std::string& name);
+
+// Where the layouts of the assets in use live; empty until UseAssets or UseLayoutFolder says.
+class LayoutFolder : public EngineService {
+ public:
+  explicit LayoutFolder(Engine&) {}
+  std::string dir;
+};
+
+// Object paths and templates for one file being built. Paths start among `roots`: the file's top-level
+// objects, or the objects a layout placed under its holder.
 class FileContext : public LoadContext {
  public:
-  FileContext(Engine& engine, std::vector<SceneObject*>& roots) : engine_(engine), roots_(roots) {}
+  FileContext(Engine& engine, const std::vector<SceneObject*>& roots) : engine_(engine), roots_(roots) {}
 
   SceneObject* ResolveObject(const std::string& path, std::string& error) override {
     std::string_view rest = path;
@@ -238,23 +251,35 @@ class FileContext : public LoadContext {
 
  private:
   Engine& engine_;
-  std::vector<SceneObject*>& roots_;
+  const std::vector<SceneObject*>& roots_;
 };
 
 struct PendingFields {
   Component* component;
   const DataNode* node;
+  const std::string* file;  // where the entry is written, for its errors
+  SceneObject* scope;       // the layout holder whose placements its references start from, or null
 };
 
-const std::set<std::string> kObjectKeys = {"name",  "tag",      "layer",      "active",  "position",
-                                           "rotation", "scale", "template", "components", "children"};
+const std::set<std::string> kObjectKeys = {"name",     "tag",      "layer",      "active",   "position", "rotation",
+                                           "scale",    "template", "components", "children", "layout"};
+const std::set<std::string> kLayoutKeys = {"cell", "origin", "grid", "legend", "objects"};
+
+// The last part of a template name: "props/Wall" names its grid copies "Wall ...".
+std::string LastPart(const std::string& name) {
+  size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
 
 class Builder {
  public:
-  Builder(Engine& engine, const std::string& file) : engine_(engine), file_(file) {}
+  Builder(Engine& engine, const std::string& file) : engine_(engine) { files_.push_back(&file); }
 
-  void Fail(int line, const std::string& message) {
-    if (errors_.size() < 20) errors_.push_back(At(file_, line, message));
+  const std::string& File() const { return *files_.back(); }
+  void Fail(int line, const std::string& message) { FailText(At(File(), line, message)); }
+  // A message that already says where it comes from (a layout file that does not parse).
+  void FailText(const std::string& text) {
+    if (errors_.size() < 20) errors_.push_back(text);
   }
   bool Failed() const { return !errors_.empty(); }
   std::string Errors() const {
@@ -272,7 +297,8 @@ class Builder {
     return false;
   }
 
-  SceneObject* BuildObject(const DataNode& n, SceneObject* parent) {
+  // `givenName`, when set, names the object instead of its "name" (grid cells).
+  SceneObject* BuildObject(const DataNode& n, SceneObject* parent, const std::string* givenName = nullptr) {
     if (!n.IsObject()) {
       Fail(n.line, "an object must be written as {...}");
       return nullptr;
@@ -280,10 +306,11 @@ class Builder {
     for (const auto& [key, value] : n.members)
       if (!kObjectKeys.count(key)) Fail(value.line, "unknown object key \"" + key + "\"");
     const DataNode* name = n.Member("name");
-    if (!name || !name->IsString() || name->text.empty()) {
+    if (!givenName && (!name || !name->IsString() || name->text.empty())) {
       Fail(name ? name->line : n.line, "an object needs a \"name\" text");
       return nullptr;
     }
+    const std::string& objectName = givenName ? *givenName : name->text;
 
     SceneObject* object = nullptr;
     if (const DataNode* tpl = n.Member("template")) {
@@ -298,9 +325,9 @@ class Builder {
         return nullptr;
       }
       object = &engine_.CopyAsPrototype(*source, parent);
-      object->SetName(name->text);
+      object->SetName(objectName);
     } else {
-      object = &engine_.CreatePrototype(name->text, parent);
+      object = &engine_.CreatePrototype(objectName, parent);
     }
 
     if (const DataNode* tag = n.Member("tag")) {
@@ -336,7 +363,193 @@ class Builder {
         for (const DataNode& c : children->items) BuildObject(c, object);
       }
     }
+    if (const DataNode* layout = n.Member("layout")) ExpandLayout(*layout, *object);
     return object;
+  }
+
+  // ---- Layouts ----------------------------------------------------------------------------------
+
+  // Reads the layout file a "layout" entry names and builds what it places as children of `holder`.
+  void ExpandLayout(const DataNode& entry, SceneObject& holder) {
+    if (!entry.IsString()) {
+      Fail(entry.line, "\"layout\" must be a text");
+      return;
+    }
+    const std::string& name = entry.text;
+    if (!IsSafeAssetName(name)) {
+      Fail(entry.line, "layout name \"" + name + "\" is not a plain path under assets/layouts");
+      return;
+    }
+    const std::string& dir = engine_.Service<LayoutFolder>().dir;
+    if (dir.empty()) {
+      Fail(entry.line, "layout \"" + name + "\" cannot be read: no assets folder is in use");
+      return;
+    }
+    if (expanding_.count(name)) {
+      Fail(entry.line, "layout \"" + name + "\" includes itself");
+      return;
+    }
+    std::string path = dir + "/" + name + ".json";
+    bool readable = false;
+    std::string text = ReadWholeFile(path, readable);
+    if (!readable) {
+      Fail(entry.line, "no layout \"" + name + "\" (" + path + " cannot be read)");
+      return;
+    }
+    // Parsed layouts stay until the fields are read: pending entries point into them.
+    DataNode& file = layoutFiles_.emplace_back();
+    std::string why;
+    if (!ParseData(text, path, file, why)) {
+      FailText(why);
+      return;
+    }
+    const std::string& fileName = fileNames_.emplace_back(path);
+    files_.push_back(&fileName);
+    expanding_.insert(name);
+    SceneObject* outerScope = scope_;
+    scope_ = &holder;
+    BuildLayout(file, holder);
+    scope_ = outerScope;
+    expanding_.erase(name);
+    files_.pop_back();
+  }
+
+  void BuildLayout(const DataNode& file, SceneObject& holder) {
+    if (!file.IsObject()) {
+      Fail(file.line, "a layout is written as {\"cell\": ..., \"grid\": [...], \"legend\": {...}, \"objects\": [...]}");
+      return;
+    }
+    for (const auto& [key, value] : file.members)
+      if (!kLayoutKeys.count(key)) Fail(value.line, "unknown layout key \"" + key + "\"");
+    if (const DataNode* objects = file.Member("objects")) {
+      if (!objects->IsArray()) Fail(objects->line, "\"objects\" must be an array");
+      else
+        for (const DataNode& o : objects->items) BuildObject(o, &holder);
+    }
+    if (const DataNode* grid = file.Member("grid")) BuildGrid(file, *grid, holder);
+    else if (const DataNode* legend = file.Member("legend")) Fail(legend->line, "a \"legend\" without a \"grid\"");
+  }
+
+  struct LegendEntry {
+    const DataNode* node = nullptr;  // the OBJECT a cell copies
+    std::string baseName;
+    bool usable = true;  // false once its fault is reported, so each cell does not repeat it
+  };
+
+  void BuildGrid(const DataNode& file, const DataNode& grid, SceneObject& holder) {
+    const DataNode* cell = file.Member("cell");
+    if (!cell || !cell->IsNumber() || cell->number <= 0) {
+      Fail(cell ? cell->line : grid.line, "a grid needs \"cell\": the units per cell, above 0");
+      return;
+    }
+    if (!grid.IsArray()) {
+      Fail(grid.line, "\"grid\" must be an array of rows (texts)");
+      return;
+    }
+    std::map<char, LegendEntry> legend;
+    if (const DataNode* l = file.Member("legend"); !l || !l->IsObject()) {
+      Fail(l ? l->line : grid.line, "a grid needs a \"legend\" object: character -> template or object");
+      return;
+    } else {
+      ReadLegend(*l, legend);
+    }
+
+    size_t columns = 0;
+    for (size_t row = 0; row < grid.items.size(); ++row) {
+      const DataNode& r = grid.items[row];
+      if (!r.IsString()) {
+        Fail(r.line, "grid row " + std::to_string(row) + " must be a text");
+        return;
+      }
+      if (row == 0) columns = r.text.size();
+      else if (r.text.size() != columns)
+        Fail(r.line, "grid row " + std::to_string(row) + " has " + std::to_string(r.text.size()) +
+                         " cells, the first row has " + std::to_string(columns));
+    }
+    const size_t rows = grid.items.size();
+    if (rows == 0) return;
+    const float size = float(cell->number);
+    // Cell (0, 0) is the first character of the first row: the far left corner.
+    float x0 = -0.5f * float(columns - 1) * size, z0 = 0.5f * float(rows - 1) * size;
+    if (const DataNode* origin = file.Member("origin")) {
+      if (origin->IsArray() && origin->items.size() == 2 && origin->items[0].IsNumber() && origin->items[1].IsNumber()) {
+        x0 = float(origin->items[0].number);
+        z0 = float(origin->items[1].number);
+      } else {
+        Fail(origin->line, "\"origin\" must be [x, z]: where the centre of cell (0, 0) lies");
+      }
+    }
+    for (size_t row = 0; row < rows; ++row) {
+      const DataNode& r = grid.items[row];
+      for (size_t column = 0; column < r.text.size(); ++column) {
+        char c = r.text[column];
+        if (c == '.' || c == ' ') continue;
+        auto found = legend.find(c);
+        if (found == legend.end()) {
+          Fail(r.line, std::string("unknown grid character '") + c + "' at row " + std::to_string(row) + ", column " +
+                           std::to_string(column) + " (not in the legend)");
+          continue;
+        }
+        LegendEntry& entry = found->second;
+        if (!entry.usable) continue;
+        std::string objectName = entry.baseName + " r" + std::to_string(row) + " c" + std::to_string(column);
+        size_t errorsBefore = errors_.size();
+        SceneObject* object = BuildObject(*entry.node, &holder, &objectName);
+        if (errors_.size() != errorsBefore) entry.usable = false;
+        // The cell moves the copy across the ground; its height stays the template's or the legend's own.
+        if (object)
+          object->SetLocalPosition(object->LocalPosition() +
+                                   Vector3{x0 + float(column) * size, 0.0f, z0 - float(row) * size});
+      }
+    }
+  }
+
+  void ReadLegend(const DataNode& l, std::map<char, LegendEntry>& legend) {
+    for (const auto& [key, value] : l.members) {
+      if (key.size() != 1) {
+        Fail(value.line, "legend key \"" + key + "\" must be a single character");
+        continue;
+      }
+      if (key == "." || key == " ") {
+        Fail(value.line, "\".\" and \" \" always mean an empty cell");
+        continue;
+      }
+      LegendEntry entry;
+      const DataNode* templateName = nullptr;
+      if (value.IsString()) {
+        // A plain template name stands for {"template": NAME}.
+        DataNode& made = madeNodes_.emplace_back();
+        made.kind = DataNode::Kind::Object;
+        made.line = value.line;
+        made.members.emplace_back("template", value);
+        entry.node = &made;
+        templateName = &made.members.back().second;
+        entry.baseName = LastPart(value.text);
+      } else if (value.IsObject()) {
+        entry.node = &value;
+        templateName = value.Member("template");
+        if (const DataNode* name = value.Member("name"); name && name->IsString() && !name->text.empty())
+          entry.baseName = name->text;
+        else if (templateName && templateName->IsString())
+          entry.baseName = LastPart(templateName->text);
+        else {
+          Fail(value.line, "legend entry '" + key + "' needs a \"template\" or a \"name\"");
+          entry.usable = false;
+        }
+      } else {
+        Fail(value.line, "legend entry '" + key + "' must be a template name or an object");
+        entry.usable = false;
+      }
+      // Every entry is checked, used on the grid or not.
+      if (entry.usable && templateName && templateName->IsString()) {
+        std::string why;
+        if (!engine_.FindTemplate(templateName->text, &why)) {
+          Fail(templateName->line, why);
+          entry.usable = false;
+        }
+      }
+      legend[key[0]] = entry;
+    }
   }
 
   void BuildComponent(const DataNode& n, SceneObject& object) {
@@ -369,34 +582,44 @@ class Builder {
       target = &engine_.AttachComponent(object, cls->create(), *cls);
     }
     claimed_.insert(target);
-    pending_.push_back({target, &n});
+    pending_.push_back({target, &n, &File(), scope_});
   }
 
   // Field values are read once every object of the file exists, so references may point forwards.
-  void ReadFields(LoadContext& ctx) {
+  // References written in a layout start among the objects that layout placed.
+  void ReadFields(LoadContext& fileContext) {
     for (const PendingFields& p : pending_) {
+      std::vector<SceneObject*> scopeRoots;
+      if (p.scope) scopeRoots = p.scope->Children();
+      FileContext scoped(engine_, scopeRoots);
+      LoadContext& ctx = p.scope ? scoped : fileContext;
       const ComponentClass& cls = p.component->Class();
       for (const auto& [key, value] : p.node->members) {
         if (key == "type") continue;
         if (key == "enabled") {
           if (value.IsBool()) p.component->SetEnabled(value.boolean);
-          else Fail(value.line, cls.name + ".enabled must be true or false");
+          else FailText(At(*p.file, value.line, cls.name + ".enabled must be true or false"));
           continue;
         }
         const FieldInfo* field = cls.FindField(key);
         if (!field) {
-          Fail(value.line, cls.name + " has no field \"" + key + "\"");
+          FailText(At(*p.file, value.line, cls.name + " has no field \"" + key + "\""));
           continue;
         }
         std::string why;
-        if (!field->read(*p.component, value, ctx, why)) Fail(value.line, cls.name + "." + key + ": " + why);
+        if (!field->read(*p.component, value, ctx, why)) FailText(At(*p.file, value.line, cls.name + "." + key + ": " + why));
       }
     }
   }
 
  private:
   Engine& engine_;
-  const std::string& file_;
+  std::vector<const std::string*> files_;  // the file being read now is last
+  std::deque<std::string> fileNames_;    // layout file names, kept for pending entries' errors
+  std::deque<DataNode> layoutFiles_;     // parsed layouts, kept until fields are read
+  std::deque<DataNode> madeNodes_;       // objects standing for legend template names
+  std::set<std::string> expanding_;      // layouts being expanded, to refuse one that includes itself
+  SceneObject* scope_ = nullptr;
   std::vector<std::string> errors_;
   std::vector<PendingFields> pending_;
   std::set<Component*> claimed_;
@@ -485,7 +708,12 @@ bool LoadSceneFile(Engine& engine, const std::string& path, std::string& error) 
   return true;
 }
 
+void UseLayoutFolder(Engine& engine, const std::string& layoutsDir) {
+  engine.Service<LayoutFolder>().dir = layoutsDir;
+}
+
 bool UseAssets(Engine& engine, const std::string& assetsDir, std::string& error) {
+  UseLayoutFolder(engine, assetsDir + "/layouts");
   // Templates being loaded, to refuse a template that includes itself.
   auto loading = std::make_shared<std::set<std::string>>();
   engine.SetTemplateLoader([assetsDir, loading](Engine& e, const std::string& name, std::string& why) -> SceneObject* {

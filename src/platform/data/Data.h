@@ -12,6 +12,23 @@
 // fields of that component instead of adding one. A reference to another object is the path of names
 // from the file's top level, "Hub/Canvas/PanelWin"; a template is named by its path under
 // assets/templates without ".json", "fx/dust".
+//
+// Level layouts. An OBJECT may also carry "layout": "World 1/Level 1"; the file
+// assets/layouts/World 1/Level 1.json is then built into that object's children (after the ones it
+// writes itself). A layout file is
+//   {"objects": [OBJECT, ...],                   (placements, as in a scene: the ground, prisons...)
+//    "cell": 2,                                  (units per grid cell)
+//    "origin": [x, z],                           (optional: the centre of cell (0, 0))
+//    "grid": ["W..T",                            (rows of characters; the first row is the farthest,
+//             "..B."],                            +z, and columns run along +x)
+//    "legend": {"W": "props/Wall",               (character -> a template name, or an OBJECT whose
+//               "T": {"template": "props/Tower", "rotation": [0, 45, 0]}}}   fields override it)
+// Without "origin" the grid is centred on the holder. "." and " " are empty cells. A cell's copy is
+// named from its legend entry (its "name", else the template's last part) and its cell, "Wall r0 c0"
+// (row, column from 0), and stands at the cell: the legend's or template's own position plus the
+// cell's x and z. References inside a layout are paths from the objects that layout places. Errors
+// in a layout are reported with the layout file's name and line; like any other fault they refuse
+// the whole scene or template.
 #pragma once
 
 #include <string>
@@ -36,8 +53,12 @@ bool BuildObjects(Engine& engine, const DataNode& file, const std::string& fileN
 
 // Connects an engine to an assets folder: templates load from assets/templates/NAME.json on first
 // use, scenes from assets/scenes/NAME.json, and the build order of scenes from assets/scenes/index.json
-// ({"scenes": ["Startup", "World 1", ...]}). Returns false with the reason when the index is unreadable.
+// ({"scenes": ["Startup", "World 1", ...]}), and layouts from assets/layouts. Returns false with the
+// reason when the index is unreadable.
 bool UseAssets(Engine& engine, const std::string& assetsDir, std::string& error);
+
+// Where "layout" entries are read from (UseAssets sets assetsDir/layouts).
+void UseLayoutFolder(Engine& engine, const std::string& layoutsDir);
 
 // Loads one scene file into the live scene (what the scene builder does for a name).
 bool LoadSceneFile(Engine& engine, const std::string& path, std::string& error);

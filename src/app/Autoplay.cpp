@@ -1,0 +1,371 @@
+// The autoplay bot: reads the scene, writes only the joystick axes and screen presses.
+#include "app/Autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "enemies/Police.h"
+#include "enemies/Prison.h"
+#include "level/MainGame.h"
+#include "platform/input/Input.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiService.h"
+#include "player/Character.h"
+#include "player/PlayerController.h"
+
+namespace shackle {
+
+namespace {
+
+// Buttons that move on from a finished level, in the order they are tried.
+constexpr const char* kAfterWin[] = {"NextLevel", "Next"};
+// A wall or tower counts as in the way when the straight walk passes this close to its box.
+constexpr float kWayMargin = 0.6f;
+// Past this distance the prisoner walks straight at the circle around his target.
+constexpr float kApproachSlack = 1.5f;
+
+Vector3 Flat(Vector3 v) { return {v.x, 0.0f, v.z}; }
+float FlatDistance(Vector3 a, Vector3 b) { return Flat(a - b).Length(); }
+
+bool Breakable(const SceneObject& o) {
+  if (o.IsDestroying() || !o.ActiveInHierarchy()) return false;
+  const BoxCollider* box = o.GetComponent<BoxCollider>();
+  return box && box->Enabled();
+}
+
+// A standing officer (not knocked out), or null when the object is none.
+const Police* StandingOfficer(const SceneObject& o) {
+  const Police* police = o.GetComponent<Police>();
+  if (!police || !police->IsActiveAndEnabled() || police->DeathPolice || o.IsDestroying()) return nullptr;
+  return police;
+}
+
+bool Pursuing(const Police& police) { return police.Detected || police.Chase || police.FollowVehicle; }
+
+// Whether the flat segment a-b passes within `margin` of the object's box collider (in its own frame).
+bool SegmentNearBox(Vector3 a, Vector3 b, const SceneObject& o, float margin) {
+  const BoxCollider* box = o.GetComponent<BoxCollider>();
+  if (!box) return false;
+  Vector3 half = box->Size * 0.5f + Vector3{margin, 0, margin};
+  Vector3 centre = o.Position() + o.TransformDirection(box->Center);
+  Vector3 la = o.InverseTransformDirection(Flat(a - centre));
+  Vector3 lb = o.InverseTransformDirection(Flat(b - centre));
+  // Slab test on x and z of the box's frame.
+  float t0 = 0.0f, t1 = 1.0f;
+  const float from[2] = {la.x, la.z}, to[2] = {lb.x, lb.z}, extent[2] = {half.x, half.z};
+  for (int axis = 0; axis < 2; ++axis) {
+    float d = to[axis] - from[axis];
+    if (std::fabs(d) < 1e-6f) {
+      if (std::fabs(from[axis]) > extent[axis]) return false;
+      continue;
+    }
+    float enter = (-extent[axis] - from[axis]) / d, leave = (extent[axis] - from[axis]) / d;
+    if (enter > leave) std::swap(enter, leave);
+    t0 = std::max(t0, enter);
+    t1 = std::min(t1, leave);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<const SceneObject*> SceneView::FindAllWithTag(std::string_view tag) const {
+  std::vector<SceneObject*> found = engine_->FindAllWithTag(tag);
+  return {found.begin(), found.end()};
+}
+
+const UiService* SceneView::Ui() const { return engine_->FindService<UiService>(); }
+
+Autoplay::Autoplay(Input& input, SceneView view, uint64_t seed, AutoplayTuning tuning)
+    : input_(input), view_(view), random_(seed), tuning_(tuning) {}
+
+void Autoplay::SetEnabled(bool on) {
+  if (on == enabled_) return;
+  enabled_ = on;
+  if (!on) {
+    input_.SetStick({});
+    if (pointerDown_) input_.SetPointer(tapAt_, false);
+    pointerDown_ = false;
+    target_ = {};
+    activity_ = Activity::Off;
+  } else {
+    activity_ = Activity::Idle;
+  }
+}
+
+void Autoplay::BeforeFrame() {
+  if (!enabled_) return;
+  // A tap lasts one frame: the finger comes up on the next.
+  if (pointerDown_) {
+    input_.SetPointer(tapAt_, false);
+    pointerDown_ = false;
+    activity_ = Activity::Tapping;
+    return;
+  }
+  const MainGame* hub = view_.FindComponent<MainGame>();
+  const SceneObject* prisonerObject = view_.FindWithTag("Character");
+  const Character* prisoner = prisonerObject ? prisonerObject->GetComponent<Character>() : nullptr;
+  bool over = !hub || hub->Lose || hub->IsWon() || !prisoner || prisoner->IsWasted || prisoner->Win;
+  if (!over && PlayerController::canMove) {
+    reviveTapTime_ = -1;
+    Play(*prisonerObject);
+    return;
+  }
+  // Between plays: hands off the stick, and a finger for whatever button moves the game on.
+  input_.SetStick({});
+  target_ = {};
+  activity_ = PressButtons() ? Activity::Tapping : Activity::Idle;
+}
+
+// ---- Buttons ---------------------------------------------------------------------------------------
+
+bool Autoplay::PressButtons() {
+  if (view_.UnscaledTime() - lastTapTime_ < tuning_.tapGap) return false;
+  const MainGame* hub = view_.FindComponent<MainGame>();
+  if (!hub) return false;
+  if (hub->IsWon()) {
+    for (const char* operation : kAfterWin)
+      if (Tap(operation)) return true;
+    return false;
+  }
+  if (!hub->Lose) return false;
+  // Caught: take the revive when it is offered; an offer that stays up after its tap has no video
+  // behind it, so decline it; then restart from the failure panel.
+  double now = view_.UnscaledTime();
+  if (reviveTapTime_ < 0 || now - reviveTapTime_ < tuning_.reviveWait) {
+    if (reviveTapTime_ < 0 && Tap("Continue")) {
+      reviveTapTime_ = now;
+      return true;
+    }
+    if (reviveTapTime_ >= 0) return false;
+  }
+  return Tap("NoThanks") || Tap("Restart");
+}
+
+bool Autoplay::Tap(const std::string& operation) {
+  const UiService* ui = view_.Ui();
+  if (!ui) return false;
+  const Button* button = ui->FindButtonBoundTo(operation);
+  if (!button) return false;
+  const RectTransform* rect = button->Object().GetComponent<RectTransform>();
+  if (!rect || !rect->IsLaidOut()) return false;
+  Vector2 centre = rect->PixelRect().Center();
+  // Only where a finger would reach the button itself (not a panel drawn over it).
+  for (const SceneObject* hit = ui->HitTest(centre);; hit = hit->Parent()) {
+    if (!hit) return false;
+    if (hit == &button->Object()) break;
+  }
+  tapAt_ = centre;
+  input_.SetPointer(centre, true);
+  pointerDown_ = true;
+  lastTapTime_ = view_.UnscaledTime();
+  lastTap_ = operation;
+  return true;
+}
+
+// ---- Play ------------------------------------------------------------------------------------------
+
+void Autoplay::Steer(Vector2 direction, float deflection) {
+  float length = direction.Length();
+  if (length < 1e-5f) {
+    input_.SetStick({});
+    return;
+  }
+  input_.SetStick(direction * (Clamp(deflection, 0.0f, 1.0f) / length));
+}
+
+bool Autoplay::IsSetAside(const SceneObject& object) const {
+  double now = view_.UnscaledTime();
+  for (const SetAside& s : setAside_)
+    if (s.object == object.Id() && s.until > now) return true;
+  return false;
+}
+
+const SceneObject* Autoplay::BlockingWall(Vector3 from, Vector3 to, const SceneObject* target) const {
+  const SceneObject* nearest = nullptr;
+  float best = 1e30f;
+  for (const char* tag : {"Bricks", "Tower"})
+    for (const SceneObject* o : view_.FindAllWithTag(tag)) {
+      if (o == target || !Breakable(*o) || !SegmentNearBox(from, to, *o, kWayMargin)) continue;
+      float d = FlatDistance(from, o->Position());
+      if (d < best) {
+        best = d;
+        nearest = o;
+      }
+    }
+  return nearest;
+}
+
+bool Autoplay::AvoidWalls(const SceneObject& target) const {
+  const MainGame* hub = view_.FindComponent<MainGame>();
+  return hub && hub->SceneGuide && StandingOfficer(target);
+}
+
+Vector3 Autoplay::WallRepulsion(Vector3 here) const {
+  Vector3 push;
+  for (const SceneObject* o : view_.FindAllWithTag("Bricks")) {
+    if (!Breakable(*o)) continue;
+    const BoxCollider* box = o->GetComponent<BoxCollider>();
+    // The nearest point of the wall's box to him, in the wall's own frame.
+    Vector3 centre = o->Position() + o->TransformDirection(box->Center);
+    Vector3 local = o->InverseTransformDirection(Flat(here - centre));
+    Vector3 half = box->Size * 0.5f;
+    Vector3 nearest{Clamp(local.x, -half.x, half.x), 0.0f, Clamp(local.z, -half.z, half.z)};
+    Vector3 from = o->TransformDirection(local - nearest);
+    float d = Flat(from).Length();
+    if (d < tuning_.avoidRange && d > 1e-4f) push += Flat(from) * ((tuning_.avoidRange - d) / (tuning_.avoidRange * d) * 2.0f);
+  }
+  return push;
+}
+
+const SceneObject* Autoplay::ChooseTarget(const SceneObject& prisoner) {
+  const Vector3 here = prisoner.Position();
+  const MainGame* hub = view_.FindComponent<MainGame>();
+  const bool tutorial = hub && hub->SceneGuide;
+  auto nearest = [&](auto&& accept, std::string_view tag) {
+    const SceneObject* best = nullptr;
+    float bestDistance = 1e30f;
+    for (const SceneObject* o : view_.FindAllWithTag(tag)) {
+      if (IsSetAside(*o) || !accept(*o)) continue;
+      float d = FlatDistance(here, o->Position());
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = o;
+      }
+    }
+    return best;
+  };
+
+  // Officers: the guard first in the tutorial, else those close on his heels.
+  const SceneObject* officer = nearest(
+      [&](const SceneObject& o) {
+        const Police* police = StandingOfficer(o);
+        if (!police) return false;
+        return tutorial || (Pursuing(*police) && FlatDistance(here, o.Position()) < tuning_.threatRange);
+      },
+      "Police");
+  if (officer) return officer;
+
+  // Then the walls of prisons still closed, the nearest first.
+  const SceneObject* wall = nearest(
+      [](const SceneObject& o) {
+        if (!Breakable(o) || !o.Parent()) return false;
+        const Prison* prison = o.Parent()->GetComponent<Prison>();
+        return prison && !prison->IsOpen;
+      },
+      "Bricks");
+  if (!wall) return nullptr;
+  // A wall or tower in the way comes down first.
+  if (const SceneObject* blocking = BlockingWall(here, wall->Position(), wall))
+    if (!IsSetAside(*blocking)) return blocking;
+  return wall;
+}
+
+void Autoplay::Play(const SceneObject& prisoner) {
+  const MainGame* hub = view_.FindComponent<MainGame>();
+  if (hub && !hub->StartGame) {
+    // The first deflection starts the level.
+    Steer({0.0f, 1.0f}, 1.0f);
+    activity_ = Activity::Starting;
+    return;
+  }
+  const double now = view_.UnscaledTime();
+  const Vector3 here = prisoner.Position();
+
+  // A target worked on too long without breaking is set aside for a while.
+  const SceneObject* current = view_.Resolve(target_);
+  bool stillValid = current && (current->CompareTag("Police") ? StandingOfficer(*current) != nullptr
+                                                               : Breakable(*current));
+  if (current && stillValid && now - targetSince_ > tuning_.giveUpSeconds) {
+    setAside_.push_back({current->Id(), now + tuning_.setAsideSeconds});
+    stillValid = false;
+  }
+  std::erase_if(setAside_, [&](const SetAside& s) { return !view_.Resolve(s.object) || s.until <= now; });
+  const SceneObject* chosen = ChooseTarget(prisoner);
+  if (!stillValid || (chosen && chosen != current && chosen->CompareTag("Police"))) {
+    if (chosen != current) {
+      target_ = chosen ? chosen->Id() : ObjectId{};
+      targetSince_ = now;
+      circleSign_ = random_.Value() < 0.5f ? -1.0f : 1.0f;
+      turns_ = 0;
+      watchFrom_ = here;
+      watchSince_ = now;
+    }
+  }
+  const SceneObject* target = view_.Resolve(target_);
+
+  // Held up (by a wall, or by the chain caught round a corner): circle the other way, which unwinds
+  // it; a target he keeps getting stuck at waits for later.
+  if (FlatDistance(here, watchFrom_) > tuning_.stuckDistance) {
+    watchFrom_ = here;
+    watchSince_ = now;
+  } else if (target && now - watchSince_ > tuning_.stuckSeconds) {
+    circleSign_ = -circleSign_;
+    watchSince_ = now;
+    if (++turns_ >= tuning_.turnsBeforeSettingAside) {
+      setAside_.push_back({target->Id(), now + tuning_.setAsideSeconds});
+      target_ = {};
+      target = nullptr;
+    }
+  }
+
+  // Officers about to catch him (other than the one being struck, which the circling keeps off) push
+  // him away.
+  Vector3 away;
+  for (const SceneObject* o : view_.FindAllWithTag("Police")) {
+    const Police* police = StandingOfficer(*o);
+    if (!police || !Pursuing(*police)) continue;
+    Vector3 from = Flat(here - o->Position());
+    float d = from.Length();
+    float keep = o == target ? Police::kCatchDistance + 0.4f : tuning_.keepAway;
+    if (d < keep && d > 1e-4f) away += from * ((keep - d) / (keep * d));
+  }
+
+  if (!target) {
+    if (away.Length() > 1e-4f) {
+      Steer({away.x, away.z}, 1.0f);
+      activity_ = Activity::Evading;
+    } else {
+      Steer({}, 0.0f);
+      activity_ = Activity::Idle;
+    }
+    return;
+  }
+
+  // Swing the ball into the target: circle it at about the rope's length, so the ball, lagging
+  // inside the circle, sweeps through it; from further off, walk to the circle.
+  const Vector3 centre = target->Position();
+  const bool officer = StandingOfficer(*target) != nullptr;
+  const float radius = officer ? tuning_.officerRadius : tuning_.circleRadius;
+  Vector3 out = Flat(here - centre);
+  float d = out.Length();
+  Vector3 direction;
+  float deflection;
+  if (d > radius + kApproachSlack) {
+    direction = Flat(centre - here);
+    deflection = tuning_.approachSpeed;
+    activity_ = Activity::Approaching;
+  } else {
+    Vector3 radial = d > 1e-4f ? out / d : Vector3{1, 0, 0};
+    Vector3 tangent = Vector3{-radial.z, 0.0f, radial.x} * circleSign_;
+    direction = tangent - radial * ((d - radius) / radius * 2.0f);
+    deflection = officer ? tuning_.officerSpeed : tuning_.circleSpeed;
+    activity_ = Activity::Circling;
+  }
+  // In the tutorial the guard comes first: the walls are given a wide berth until he is down.
+  if (AvoidWalls(*target)) {
+    Vector3 push = WallRepulsion(here);
+    if (push.Length() > 1e-4f) direction = direction.Normalized() + push;
+  }
+  if (away.Length() > 1e-4f) {
+    direction = direction.Normalized() + away * 3.0f;
+    deflection = 1.0f;
+    activity_ = Activity::Evading;
+  }
+  Steer({direction.x, direction.z}, deflection);
+}
+
+}  // namespace shackle

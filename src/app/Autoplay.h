@@ -1,0 +1,131 @@
+// The autoplay bot: plays a level through the same input a person uses. Each frame it looks at the
+// scene (read only) and writes the joystick axes, or taps a shown button as a finger would: it steers
+// the prisoner so the ball he drags swings into officers, prison walls and walls in the way, keeps
+// clear of officers about to catch him, and presses the next-level, revive or restart buttons when the
+// level ends. It serves demos, soak runs and benchmarks.
+//
+//   Autoplay bot(engine.Service<Input>(), SceneView(engine), seed);
+//   bot.SetEnabled(true);
+//   for (;;) { bot.BeforeFrame(); engine.Frame(dt); input.EndFrame(); }
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Math.h"
+#include "platform/core/Random.h"
+
+namespace shackle {
+
+class Button;
+class Input;
+class UiService;
+
+// What the bot may see of a running game: objects by tag, their components and the interface, all
+// through const access, so nothing it does can change the game behind the input's back.
+class SceneView {
+ public:
+  explicit SceneView(const Engine& engine) : engine_(&engine) {}
+
+  const SceneObject* FindWithTag(std::string_view tag) const { return engine_->FindWithTag(tag); }
+  std::vector<const SceneObject*> FindAllWithTag(std::string_view tag) const;
+  // The first live object's component of this class, or null.
+  template <class T>
+  const T* FindComponent() const {
+    return engine_->FindComponent<T>();
+  }
+  // The interface, once the game has made it; null before.
+  // The object behind an id, or null once it is gone.
+  const SceneObject* Resolve(ObjectId id) const { return engine_->Resolve(id); }
+  const UiService* Ui() const;
+  double UnscaledTime() const { return engine_->Time().unscaledTime; }
+
+ private:
+  const Engine* engine_;
+};
+
+// How the bot plays; the defaults suit the shipped prisoner (full stick: 10 units a second) and his
+// 2-unit chain.
+struct AutoplayTuning {
+  float circleRadius = 2.4f;    // the prisoner circles a target at about the rope's length
+  float circleSpeed = 0.75f;    // stick deflection while circling
+  float approachSpeed = 1.0f;   // stick deflection on the way to a target
+  float officerRadius = 2.4f;   // officers are circled like anything else from further off
+  float officerSpeed = 0.75f;
+  float keepAway = 2.4f;        // flat distance inside which a pursuing officer is run from
+  float threatRange = 6.0f;     // pursuing officers this close are dealt with first
+  double giveUpSeconds = 14.0;  // a target not broken by then is set aside for a while
+  double setAsideSeconds = 8.0;
+  double tapGap = 0.6;          // unscaled seconds between two taps
+  double reviveWait = 1.5;      // a revive button still shown this long after its tap: decline
+  double stuckSeconds = 0.8;    // moving less than stuckDistance in this long counts as stuck
+  float stuckDistance = 0.5f;
+  int turnsBeforeSettingAside = 3;  // stuck this often on one target: set it aside
+  float avoidRange = 3.2f;      // walls not to be struck yet are kept this far from the prisoner
+};
+
+class Autoplay {
+ public:
+  // What the bot is doing this frame (for tests, demos and the debug view).
+  enum class Activity { Off, Idle, Starting, Approaching, Circling, Evading, Tapping };
+
+  Autoplay(Input& input, SceneView view, uint64_t seed, AutoplayTuning tuning = {});
+
+  // Off lets go of the stick and of any press, so a person (or a scenario) takes over cleanly.
+  void SetEnabled(bool on);
+  bool Enabled() const { return enabled_; }
+
+  // Decides and writes the input for the coming frame; call it once before each engine frame.
+  void BeforeFrame();
+
+  Activity CurrentActivity() const { return activity_; }
+  // The object being struck now, or null.
+  const SceneObject* Target() const { return view_.Resolve(target_); }
+  // The operation of the last button tapped ("" before any).
+  const std::string& LastTap() const { return lastTap_; }
+
+ private:
+  struct SetAside {
+    ObjectId object;
+    double until = 0;
+  };
+
+  void Play(const SceneObject& prisoner);
+  bool PressButtons();
+  bool Tap(const std::string& operation);
+  void Steer(Vector2 direction, float deflection);
+  const SceneObject* ChooseTarget(const SceneObject& prisoner);
+  const SceneObject* BlockingWall(Vector3 from, Vector3 to, const SceneObject* target) const;
+  bool IsSetAside(const SceneObject& object) const;
+  // Whether the walls are to be kept clear of on the way to this target, and the push that does it.
+  bool AvoidWalls(const SceneObject& target) const;
+  Vector3 WallRepulsion(Vector3 here) const;
+
+  Input& input_;
+  SceneView view_;
+  Random random_;
+  AutoplayTuning tuning_;
+  bool enabled_ = false;
+  Activity activity_ = Activity::Off;
+
+  // The tap in progress: down this frame, up the next.
+  bool pointerDown_ = false;
+  Vector2 tapAt_;
+  double lastTapTime_ = -1e9;
+  std::string lastTap_;
+  double reviveTapTime_ = -1;  // when the revive button was tapped for the current loss
+
+  ObjectId target_;  // ids, not references: the bot never holds a changeable object
+  double targetSince_ = 0;
+  float circleSign_ = 1.0f;
+  // Stuck watch: where he was when the watch began, and how often the circling was turned round.
+  Vector3 watchFrom_;
+  double watchSince_ = 0;
+  int turns_ = 0;
+  std::vector<SetAside> setAside_;
+};
+
+}  // namespace shackle

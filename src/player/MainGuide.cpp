@@ -1,0 +1,112 @@
+// The first level's guide: watching the guard, the pause with the prisoner frozen, and the flashing
+// bricks of the prison.
+#include "player/MainGuide.h"
+
+#include "enemies/Police.h"
+#include "enemies/Prison.h"
+#include "platform/animation/Animation.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/Body.h"
+#include "platform/render/MeshRenderer.h"
+#include "player/Character.h"
+#include "player/PlayerController.h"
+
+namespace shackle {
+
+SHACKLE_COMPONENT(MainGuide)
+
+void MainGuide::Describe(ClassBuilder<MainGuide>& c) {
+  c.Field("Prison", &MainGuide::Prison);
+  c.Field("Police", &MainGuide::Police);
+  c.Field("Wall", &MainGuide::Wall);
+  c.Field("Character", &MainGuide::Character);
+  c.Field("Hand", &MainGuide::Hand);
+  c.Field("TextGuide", &MainGuide::TextGuide);
+  c.Field("AllBrickPrison", &MainGuide::AllBrickPrison);
+  c.Field("ChangeColors", &MainGuide::ChangeColors);
+  c.Field("DisabledWall", &MainGuide::DisabledWall);
+  c.Field("ActiveSignalColors", &MainGuide::ActiveSignalColors);
+  c.Field("SignalColors", &MainGuide::SignalColors);
+  c.Operation("FreezeCharacter", &MainGuide::FreezeCharacter);
+  c.Operation("UnFreezeCharacter", &MainGuide::UnFreezeCharacter);
+  c.Operation("Signal", &MainGuide::Signal);
+}
+
+void MainGuide::OnCreate() { Character = GetEngine().FindWithTag("Character"); }
+
+void MainGuide::OnFrame() {
+  if (DisabledWall) return;
+  // The hub spawns the prisoner from its own creation, which may come after ours.
+  if (!Character) Character = GetEngine().FindWithTag("Character");
+  if (!GuardDown()) return;
+
+  DisabledWall = true;
+  ShowEntry(TextGuide, 0, false);
+  ShowEntry(TextGuide, 2, true);
+  ShowEntry(Hand, 0, false);
+  FreezeCharacter();
+  StartRoutine(Pause());
+  Show(Wall, false);
+}
+
+Routine MainGuide::Pause() {
+  co_await Seconds(kPauseSeconds);
+  ShowEntry(TextGuide, 1, true);
+  ShowEntry(TextGuide, 2, false);
+  ShowEntry(Hand, 1, true);
+  ActiveSignalColors = true;
+  Invoke("Signal", kSignalSeconds);
+  UnFreezeCharacter();
+}
+
+void MainGuide::FreezeCharacter() {
+  PlayerController::canMove = false;
+  if (!Character) return;
+  if (auto* controller = Character->GetComponent<PlayerController>()) controller->move = false;
+  if (auto* prisoner = Character->GetComponent<shackle::Character>(); prisoner && prisoner->AM)
+    prisoner->AM->SetBool("IsRunning", false);
+  if (auto* body = Character->GetComponent<Body>()) body->Kinematic = true;
+}
+
+void MainGuide::UnFreezeCharacter() {
+  PlayerController::canMove = true;
+  if (!Character) return;
+  if (auto* body = Character->GetComponent<Body>()) body->Kinematic = false;
+}
+
+void MainGuide::Signal() {
+  if (!ActiveSignalColors) return;
+  if (PrisonOpen()) {
+    for (const ObjectRef& text : TextGuide) Show(text, false);
+    for (const ObjectRef& hand : Hand) Show(hand, false);
+    return;  // no further step: the bricks keep the colour they have
+  }
+  if (SignalColors.size() >= 2) {
+    Color color = ChangeColors ? SignalColors[1] : SignalColors[0];
+    for (const ObjectRef& brick : AllBrickPrison)
+      if (brick)
+        if (auto* mesh = brick->GetComponent<MeshRenderer>()) mesh->SetColor(color);
+  }
+  ChangeColors = !ChangeColors;
+  Invoke("Signal", kSignalSeconds);
+}
+
+bool MainGuide::GuardDown() const {
+  auto* guard = Police ? Police->GetComponent<shackle::Police>() : nullptr;
+  return guard && guard->DeathPolice;
+}
+
+bool MainGuide::PrisonOpen() const {
+  auto* prison = Prison ? Prison->GetComponent<shackle::Prison>() : nullptr;
+  return prison && prison->IsOpen;
+}
+
+void MainGuide::Show(const ObjectRef& object, bool shown) {
+  if (object) object->SetActive(shown);
+}
+
+void MainGuide::ShowEntry(const std::vector<ObjectRef>& list, size_t index, bool shown) {
+  if (index < list.size()) Show(list[index], shown);
+}
+
+}  // namespace shackle
