@@ -55,6 +55,8 @@ void Character::Describe(ClassBuilder<Character>& c) {
   c.Field("Hand", &Character::Hand);
   c.Field("PointLaser", &Character::PointLaser);
   c.Field("Body", &Character::Body);
+  c.Field("Vehicle", &Character::Vehicle);
+  c.Field("AllPrisonnier", &Character::AllPrisonnier);
   c.Field("PointSetting", &Character::PointSetting);
   c.Field("AnglePointSitting", &Character::AnglePointSitting);
   c.Field("OriginalPosition", &Character::OriginalPosition);

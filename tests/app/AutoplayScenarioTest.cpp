@@ -68,9 +68,9 @@ void ExpectCleanRun(const std::vector<json>& lines, const std::string& failure) 
   for (const json& line : lines) EXPECT_NE(line["kind"], "scenario-error") << line.dump();
 }
 
-// The tutorial's win saves "FirstLoading", so the next world load is level 1. (Going on from its win
-// panel needs a button there; see the report on the tutorial's panel.)
-TEST(AutoplayScenario, FreshInstallWinsTheTutorial) {
+// A fresh install: the bot wins the tutorial, which saves "FirstLoading", and goes on from its win
+// panel to level 1.
+TEST(AutoplayScenario, FreshInstallWinsTheTutorialAndReachesLevelOne) {
   std::string failure;
   std::vector<json> lines = RunScenario("tutorial", R"({"t": 0, "autoplay": true})", kLevelBound, failure);
   ExpectCleanRun(lines, failure);
@@ -79,10 +79,13 @@ TEST(AutoplayScenario, FreshInstallWinsTheTutorial) {
   ASSERT_GE(started, 0) << "the tutorial never started";
   double won = FirstTime(lines, {{"kind", "progression"}, {"status", "Complete"}, {"name", "Tutorial Level"}}, at);
   ASSERT_GE(won, 0) << "the bot did not win the tutorial in " << kLevelBound << " s";
+  double next = FirstTime(lines, {{"kind", "progression"}, {"status", "Start"}, {"name", "Level1"}}, at);
+  EXPECT_GE(next, 0) << "level 1 never started after the tutorial";
   for (const json& line : lines)
-    EXPECT_FALSE(Matches(line, {{"kind", "progression"}, {"status", "Fail"}})) << line.dump();
+    EXPECT_FALSE(Matches(line, {{"kind", "progression"}, {"status", "Fail"}, {"name", "Tutorial Level"}}))
+        << line.dump();
   EXPECT_EQ(lines.back()["store"].value("FirstLoading", 0), 1);
-  std::cout << "tutorial won at t = " << won << " s\n";
+  std::cout << "tutorial won at t = " << won << " s, level 1 started at t = " << next << " s\n";
 }
 
 // Layout index and the level number its events carry.

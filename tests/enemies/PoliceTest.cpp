@@ -35,6 +35,7 @@ SHACKLE_COMPONENT(LossCounter)
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kPrisonerLayer = 8;
 
 class PoliceScene : public ::testing::Test {
  protected:
@@ -79,6 +80,7 @@ class PoliceScene : public ::testing::Test {
   Character& Prisoner(Vector3 position) {
     SceneObject& o = engine_->CreateObject("Prisoner");
     o.SetTag("Character");
+    o.SetLayer(kPrisonerLayer);  // the layer the officers sense, as in the prisoner's template
     o.SetPosition(position);
     auto& capsule = o.AddComponent<CapsuleCollider>();
     capsule.Radius = 0.3f;
@@ -242,6 +244,10 @@ TEST_F(PoliceScene, SensingAndTheSightCone) {
     Character& prisoner = Prisoner({30, 0, 30});
     prisoner.InvisibleFromPolice = c.invisible;
     Police& police = Officer({0, 0, 0});
+    // Walls, props and freed prisoners stand close to officers everywhere; only the prisoner is sensed.
+    SceneObject& wall = engine_->CreateObject("Wall");
+    wall.SetPosition({-1.5f, 1, 0});
+    wall.AddComponent<BoxCollider>().Size = {0.5f, 2, 4};
     Run(0.05);
     Play(police);
     prisoner.Object().SetPosition(c.prisoner);  // he steps up once play has begun
