@@ -22,6 +22,7 @@
 #include "platform/ui/UiImage.h"
 #include "player/Bomb.h"
 #include "player/Character.h"
+#include "player/Vehicle.h"
 
 namespace shackle::hubtest {
 namespace {
@@ -559,33 +560,49 @@ TEST_F(HubTest, TheLevelOpensWithTheMenuOrTheScreenItIsOwed) {
   }
 }
 
-TEST_F(HubTest, EveryOutfitAndBallOfTheStoreComesToLifeLookingItsOwn) {
-  std::vector<Color> outfits, balls;
-  for (int index = 0; index < 6; ++index) {
-    Boot({{"ChooseEquipment", 2}, {"Clothes", index}, {"Balls", index}});
+// Looks of the store's items, for telling them apart.
+template <class T>
+void ExpectAllDifferent(const std::vector<T>& looks, const char* kind) {
+  for (size_t a = 0; a < looks.size(); ++a)
+    for (size_t b = a + 1; b < looks.size(); ++b) EXPECT_NE(looks[a], looks[b]) << kind << " " << a << " and " << b;
+}
+
+TEST_F(HubTest, EveryOutfitBallAndCarOfTheStoreComesToLifeLookingItsOwn) {
+  std::vector<Color> outfits, balls, cars;
+  for (int index = 0; index < 7; ++index) {
+    const bool outfitAndBall = index < 6;  // six outfits and six balls, seven cars ("01" to "07")
+    Boot({{"ChooseEquipment", 2}, {"Clothes", outfitAndBall ? index : 0}, {"Balls", outfitAndBall ? index : 0},
+          {"Cars", index}});
     MainGame& hub = *Hub();
     ASSERT_TRUE(hub.Character) << "outfit " << index;
-    EXPECT_NE(hub.Character->GetComponent<Character>(), nullptr) << "outfit " << index;
     auto* figure = hub.Character->GetComponent<CharacterRenderer>();
     ASSERT_NE(figure, nullptr) << "outfit " << index;
-    outfits.push_back(figure->PartColor("Body"));
     std::vector<SceneObject*> found = engine_->FindAllWithTag("Bomb");
     ASSERT_EQ(found.size(), 1u) << "ball " << index;
     ASSERT_NE(found[0]->GetComponent<Bomb>(), nullptr) << "ball " << index;
-    balls.push_back(found[0]->GetComponent<MeshRenderer>()->Color());
+    SceneObject* car = engine_->FindWithTag("Vehicle");
+    ASSERT_NE(car, nullptr) << "car " << index;
+    const auto* vehicle = car->GetComponent<Vehicle>();
+    ASSERT_NE(vehicle, nullptr) << "car " << index;
+    EXPECT_EQ(car->Name(), "0" + std::to_string(index + 1)) << "the store names cars 01 to 07";
+    EXPECT_GE(vehicle->PointSitting.size(), 13u) << "car " << index;
+    EXPECT_TRUE(vehicle->PointStairs && vehicle->PointStairs->IsChildOf(*car)) << "car " << index << " has its own stairs";
+    if (outfitAndBall) {
+      outfits.push_back(figure->PartColor("Body"));
+      balls.push_back(found[0]->GetComponent<MeshRenderer>()->Color());
+    }
+    cars.push_back(car->GetComponent<MeshRenderer>()->Color());
     // The loadout makes the ball and the car after the prisoner; he knows both once the level runs.
     RunFor(0.1);
     const Character& prisoner = *hub.Character->GetComponent<Character>();
     ASSERT_EQ(prisoner.Bomb.size(), 1u) << "ball " << index;
     EXPECT_EQ(prisoner.Bomb[0].Get(), found[0]);
-    EXPECT_TRUE(prisoner.Vehicle) << "outfit " << index;
+    EXPECT_EQ(prisoner.Vehicle.Get(), car);
     TearDown();
   }
-  for (size_t a = 0; a < outfits.size(); ++a)
-    for (size_t b = a + 1; b < outfits.size(); ++b) {
-      EXPECT_NE(outfits[a], outfits[b]) << "outfits " << a << " and " << b << " look alike";
-      EXPECT_NE(balls[a], balls[b]) << "balls " << a << " and " << b << " look alike";
-    }
+  ExpectAllDifferent(outfits, "outfits");
+  ExpectAllDifferent(balls, "balls");
+  ExpectAllDifferent(cars, "cars");
 }
 
 // Today's mission targets as the daily-missions screen holds them: one row per mission set.
