@@ -2,6 +2,7 @@
 #include "player/Rope.h"
 
 #include "platform/core/Engine.h"
+#include "platform/render/MeshRenderer.h"
 #include "player/Bomb.h"
 #include "player/Character.h"
 
@@ -33,6 +34,34 @@ void Rope::OnStart() { Attach(); }
 
 void Rope::OnPhysicsStep() {
   if (!IsAttached()) Attach();
+}
+
+void Rope::OnLateFrame() { PlaceLinks(); }
+
+void Rope::PlaceLinks() {
+  if (!OR || !OR->IsTied()) return;
+  const std::vector<Vector3>& points = OR->Points();
+  if (points.size() < 2) return;
+  Engine& engine = GetEngine();
+  while (links_.size() < points.size() - 1) {
+    SceneObject& link = engine.CreateObject("Link", &Object());
+    auto& mesh = link.AddComponent<MeshRenderer>();
+    mesh.SetMesh(PrimitiveMesh::Cylinder);
+    mesh.SetColor(LinkColor);
+    links_.emplace_back(link);
+  }
+  const float thickness = OR->Thickness;
+  for (size_t i = 0; i + 1 < points.size() && i < links_.size(); ++i) {
+    SceneObject* link = links_[i].Get();
+    if (!link) continue;
+    const Vector3 from = points[i], to = points[i + 1];
+    const Vector3 along = to - from;
+    const float length = along.Length();
+    link->SetPosition((from + to) * 0.5f);
+    if (length > 1e-5f) link->SetRotation(Quaternion::FromToRotation(Vector3::Up(), along / length));
+    // The unit cylinder is two units tall: half the piece's length makes it span it.
+    if (auto* mesh = link->GetComponent<MeshRenderer>()) mesh->Size = {thickness, length * 0.5f, thickness};
+  }
 }
 
 void Rope::Attach() {

@@ -1,6 +1,7 @@
 // The rope between the prisoner's shackle and a ball. It sits on the first child of a rope template
 // beside the physics layer's PhysicsRope (the simulated rope) and ties that rope's two ends: end A to
-// the prisoner's end piece, end B to the end piece of ball `LengthBall`.
+// the prisoner's end piece, end B to the end piece of ball `LengthBall`. It also draws the rope: one
+// link between each two of the simulated rope's points, as thick as the rope says.
 #pragma once
 
 #include <vector>
@@ -19,6 +20,7 @@ class Rope : public Component {
   Vector3 OffSetPosition;         // x added to and z taken from the prisoner's position; y as is
   Ref<PhysicsRope> OR;            // the simulated rope
   ObjectRef OPA_Character, OPA_Bomb;  // what its two ends are tied to
+  Color LinkColor{0.29f, 0.29f, 0.31f, 1};  // the chain's steel
 
   // Whether both ends have found what they hold.
   bool IsAttached() const { return OR && OPA_Character && OPA_Bomb; }
@@ -26,6 +28,7 @@ class Rope : public Component {
   void OnCreate() override;
   void OnStart() override;
   void OnPhysicsStep() override;
+  void OnLateFrame() override;
 
   static void Describe(ClassBuilder<Rope>& c) {
     c.Field("Character", &Rope::Character);
@@ -35,12 +38,20 @@ class Rope : public Component {
     c.Field("OR", &Rope::OR);
     c.Field("OPA_Character", &Rope::OPA_Character);
     c.Field("OPA_Bomb", &Rope::OPA_Bomb);
+    c.Field("LinkColor", &Rope::LinkColor);
   }
+
+  // The drawn links, from end A to end B (none before the rope is tied).
+  const std::vector<ObjectRef>& Links() const { return links_; }
 
  private:
   // Finds the prisoner and the balls and ties the ends; the loadout may make the rope before its ball
   // and set LengthBall after creation, so this is tried again until both ends are found.
   void Attach();
+  // Lays one drawn link along each piece of the simulated rope, making the links on first use.
+  void PlaceLinks();
+
+  std::vector<ObjectRef> links_;
 };
 
 }  // namespace shackle

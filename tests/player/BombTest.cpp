@@ -36,6 +36,31 @@ TEST_F(BallScene, TheShippedBallAndChainAreTiedToThePrisonerAndTheBallsEndPiece)
   EXPECT_TRUE(bomb.ClipCage);
 }
 
+TEST_F(BallScene, TheChainIsDrawnAsOneLinkAlongEachPieceOfTheRope) {
+  MakePrisoner({0, 0, 0});
+  MakeBallOnChain({0, 0.5f, -1.5f});
+  Rope* rope = nullptr;
+  for (SceneObject* o : engine.LiveObjects())
+    if (auto* r = o->GetComponent<Rope>()) rope = r;
+  ASSERT_NE(rope, nullptr);
+  for (int i = 0; i < 40; ++i) Run(kFrame, {4, 0, 3});  // running and turning: the rope bends
+  ASSERT_TRUE(rope->OR->IsTied());
+  const std::vector<Vector3>& points = rope->OR->Points();
+  ASSERT_EQ(rope->Links().size(), points.size() - 1);
+  for (size_t i = 0; i < rope->Links().size(); ++i) {
+    SCOPED_TRACE(i);
+    SceneObject* link = rope->Links()[i].Get();
+    ASSERT_NE(link, nullptr);
+    const auto* mesh = link->GetComponent<MeshRenderer>();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_FLOAT_EQ(mesh->Size.x, rope->OR->Thickness);
+    // Its two ends (the unit cylinder's caps, one unit above and below its middle) sit on the points.
+    Vector3 cap = link->Rotation() * Vector3{0, mesh->Size.y, 0};
+    EXPECT_LT((link->Position() - cap - points[i]).Length(), 1e-3f);
+    EXPECT_LT((link->Position() + cap - points[i + 1]).Length(), 1e-3f);
+  }
+}
+
 TEST_F(BallScene, ABallHoldsTheRopeSetByItsIndexEvenWhenMadeAfterTheRope) {
   MakePrisoner({0, 0, 0});
   // The extra boulder's order: each rope is made first and told its ball afterwards.
