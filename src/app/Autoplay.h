@@ -37,9 +37,9 @@ class SceneView {
   const T* FindComponent() const {
     return engine_->FindComponent<T>();
   }
-  // The interface, once the game has made it; null before.
   // The object behind an id, or null once it is gone.
   const SceneObject* Resolve(ObjectId id) const { return engine_->Resolve(id); }
+  // The interface, once the game has made it; null before.
   const UiService* Ui() const;
   double UnscaledTime() const { return engine_->Time().unscaledTime; }
 

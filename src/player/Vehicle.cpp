@@ -45,7 +45,7 @@ void Vehicle::GoEscape() {
   if (MG) MG->YouWin();
   if (Stairs)
     if (auto* fold = Stairs->GetComponent<Animator>()) fold->SetEnabled(true);
-  // The camera role lives above this folder and may be missing from a scene.
+  // Reached by name: a scene may have no follow camera.
   Engine& engine = GetEngine();
   CallOperationOnAny(engine, "MainCamera", "FollowVehicle");
   CallOperationOnAny(engine, "MainCamera", "ZoomIn");
