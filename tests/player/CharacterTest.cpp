@@ -214,6 +214,7 @@ TEST_F(PrisonerScene, WithoutInputHeStandsStill) {
   StartRunning({1, 0});
   Step(0.5f);
   ASSERT_GT(prisoner_->RB->Speed(), 5.0f);
+  ASSERT_FALSE(prisoner_->RB->Kinematic) << "the press is held: a free body that would glide on";
   // Letting go stops him within one physics step: no gliding.
   Stick({0, 0});
   Step(2 * kFrame);
