@@ -682,5 +682,26 @@ TEST_F(SwitchPoliceScene, DressedByKindAndSmokingUnlessArmouredOrArmed) {
   }
 }
 
+TEST_F(SwitchPoliceScene, TheShippedDisplayOfficerIsNoOfficerToTheLevel) {
+  PatrolPoints({{0, 0, 10}});
+  Prisoner({0, 0, -1.5f});  // well inside an officer's sensing reach
+  SceneObject* tpl = engine_->FindTemplate("police/DisplayPolice");
+  ASSERT_NE(tpl, nullptr);
+  SceneObject& shown = engine_->Instantiate(*tpl, Vector3{}, Quaternion{});
+  Run(0.1);
+  // Not one of the level's officers: the hub and every call to "Police" objects pass him by.
+  EXPECT_TRUE(engine_->FindAllWithTag("Police").empty());
+  EXPECT_EQ(shown.GetComponent<Police>(), nullptr);
+  auto* display = shown.GetComponent<SwitchPolice>();
+  ASSERT_NE(display, nullptr);
+  ASSERT_EQ(display->Clothes.size(), 2u);
+  for (const Ref<MeshRenderer>& part : display->Clothes) EXPECT_TRUE(part && part->Object().IsChildOf(shown));
+  // He stands and smokes two seconds after he is shown; the prisoner beside him alarms nobody.
+  Run(2.0);
+  ASSERT_TRUE(display->AM);
+  EXPECT_TRUE(display->AM->IsInState("Smoking"));
+  EXPECT_FALSE(prisoner_->IsWasted);
+}
+
 }  // namespace
 }  // namespace shackle
