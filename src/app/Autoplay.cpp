@@ -77,6 +77,13 @@ std::vector<const SceneObject*> SceneView::FindAllWithTag(std::string_view tag) 
   return {found.begin(), found.end()};
 }
 
+std::vector<const SceneObject*> SceneView::FindAllNamed(std::string_view prefix) const {
+  std::vector<const SceneObject*> found;
+  for (const SceneObject* o : engine_->LiveObjects())
+    if (o && !o->IsDestroying() && o->ActiveInHierarchy() && o->Name().starts_with(prefix)) found.push_back(o);
+  return found;
+}
+
 const UiService* SceneView::Ui() const { return engine_->FindService<UiService>(); }
 
 Autoplay::Autoplay(Input& input, SceneView view, uint64_t seed, AutoplayTuning tuning)
@@ -177,6 +184,25 @@ void Autoplay::Steer(Vector2 direction, float deflection) {
   input_.SetStick(direction * (Clamp(deflection, 0.0f, 1.0f) / length));
 }
 
+std::vector<const SceneObject*> Autoplay::Obstacles(const SceneObject* target) const {
+  std::vector<const SceneObject*> found;
+  for (const char* tag : {"Vehicle", "Tower", "Bricks", "Metals", "Barrel", "Prison_Accessories"})
+    for (const SceneObject* o : view_.FindAllWithTag(tag))
+      if (o != target && Breakable(*o)) found.push_back(o);
+  // The stone borders round the yard carry no tag; they go by name.
+  for (const SceneObject* o : view_.FindAllNamed("Border"))
+    if (Breakable(*o)) found.push_back(o);
+  return found;
+}
+
+bool Autoplay::ObstacleAhead(Vector3 here, Vector3 way, const std::vector<const SceneObject*>& obstacles) const {
+  // From a step ahead on: pressed against a border, the ways along it and off it stay open.
+  const Vector3 from = here + way * 0.5f, to = here + way * tuning_.obstacleReach;
+  for (const SceneObject* o : obstacles)
+    if (SegmentNearBox(from, to, *o, tuning_.obstacleMargin)) return true;
+  return false;
+}
+
 bool Autoplay::IsSetAside(const SceneObject& object) const {
   double now = view_.UnscaledTime();
   for (const SetAside& s : setAside_)
@@ -264,6 +290,76 @@ const SceneObject* Autoplay::ChooseTarget(const SceneObject& prisoner) {
   return wall;
 }
 
+float Autoplay::Danger(Vector3 here, Vector3 way, float speed, const SceneObject* target) const {
+  // Sampled over the look-ahead, from its first step on: where he stands now is the same whichever
+  // way he goes, so only where he gets to tells the ways apart.
+  constexpr int kSteps = 6;
+  float danger = 0.0f;
+  for (const SceneObject* o : view_.FindAllWithTag("Police")) {
+    const Police* police = StandingOfficer(*o);
+    if (!police) {
+      // One lying knocked out gets up where he fell and chases at once: not too close to him.
+      const Police* down = o->GetComponent<Police>();
+      if (!down || !down->DeathPolice || o->IsDestroying() || !o->ActiveInHierarchy() || tuning_.lyingWeight <= 0.0f)
+        continue;
+      float nearest = 1e30f;
+      for (int i = 1; i <= kSteps; ++i)
+        nearest = std::min(nearest, FlatDistance(here + way * (speed * float(tuning_.lookAhead) * float(i) / kSteps), o->Position()));
+      const float keep = Police::kCatchDistance + tuning_.catchMargin;
+      if (nearest < keep) danger += tuning_.lyingWeight * (keep - nearest) / keep;
+      continue;
+    }
+    const Vector3 at = o->Position();
+    const bool pursuing = Pursuing(*police);
+    // A patrolling officer only senses; the one being struck is walked up to on purpose.
+    if (!pursuing && (o == target || police->Confused)) continue;
+    float nearest = 1e30f;
+    for (int i = 1; i <= kSteps; ++i) {
+      float t = float(tuning_.lookAhead) * float(i) / kSteps;
+      float d = FlatDistance(here + way * (speed * t), at);
+      // A pursuer runs straight at him the whole time: the worst he can close in.
+      if (pursuing) d -= police->RunningSpeed * t;
+      nearest = std::min(nearest, d);
+    }
+    float keep, weight;
+    if (pursuing) {
+      keep = Police::kCatchDistance + (o == target ? tuning_.targetMargin : tuning_.catchMargin);
+      weight = tuning_.dangerWeight;
+    } else {
+      keep = police->RadiusSuspicion + tuning_.senseMargin;
+      weight = tuning_.senseWeight;
+    }
+    if (nearest < keep) danger += weight * (keep - nearest) / keep;
+  }
+  return danger;
+}
+
+Vector3 Autoplay::SafeDirection(Vector3 here, Vector3 wanted, float deflection, const SceneObject* target) const {
+  Vector3 want = Flat(wanted);
+  float length = want.Length();
+  if (length > 1e-5f) want = want / length;
+  else want = {};
+  if (length > 1e-5f && Danger(here, want, tuning_.fullSpeed * deflection, target) <= 0.0f) return want;
+  if (length <= 1e-5f && Danger(here, {}, 0.0f, target) <= 0.0f) return {};
+  // Something is in reach: every way at full speed, the wanted one among them, scored by how near it
+  // keeps to what he wanted less how far into reach it leads.
+  const std::vector<const SceneObject*> obstacles = Obstacles(target);
+  auto blocked = [&](Vector3 way) { return ObstacleAhead(here, way, obstacles) ? tuning_.obstaclePenalty : 0.0f; };
+  Vector3 best = want;
+  float bestScore = length > 1e-5f ? 1.0f - Danger(here, want, tuning_.fullSpeed, target) - blocked(want) : -1e30f;
+  const int count = std::max(tuning_.directions, 4);
+  for (int i = 0; i < count; ++i) {
+    float angle = 6.2831853f * float(i) / float(count);
+    Vector3 way{std::cos(angle), 0.0f, std::sin(angle)};
+    float score = Dot(way, want) - Danger(here, way, tuning_.fullSpeed, target) - blocked(way);
+    if (score > bestScore) {
+      bestScore = score;
+      best = way;
+    }
+  }
+  return best;
+}
+
 void Autoplay::Play(const SceneObject& prisoner) {
   const MainGame* hub = view_.FindComponent<MainGame>();
   if (hub && !hub->StartGame) {
@@ -312,26 +408,11 @@ void Autoplay::Play(const SceneObject& prisoner) {
     }
   }
 
-  // Officers about to catch him (other than the one being struck, which the circling keeps off) push
-  // him away.
-  Vector3 away;
-  for (const SceneObject* o : view_.FindAllWithTag("Police")) {
-    const Police* police = StandingOfficer(*o);
-    if (!police || !Pursuing(*police)) continue;
-    Vector3 from = Flat(here - o->Position());
-    float d = from.Length();
-    float keep = o == target ? Police::kCatchDistance + 0.4f : tuning_.keepAway;
-    if (d < keep && d > 1e-4f) away += from * ((keep - d) / (keep * d));
-  }
-
   if (!target) {
-    if (away.Length() > 1e-4f) {
-      Steer({away.x, away.z}, 1.0f);
-      activity_ = Activity::Evading;
-    } else {
-      Steer({}, 0.0f);
-      activity_ = Activity::Idle;
-    }
+    // Nothing to strike: stand still unless an officer is coming, then go wherever is safest.
+    Vector3 way = SafeDirection(here, {}, 0.0f, nullptr);
+    Steer({way.x, way.z}, 1.0f);
+    activity_ = way.Length() > 1e-4f ? Activity::Evading : Activity::Idle;
     return;
   }
 
@@ -360,12 +441,14 @@ void Autoplay::Play(const SceneObject& prisoner) {
     Vector3 push = WallRepulsion(here);
     if (push.Length() > 1e-4f) direction = direction.Normalized() + push;
   }
-  if (away.Length() > 1e-4f) {
-    direction = direction.Normalized() + away * 3.0f;
+  // Every officer is looked at, not only the target: the way is bent (at full speed) off any that
+  // would get within reach of him.
+  Vector3 way = SafeDirection(here, direction, deflection, target);
+  if (Dot(way, Flat(direction).Normalized()) < 0.999f) {
     deflection = 1.0f;
     activity_ = Activity::Evading;
   }
-  Steer({direction.x, direction.z}, deflection);
+  Steer({way.x, way.z}, deflection);
 }
 
 }  // namespace shackle

@@ -32,6 +32,8 @@ class SceneView {
 
   const SceneObject* FindWithTag(std::string_view tag) const { return engine_->FindWithTag(tag); }
   std::vector<const SceneObject*> FindAllWithTag(std::string_view tag) const;
+  // Live objects whose name begins with `prefix` (the untagged level borders, say).
+  std::vector<const SceneObject*> FindAllNamed(std::string_view prefix) const;
   // The first live object's component of this class, or null.
   template <class T>
   const T* FindComponent() const {
@@ -55,7 +57,6 @@ struct AutoplayTuning {
   float approachSpeed = 1.0f;   // stick deflection on the way to a target
   float officerRadius = 2.4f;   // officers are circled like anything else from further off
   float officerSpeed = 0.75f;
-  float keepAway = 2.4f;        // flat distance inside which a pursuing officer is run from
   float threatRange = 6.0f;     // pursuing officers this close are dealt with first
   double giveUpSeconds = 14.0;  // a target not broken by then is set aside for a while
   double setAsideSeconds = 8.0;
@@ -65,6 +66,22 @@ struct AutoplayTuning {
   float stuckDistance = 0.5f;
   int turnsBeforeSettingAside = 3;  // stuck this often on one target: set it aside
   float avoidRange = 3.2f;      // walls not to be struck yet are kept this far from the prisoner
+  // Looking ahead: each frame the stick direction is chosen among evenly spread ones, the one nearest
+  // the wanted way that keeps every pursuing officer out of reach over the next lookAhead seconds.
+  float fullSpeed = 10.0f;      // the prisoner's speed at full deflection
+  int directions = 24;
+  double lookAhead = 0.6;
+  float catchMargin = 0.9f;     // kept beyond the catch distance from officers not being struck
+  float targetMargin = 0.35f;   // and from the officer being struck, which the ball has to reach
+  float dangerWeight = 4.0f;
+  float senseMargin = 0.8f;     // patrolling officers' sensing sphere is skirted by this much more
+  float senseWeight = 1.0f;
+  float lyingWeight = 1.0f;     // knocked-out officers, who may get up beside him
+  // Getting away, he keeps off solid things (the car, towers, walls, barrels, furniture): pinned
+  // against one he is caught.
+  float obstacleReach = 2.0f;   // how far along a way is checked
+  float obstacleMargin = 0.25f;
+  float obstaclePenalty = 2.0f;
 };
 
 class Autoplay {
@@ -97,12 +114,19 @@ class Autoplay {
   bool PressButtons();
   bool Tap(const std::string& operation);
   void Steer(Vector2 direction, float deflection);
+  // The solid things he could be pinned against, other than the target.
+  std::vector<const SceneObject*> Obstacles(const SceneObject* target) const;
+  bool ObstacleAhead(Vector3 here, Vector3 way, const std::vector<const SceneObject*>& obstacles) const;
   const SceneObject* ChooseTarget(const SceneObject& prisoner);
   const SceneObject* BlockingWall(Vector3 from, Vector3 to, const SceneObject* target) const;
   bool IsSetAside(const SceneObject& object) const;
   // Whether the walls are to be kept clear of on the way to this target, and the push that does it.
   bool AvoidWalls(const SceneObject& target) const;
   Vector3 WallRepulsion(Vector3 here) const;
+  // The way to go nearest `wanted` that keeps out of officers' reach; `target` is being struck.
+  Vector3 SafeDirection(Vector3 here, Vector3 wanted, float deflection, const SceneObject* target) const;
+  // How badly walking this way at this speed runs into officers: 0 for not at all.
+  float Danger(Vector3 here, Vector3 way, float speed, const SceneObject* target) const;
 
   Input& input_;
   SceneView view_;

@@ -120,6 +120,25 @@ INSTANTIATE_TEST_SUITE_P(WorldOne, AutoplayLayouts,
                          ::testing::Values(LayoutCase{0}, LayoutCase{1}, LayoutCase{2}, LayoutCase{3},
                                            LayoutCase{4}, LayoutCase{5}));
 
+// With no revive video to fall back on, the bot wins the fifth layout on its first try: it is never
+// caught there.
+TEST(AutoplayScenario, WinsLevelFiveWithoutBeingCaught) {
+  const std::string scenario = R"({"t": 0, "store": {"FirstLoading": 1, "World": 1, "Level": 4, "ProgressLevel": 5}}
+{"t": 0, "ads": {"ready": false}}
+{"t": 0, "autoplay": true})";
+  std::string failure;
+  std::vector<json> lines = RunScenario("uncaught", scenario, kLevelBound, failure);
+  ExpectCleanRun(lines, failure);
+  size_t at = 0;
+  double won = FirstTime(lines, {{"kind", "progression"}, {"status", "Complete"}, {"name", "Level5"}}, at);
+  ASSERT_GE(won, 0) << "the bot did not win Level5 in " << kLevelBound << " s";
+  for (const json& line : lines) {
+    if (line["t"].get<double>() > won) break;
+    EXPECT_FALSE(Matches(line, {{"kind", "progression"}, {"status", "Fail"}})) << line.dump();
+  }
+  std::cout << "Level5 won uncaught at t = " << won << " s\n";
+}
+
 // Caught while the bot is off; once on, it takes the revive offer: the video plays and the level is
 // never failed.
 TEST(AutoplayScenario, BotTakesTheReviveAfterACatch) {

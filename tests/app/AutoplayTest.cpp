@@ -3,6 +3,7 @@
 // the buttons that follow a win or a loss.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <type_traits>
 
 #include "BotFixture.h"
@@ -27,6 +28,30 @@ TEST_F(BotScene, KnocksOutAnOfficerChasingHim) {
   EXPECT_TRUE(down) << "20 s and the officer still stands";
   EXPECT_TRUE(KnockedOut(officer));
   EXPECT_FALSE(hub->Lose) << "caught at t = " << Now();
+}
+
+// Two officers closing from both sides at once: each is struck in turn while the other is kept out
+// of reach, the stone border behind him included.
+TEST_F(BotScene, KnocksOutSeveralChasersWithoutBeingCaught) {
+  SceneObject& border = engine->CreateObject("Border East");
+  border.SetPosition({7, 0, 0});
+  auto& stone = border.AddComponent<BoxCollider>();
+  stone.Size = {0.4f, 1.5f, 30};
+  stone.Center = {0, 0.75f, 0};
+  std::vector<Police*> officers;
+  for (Vector3 at : {Vector3{5, 0, 7}, Vector3{-5, 0, 7}})
+    officers.push_back(Make("police/Police", at).GetComponent<Police>());
+  StartLevel();
+  ASSERT_TRUE(RunUntil(2, [&] { return hub->StartGame; }));
+  for (Police* officer : officers) officer->ChaseCharacter();
+  // Each is counted down once: a knocked-out officer gets up again later.
+  std::vector<bool> downOnce(officers.size(), false);
+  RunUntil(30, [&] {
+    for (size_t i = 0; i < officers.size(); ++i) downOnce[i] = downOnce[i] || KnockedOut(*officers[i]);
+    return hub->Lose || std::all_of(downOnce.begin(), downOnce.end(), [](bool b) { return b; });
+  });
+  EXPECT_FALSE(hub->Lose) << "caught at t = " << Now();
+  for (size_t i = 0; i < officers.size(); ++i) EXPECT_TRUE(downOnce[i]) << "officer " << i << " never went down";
 }
 
 TEST_F(BotScene, BurstsAPrisonWallAndThePrisonOpens) {
