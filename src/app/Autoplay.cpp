@@ -290,12 +290,13 @@ const SceneObject* Autoplay::ChooseTarget(const SceneObject& prisoner) {
   return wall;
 }
 
-float Autoplay::Danger(Vector3 here, Vector3 way, float speed, const SceneObject* target) const {
+float Autoplay::Danger(Vector3 here, Vector3 way, float speed, const SceneObject* target,
+                       const std::vector<const SceneObject*>& officers) const {
   // Sampled over the look-ahead, from its first step on: where he stands now is the same whichever
   // way he goes, so only where he gets to tells the ways apart.
   constexpr int kSteps = 6;
   float danger = 0.0f;
-  for (const SceneObject* o : view_.FindAllWithTag("Police")) {
+  for (const SceneObject* o : officers) {
     const Police* police = StandingOfficer(*o);
     if (!police) {
       // One lying knocked out gets up where he fell and chases at once: not too close to him.
@@ -339,19 +340,21 @@ Vector3 Autoplay::SafeDirection(Vector3 here, Vector3 wanted, float deflection, 
   float length = want.Length();
   if (length > 1e-5f) want = want / length;
   else want = {};
-  if (length > 1e-5f && Danger(here, want, tuning_.fullSpeed * deflection, target) <= 0.0f) return want;
-  if (length <= 1e-5f && Danger(here, {}, 0.0f, target) <= 0.0f) return {};
+  // The officers are gathered once: every way below is weighed against the same ones.
+  const std::vector<const SceneObject*> officers = view_.FindAllWithTag("Police");
+  if (length > 1e-5f && Danger(here, want, tuning_.fullSpeed * deflection, target, officers) <= 0.0f) return want;
+  if (length <= 1e-5f && Danger(here, {}, 0.0f, target, officers) <= 0.0f) return {};
   // Something is in reach: every way at full speed, the wanted one among them, scored by how near it
   // keeps to what he wanted less how far into reach it leads.
   const std::vector<const SceneObject*> obstacles = Obstacles(target);
   auto blocked = [&](Vector3 way) { return ObstacleAhead(here, way, obstacles) ? tuning_.obstaclePenalty : 0.0f; };
   Vector3 best = want;
-  float bestScore = length > 1e-5f ? 1.0f - Danger(here, want, tuning_.fullSpeed, target) - blocked(want) : -1e30f;
+  float bestScore = length > 1e-5f ? 1.0f - Danger(here, want, tuning_.fullSpeed, target, officers) - blocked(want) : -1e30f;
   const int count = std::max(tuning_.directions, 4);
   for (int i = 0; i < count; ++i) {
     float angle = 6.2831853f * float(i) / float(count);
     Vector3 way{std::cos(angle), 0.0f, std::sin(angle)};
-    float score = Dot(way, want) - Danger(here, way, tuning_.fullSpeed, target) - blocked(way);
+    float score = Dot(way, want) - Danger(here, way, tuning_.fullSpeed, target, officers) - blocked(way);
     if (score > bestScore) {
       bestScore = score;
       best = way;

@@ -126,7 +126,8 @@ class Autoplay {
   // The way to go nearest `wanted` that keeps out of officers' reach; `target` is being struck.
   Vector3 SafeDirection(Vector3 here, Vector3 wanted, float deflection, const SceneObject* target) const;
   // How badly walking this way at this speed runs into officers: 0 for not at all.
-  float Danger(Vector3 here, Vector3 way, float speed, const SceneObject* target) const;
+  float Danger(Vector3 here, Vector3 way, float speed, const SceneObject* target,
+               const std::vector<const SceneObject*>& officers) const;
 
   Input& input_;
   SceneView view_;

@@ -247,25 +247,13 @@ void Police::ChaseCharacter() {
   }
   if (Chase) return;
   Chase = true;
-  CameraCall("ZoomOut");
-  SetPose(false, true);
-  if (Types == Type::Boss_Trawl) {
-    ShowLauncher(true);
-    LauncherTo("RPG_Running");
-  }
-  SetSpeed(RunningSpeed);
+  StartRunning();
   Show(Radar, false);
 }
 
 void Police::DetectedPoint() {
   Suspicion = false;
-  CameraCall("ZoomOut");
-  SetPose(false, true);
-  if (Types == Type::Boss_Trawl) {
-    ShowLauncher(true);
-    LauncherTo("RPG_Running");
-  }
-  SetSpeed(RunningSpeed);
+  StartRunning();
 }
 
 // ---- The catch ------------------------------------------------------------------------------------
@@ -462,13 +450,7 @@ void Police::FollowVehicles() {
   FollowVehicle = true;
   Show(ExclamationMark, false);
   Show(Radar, false);
-  CameraCall("ZoomOut");
-  SetPose(false, true);
-  if (Types == Type::Boss_Trawl) {
-    ShowLauncher(true);
-    LauncherTo("RPG_Running");
-  }
-  SetSpeed(RunningSpeed);
+  StartRunning();
 }
 
 // ---- Boss hooks -----------------------------------------------------------------------------------
@@ -538,6 +520,16 @@ Vector3 Police::FlatPrisonerPoint() const {
 }
 
 float Police::FlatDistance() const { return Distance(Object().Position(), FlatPrisonerPoint()); }
+
+void Police::StartRunning() {
+  CameraCall("ZoomOut");  // the view widens while anyone runs after the prisoner
+  SetPose(false, true);
+  if (Types == Type::Boss_Trawl) {
+    ShowLauncher(true);
+    LauncherTo("RPG_Running");
+  }
+  SetSpeed(RunningSpeed);
+}
 
 void Police::SetPose(bool walking, bool running) {
   if (!AM) return;

@@ -178,6 +178,8 @@ class Police : public Component, public OfficerDuty {
   Vector3 FlatPrisonerPoint() const;
   float FlatDistance() const;
   // The walk (true, false), run (false, true) or still (false, false) pose of the kind's bool pair.
+  // Off at a run: the camera widens, the running pose and speed, the net launcher carried running.
+  void StartRunning();
   void SetPose(bool walking, bool running);
   void SetTrigger(const char* trigger);
   // The net launcher: shown or hidden, and moved to a hand position ("RPG_Walking", "RPG_Running").

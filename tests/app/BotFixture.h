@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GameAssets.h"
 #include "app/Autoplay.h"
 #include "enemies/Police.h"
 #include "enemies/Prison.h"
@@ -40,13 +41,8 @@ class BotScene : public ::testing::Test {
     bot.reset();
     engine = std::make_unique<Engine>(seed);
     Engine& e = *engine;
-    std::string error;
-    ASSERT_TRUE(UseAssets(e, assets, error)) << error;
-    e.Service<AudioService>().SetClipFolder(assets + "/audio");
-    ASSERT_TRUE(e.Service<NavService>().LoadSettings(assets, &error)) << error;
-    ASSERT_TRUE(e.Service<PhysicsService>().LoadSettings(assets, &error)) << error;
-    e.Service<AnimationService>().SetFolder(assets + "/animation");
-    e.Service<UiService>().SetAssetsFolder(assets);
+    ASSERT_TRUE(testing::UseGameAssets(e));
+    e.Service<UiService>().SetAssetsFolder(testing::AssetsFolder());
     e.Service<OutsideService>().Services().Readiness().SetAllReady(true);
     // A player past the tutorial in world 1, so no first-run screens open over the level.
     for (const char* key : {"FirstLoading", "World", "ProgressLevel"}) Saved(e).SetInt(key, 1);
@@ -60,12 +56,7 @@ class BotScene : public ::testing::Test {
     timerAds.SetTag("TimerAds");
     timerAds.AddComponent<TimerAds>();
 
-    SceneObject& ground = e.CreateObject("Ground");
-    ground.SetLayer(1);
-    ground.AddComponent<NavSurface>().Size = {60, 0, 60};
-    auto& slab = ground.AddComponent<BoxCollider>();
-    slab.Size = {60, 1, 60};
-    slab.Center = {0, -0.5f, 0};
+    testing::MakeWalkableGround(e, 60);
     SceneObject& points = e.CreateObject("All Point Patrol");
     for (Vector3 p : {Vector3{-8, 0, 0}, Vector3{8, 0, 0}, Vector3{-8, 0, 12}, Vector3{8, 0, 12}})
       e.CreateObject("Point", &points).SetPosition(p);
@@ -112,7 +103,6 @@ class BotScene : public ::testing::Test {
   SceneObject* Prisoner() const { return engine->FindWithTag("Character"); }
   double Now() const { return engine->Time().time; }
 
-  std::string assets = std::string(SHACKLE_SOURCE_DIR) + "/assets";
   std::unique_ptr<Engine> engine;
   std::unique_ptr<Autoplay> bot;
   MainGame* hub = nullptr;

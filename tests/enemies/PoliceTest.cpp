@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GameAssets.h"
 #include "enemies/Police.h"
 #include "enemies/SwitchPolice.h"
 #include "level/SavedKeys.h"
@@ -41,20 +42,9 @@ class PoliceScene : public ::testing::Test {
  protected:
   void SetUp() override {
     engine_.emplace(11);
-    std::string error;
-    ASSERT_TRUE(UseAssets(*engine_, assets_, error)) << error;
-    engine_->Service<AudioService>().SetClipFolder(assets_ + "/audio");
-    ASSERT_TRUE(engine_->Service<NavService>().LoadSettings(assets_, &error)) << error;
-    ASSERT_TRUE(engine_->Service<PhysicsService>().LoadSettings(assets_, &error)) << error;
-    engine_->Service<AnimationService>().SetFolder(assets_ + "/animation");
-
+    ASSERT_TRUE(testing::UseGameAssets(*engine_));
     // Walkable ground the lying officers land on, off the layer the officers sense.
-    SceneObject& ground = engine_->CreateObject("Ground");
-    ground.SetLayer(1);
-    ground.AddComponent<NavSurface>().Size = {60, 0, 60};
-    auto& slab = ground.AddComponent<BoxCollider>();
-    slab.Size = {60, 1, 60};
-    slab.Center = {0, -0.5f, 0};
+    testing::MakeWalkableGround(*engine_, 60);
 
     SceneObject& hub = engine_->CreateObject("Hub");
     hub.SetTag("MainGame");
@@ -130,7 +120,6 @@ class PoliceScene : public ::testing::Test {
     return !colliders.empty();
   }
 
-  std::string assets_ = std::string(SHACKLE_SOURCE_DIR) + "/assets";
   std::optional<Engine> engine_;
   LossCounter* losses_ = nullptr;
   Character* prisoner_ = nullptr;

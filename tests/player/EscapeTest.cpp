@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "GameAssets.h"
 #include "enemies/Prison.h"
 #include "enemies/Prisonnier.h"
 #include "level/MainGame.h"
@@ -67,21 +68,12 @@ class EscapeScene : public ::testing::Test {
 
   void Build() {
     world.emplace(21);
-    std::string error;
     E().Service<OutsideService>().SetObserver(&log);
     E().Service<OutsideService>().Services().GetAnalytics().Initialize();  // as the start-up does
-    ASSERT_TRUE(UseAssets(E(), assets, error)) << error;
-    E().Service<AudioService>().SetClipFolder(assets + "/audio");
-    E().Service<AnimationService>().SetFolder(assets + "/animation");
-    ASSERT_TRUE(E().Service<NavService>().LoadSettings(assets, &error)) << error;
-    ASSERT_TRUE(E().Service<PhysicsService>().LoadSettings(assets, &error)) << error;
+    ASSERT_TRUE(testing::UseGameAssets(E()));
     Saved(E()).SetInt("Sound", 1);
 
-    SceneObject& ground = E().CreateObject("Ground");
-    ground.AddComponent<NavSurface>().Size = {90, 0, 90};
-    auto& slab = ground.AddComponent<BoxCollider>();
-    slab.Size = {90, 1, 90};
-    slab.Center = {0, -0.5f, 0};
+    testing::MakeWalkableGround(E(), 90, /*layer=*/0);
     E().CreateObject("Point Vehicle Escape").SetPosition(kEscapePoint);
     E().CreateObject("Joystick").SetTag("Joystick");
 
@@ -160,7 +152,6 @@ class EscapeScene : public ::testing::Test {
 
   int Mission() { return Saved(E()).GetInt("Length_MissionPanel01"); }
 
-  std::string assets = std::string(SHACKLE_SOURCE_DIR) + "/assets";
   Engine& E() { return *world; }
 
   std::optional<Engine> world;

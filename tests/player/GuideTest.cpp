@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "GameAssets.h"
 #include "enemies/Police.h"
 #include "enemies/Prison.h"
 #include "level/MainGame.h"
@@ -48,20 +49,9 @@ class GuideScene : public ::testing::Test {
  protected:
   void SetUp() override {
     engine_.emplace(7);
-    std::string error;
-    ASSERT_TRUE(UseAssets(*engine_, assets_, error)) << error;
-    engine_->Service<AudioService>().SetClipFolder(assets_ + "/audio");
-    ASSERT_TRUE(engine_->Service<NavService>().LoadSettings(assets_, &error)) << error;
-    ASSERT_TRUE(engine_->Service<PhysicsService>().LoadSettings(assets_, &error)) << error;
-    engine_->Service<AnimationService>().SetFolder(assets_ + "/animation");
-
+    ASSERT_TRUE(testing::UseGameAssets(*engine_));
     // Walkable ground, off the layer the guard senses.
-    SceneObject& ground = engine_->CreateObject("Ground");
-    ground.SetLayer(1);
-    ground.AddComponent<NavSurface>().Size = {40, 0, 40};
-    auto& slab = ground.AddComponent<BoxCollider>();
-    slab.Size = {40, 1, 40};
-    slab.Center = {0, -0.5f, 0};
+    testing::MakeWalkableGround(*engine_, 40);
 
     SceneObject& stick = engine_->CreateObject("Joystick");
     stick.SetTag("Joystick");
@@ -172,7 +162,6 @@ class GuideScene : public ::testing::Test {
     return s;
   }
 
-  std::string assets_ = std::string(SHACKLE_SOURCE_DIR) + "/assets";
   std::optional<Engine> engine_;
   MainGame* hub_ = nullptr;
   SceneObject* prisoner_ = nullptr;
