@@ -16,8 +16,8 @@ class Spinner : public Component {
   }
   float angle = 0;
   static void Describe(ClassBuilder<Spinner>& c) {
-    c.Field("Speed", &Spinner::Speed);
-    c.Field("Partner", &Spinner::Partner);
+    SHACKLE_FIELD(c, Speed);
+    SHACKLE_FIELD(c, Partner);
   }
 };
 

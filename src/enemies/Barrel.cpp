@@ -19,11 +19,11 @@ constexpr float kFragmentLift = 2.0f;  // an upward force for one step, so fragm
 }  // namespace
 
 void Barrel::Describe(ClassBuilder<Barrel>& c) {
-  c.Field("TNT", &Barrel::TNT);
-  c.Field("FX_Broken", &Barrel::FX_Broken);
-  c.Field("Force", &Barrel::Force);
-  c.Field("RB", &Barrel::RB);
-  c.Operation("ShowTNT", &Barrel::ShowTNT);
+  SHACKLE_FIELD(c, TNT);
+  SHACKLE_FIELD(c, FX_Broken);
+  SHACKLE_FIELD(c, Force);
+  SHACKLE_FIELD(c, RB);
+  SHACKLE_OPERATION(c, ShowTNT);
 }
 
 void Barrel::OnCreate() { RB = Object().GetComponent<Body>(); }

@@ -9,13 +9,13 @@ namespace shackle {
 SHACKLE_COMPONENT(Bricks)
 
 void Bricks::Describe(ClassBuilder<Bricks>& c) {
-  c.Field("RB", &Bricks::RB);
-  c.Field("OriginalPosition", &Bricks::OriginalPosition);
-  c.Field("Down", &Bricks::Down);
-  c.Field("IncludesHaptic", &Bricks::IncludesHaptic);
-  c.Field("MG", &Bricks::MG);
-  c.Operation("ReloadPhysic", &Bricks::ReloadPhysic);
-  c.Operation("ShowHaptic", &Bricks::ShowHaptic);
+  SHACKLE_FIELD(c, RB);
+  SHACKLE_FIELD(c, OriginalPosition);
+  SHACKLE_FIELD(c, Down);
+  SHACKLE_FIELD(c, IncludesHaptic);
+  SHACKLE_FIELD(c, MG);
+  SHACKLE_OPERATION(c, ReloadPhysic);
+  SHACKLE_OPERATION(c, ShowHaptic);
 }
 
 void Bricks::OnStart() {

@@ -20,12 +20,12 @@ class Cage : public Component {
   void OnFrame() override;
 
   static void Describe(ClassBuilder<Cage>& c) {
-    c.Field("Speed", &Cage::Speed);
-    c.Field("Angle", &Cage::Angle);
-    c.Field("Play", &Cage::Play);
-    c.Field("Collider", &Cage::Collider);
-    c.Field("NMO", &Cage::NMO);
-    c.Operation("DownCage", &Cage::DownCage);
+    SHACKLE_FIELD(c, Speed);
+    SHACKLE_FIELD(c, Angle);
+    SHACKLE_FIELD(c, Play);
+    SHACKLE_FIELD(c, Collider);
+    SHACKLE_FIELD(c, NMO);
+    SHACKLE_OPERATION(c, DownCage);
   }
 
  private:

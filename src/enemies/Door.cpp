@@ -10,11 +10,11 @@ namespace shackle {
 SHACKLE_COMPONENT(Door)
 
 void Door::Describe(ClassBuilder<Door>& c) {
-  c.Field("Police", &Door::Police);
-  c.Field("Open", &Door::Open);
-  c.Field("AS", &Door::AS);
-  c.Field("ClipDoor", &Door::ClipDoor);
-  c.Operation("OpenDoor", &Door::OpenDoor);
+  SHACKLE_FIELD(c, Police);
+  SHACKLE_FIELD(c, Open);
+  SHACKLE_FIELD(c, AS);
+  SHACKLE_FIELD(c, ClipDoor);
+  SHACKLE_OPERATION(c, OpenDoor);
 }
 
 void Door::OnCreate() { AS = Object().GetComponent<AudioSource>(); }

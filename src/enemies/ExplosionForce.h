@@ -13,7 +13,7 @@ class ExplosionForce : public Component {
 
   void OnCreate() override { Force /= 10.0f; }
 
-  static void Describe(ClassBuilder<ExplosionForce>& c) { c.Field("Force", &ExplosionForce::Force); }
+  static void Describe(ClassBuilder<ExplosionForce>& c) { SHACKLE_FIELD(c, Force); }
 };
 
 }  // namespace shackle

@@ -19,13 +19,13 @@ namespace shackle {
 SHACKLE_COMPONENT(Prison)
 
 void Prison::Describe(ClassBuilder<Prison>& c) {
-  c.Field("Prisonnier", &Prison::Prisonnier);
-  c.Field("Cage", &Prison::Cage);
-  c.Field("Vehicle", &Prison::Vehicle);
-  c.Field("Character", &Prison::Character);
-  c.Field("IsOpen", &Prison::IsOpen);
-  c.Operation("Open", &Prison::Open);
-  c.Operation("GoEscape", &Prison::GoEscape);
+  SHACKLE_FIELD(c, Prisonnier);
+  SHACKLE_FIELD(c, Cage);
+  SHACKLE_FIELD(c, Vehicle);
+  SHACKLE_FIELD(c, Character);
+  SHACKLE_FIELD(c, IsOpen);
+  SHACKLE_OPERATION(c, Open);
+  SHACKLE_OPERATION(c, GoEscape);
 }
 
 void Prison::OnStart() {

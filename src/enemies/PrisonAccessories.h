@@ -11,7 +11,7 @@ class PrisonAccessories : public Component {
   AudioClipRef ClipExpload;
 
   static void Describe(ClassBuilder<PrisonAccessories>& c) {
-    c.Field("ClipExpload", &PrisonAccessories::ClipExpload);
+    SHACKLE_FIELD(c, ClipExpload);
   }
 };
 

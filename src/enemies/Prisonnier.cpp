@@ -11,17 +11,17 @@ namespace shackle {
 SHACKLE_COMPONENT(Prisonnier)
 
 void Prisonnier::Describe(ClassBuilder<Prisonnier>& c) {
-  c.Field("Vehicle", &Prisonnier::Vehicle);
-  c.Field("PointSetting", &Prisonnier::PointSetting);
-  c.Field("AnglePointSitting", &Prisonnier::AnglePointSitting);
-  c.Field("PointVehicle", &Prisonnier::PointVehicle);
-  c.Field("RunningToVehicle", &Prisonnier::RunningToVehicle);
-  c.Field("ClimbStairs", &Prisonnier::ClimbStairs);
-  c.Field("GoToSitting", &Prisonnier::GoToSitting);
-  c.Field("OutOfPrison", &Prisonnier::OutOfPrison);
-  c.Field("AM", &Prisonnier::AM);
-  c.Field("NMA", &Prisonnier::NMA);
-  c.Field("MG", &Prisonnier::MG);
+  SHACKLE_FIELD(c, Vehicle);
+  SHACKLE_FIELD(c, PointSetting);
+  SHACKLE_FIELD(c, AnglePointSitting);
+  SHACKLE_FIELD(c, PointVehicle);
+  SHACKLE_FIELD(c, RunningToVehicle);
+  SHACKLE_FIELD(c, ClimbStairs);
+  SHACKLE_FIELD(c, GoToSitting);
+  SHACKLE_FIELD(c, OutOfPrison);
+  SHACKLE_FIELD(c, AM);
+  SHACKLE_FIELD(c, NMA);
+  SHACKLE_FIELD(c, MG);
 }
 
 namespace {

@@ -9,11 +9,11 @@ namespace shackle {
 SHACKLE_COMPONENT(SwitchPolice)
 
 void SwitchPolice::Describe(ClassBuilder<SwitchPolice>& c) {
-  c.Field("Clothes", &SwitchPolice::Clothes);
-  c.Field("AM", &SwitchPolice::AM);
-  c.Field("MG", &SwitchPolice::MG);
-  c.Field("Types", &SwitchPolice::Types);
-  c.Operation("ShowAnimationPoliceSmoking", &SwitchPolice::ShowAnimationPoliceSmoking);
+  SHACKLE_FIELD(c, Clothes);
+  SHACKLE_FIELD(c, AM);
+  SHACKLE_FIELD(c, MG);
+  SHACKLE_FIELD(c, Types);
+  SHACKLE_OPERATION(c, ShowAnimationPoliceSmoking);
 }
 
 void SwitchPolice::OnStart() {

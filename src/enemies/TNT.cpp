@@ -17,24 +17,24 @@ constexpr float kTntWallForceScale = 10.0f;  // undoes the wall setting's divisi
 }  // namespace
 
 void TNT::Describe(ClassBuilder<TNT>& c) {
-  c.Field("Smoke", &TNT::Smoke);
-  c.Field("FX_Explosion_Barrel", &TNT::FX_Explosion_Barrel);
-  c.Field("EffectSmokeTNT", &TNT::EffectSmokeTNT);
-  c.Field("FX_Blood", &TNT::FX_Blood);
-  c.Field("Character", &TNT::Character);
-  c.Field("Boss_Helicopter", &TNT::Boss_Helicopter);
-  c.Field("AllPolice", &TNT::AllPolice);
-  c.Field("Radius", &TNT::Radius);
-  c.Field("RangeRadius", &TNT::RangeRadius);
-  c.Field("GrowUPRadius", &TNT::GrowUPRadius);
-  c.Field("StopShotClip", &TNT::StopShotClip);
-  c.Field("AS", &TNT::AS);
-  c.Field("ClipWalls", &TNT::ClipWalls);
-  c.Field("ClipTNT", &TNT::ClipTNT);
-  c.Field("ClipCage", &TNT::ClipCage);
-  c.Field("MG", &TNT::MG);
-  c.Operation("Expload", &TNT::Expload);
-  c.Operation("Effect", &TNT::Effect);
+  SHACKLE_FIELD(c, Smoke);
+  SHACKLE_FIELD(c, FX_Explosion_Barrel);
+  SHACKLE_FIELD(c, EffectSmokeTNT);
+  SHACKLE_FIELD(c, FX_Blood);
+  SHACKLE_FIELD(c, Character);
+  SHACKLE_FIELD(c, Boss_Helicopter);
+  SHACKLE_FIELD(c, AllPolice);
+  SHACKLE_FIELD(c, Radius);
+  SHACKLE_FIELD(c, RangeRadius);
+  SHACKLE_FIELD(c, GrowUPRadius);
+  SHACKLE_FIELD(c, StopShotClip);
+  SHACKLE_FIELD(c, AS);
+  SHACKLE_FIELD(c, ClipWalls);
+  SHACKLE_FIELD(c, ClipTNT);
+  SHACKLE_FIELD(c, ClipCage);
+  SHACKLE_FIELD(c, MG);
+  SHACKLE_OPERATION(c, Expload);
+  SHACKLE_OPERATION(c, Effect);
 }
 
 void TNT::RefillPolice() {

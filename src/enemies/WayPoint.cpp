@@ -13,17 +13,17 @@ SHACKLE_COMPONENT(WayPoint)
 WayPoint* WayPoint::Way_Point = nullptr;
 
 void WayPoint::Describe(ClassBuilder<WayPoint>& c) {
-  c.Field("Canvas_UI", &WayPoint::Canvas_UI);
-  c.Field("AllPrison", &WayPoint::AllPrison);
-  c.Field("Cam", &WayPoint::Cam);
-  c.Field("Target", &WayPoint::Target);
-  c.Field("Pos", &WayPoint::Pos);
-  c.Field("OffSet", &WayPoint::OffSet);
-  c.Field("PlaySignal", &WayPoint::PlaySignal);
-  c.Field("DefaultWayPoint", &WayPoint::DefaultWayPoint);
-  c.Field("IMG_WayPoint", &WayPoint::IMG_WayPoint);
-  c.Field("MG", &WayPoint::MG);
-  c.Operation("ManageWayPoint", &WayPoint::ManageWayPoint);
+  SHACKLE_FIELD(c, Canvas_UI);
+  SHACKLE_FIELD(c, AllPrison);
+  SHACKLE_FIELD(c, Cam);
+  SHACKLE_FIELD(c, Target);
+  SHACKLE_FIELD(c, Pos);
+  SHACKLE_FIELD(c, OffSet);
+  SHACKLE_FIELD(c, PlaySignal);
+  SHACKLE_FIELD(c, DefaultWayPoint);
+  SHACKLE_FIELD(c, IMG_WayPoint);
+  SHACKLE_FIELD(c, MG);
+  SHACKLE_OPERATION(c, ManageWayPoint);
 }
 
 void WayPoint::OnCreate() {

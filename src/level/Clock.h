@@ -49,15 +49,15 @@ class Clock : public Component {
   void OnFrame() override;
 
   static void Describe(ClassBuilder<Clock>& c) {
-    c.Field("AllDataTime", &Clock::AllDataTime);
-    c.Field("AllDataDate", &Clock::AllDataDate);
-    c.Field("OffSetHour", &Clock::OffSetHour);
-    c.Field("CurrentHour", &Clock::CurrentHour);
-    c.Field("CurrentMinute", &Clock::CurrentMinute);
-    c.Field("CurrentSecond", &Clock::CurrentSecond);
-    c.Operation("SaveFirstDailyRewardTimer", &Clock::SaveFirstDailyRewardTimer);
-    c.Operation("ShowDailyReward", &Clock::ShowDailyReward);
-    c.Operation("DayCheck", &Clock::DayCheck);
+    SHACKLE_FIELD(c, AllDataTime);
+    SHACKLE_FIELD(c, AllDataDate);
+    SHACKLE_FIELD(c, OffSetHour);
+    SHACKLE_FIELD(c, CurrentHour);
+    SHACKLE_FIELD(c, CurrentMinute);
+    SHACKLE_FIELD(c, CurrentSecond);
+    SHACKLE_OPERATION(c, SaveFirstDailyRewardTimer);
+    SHACKLE_OPERATION(c, ShowDailyReward);
+    SHACKLE_OPERATION(c, DayCheck);
   }
 
  private:

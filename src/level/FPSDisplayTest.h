@@ -22,7 +22,7 @@ class FPSDisplayTest : public Component {
   void OnFrame() override;
   void OnLateFrame() override;
 
-  static void Describe(ClassBuilder<FPSDisplayTest>& c) { c.Field("deltaTime", &FPSDisplayTest::deltaTime); }
+  static void Describe(ClassBuilder<FPSDisplayTest>& c) { SHACKLE_FIELD(c, deltaTime); }
 };
 
 }  // namespace shackle

@@ -39,12 +39,12 @@ class LoadingScreen : public Component {
   void OnFrame() override;
 
   static void Describe(ClassBuilder<LoadingScreen>& c) {
-    c.Field("LengthLoadingText", &LoadingScreen::LengthLoadingText);
-    c.Field("LengthProgress", &LoadingScreen::LengthProgress);
-    c.Field("Loading", &LoadingScreen::Loading);
-    c.Field("Pourcentage", &LoadingScreen::Pourcentage);
-    c.Field("Text_Loading", &LoadingScreen::Text_Loading);
-    c.Field("Progress", &LoadingScreen::Progress);
+    SHACKLE_FIELD(c, LengthLoadingText);
+    SHACKLE_FIELD(c, LengthProgress);
+    SHACKLE_FIELD(c, Loading);
+    SHACKLE_FIELD(c, Pourcentage);
+    SHACKLE_FIELD(c, Text_Loading);
+    SHACKLE_FIELD(c, Progress);
   }
 
  private:

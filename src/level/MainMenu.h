@@ -25,8 +25,8 @@ class MainMenu : public Component {
   void OnStart() override;
 
   static void Describe(ClassBuilder<MainMenu>& c) {
-    c.Field("Test", &MainMenu::Test);
-    c.Operation("ShowScene", &MainMenu::ShowScene);
+    SHACKLE_FIELD(c, Test);
+    SHACKLE_OPERATION(c, ShowScene);
   }
 
  private:

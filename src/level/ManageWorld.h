@@ -16,8 +16,8 @@ class ManageWorld : public Component {
   void OnCreate() override;
 
   static void Describe(ClassBuilder<ManageWorld>& c) {
-    c.Field("Tutorial", &ManageWorld::Tutorial);
-    c.Field("World", &ManageWorld::World);
+    SHACKLE_FIELD(c, Tutorial);
+    SHACKLE_FIELD(c, World);
   }
 };
 

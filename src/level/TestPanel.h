@@ -33,18 +33,18 @@ class TestPanel : public Component {
   void OnShown() override;
 
   static void Describe(ClassBuilder<TestPanel>& c) {
-    c.Operation("Next", &TestPanel::Next);
-    c.Operation("Exit", &TestPanel::Exit);
-    c.Operation("NormalPower", &TestPanel::NormalPower);
-    c.Operation("SuperPower_2Balls", &TestPanel::SuperPower_2Balls);
-    c.Operation("SuperPower_LongRope", &TestPanel::SuperPower_LongRope);
-    c.Operation("SuperPower_Tornado", &TestPanel::SuperPower_Tornado);
-    c.Operation("SuperPower_SpeedUP", &TestPanel::SuperPower_SpeedUP);
-    c.Operation("SuperPower_HideUP", &TestPanel::SuperPower_HideUP);
-    c.Operation("SuperPower_Shuriken", &TestPanel::SuperPower_Shuriken);
-    c.Operation("SuperPower_Laser", &TestPanel::SuperPower_Laser);
-    c.Operation("Size_Ball", &TestPanel::Size_Ball);
-    c.Operation("World", &TestPanel::World);
+    SHACKLE_OPERATION(c, Next);
+    SHACKLE_OPERATION(c, Exit);
+    SHACKLE_OPERATION(c, NormalPower);
+    SHACKLE_OPERATION(c, SuperPower_2Balls);
+    SHACKLE_OPERATION(c, SuperPower_LongRope);
+    SHACKLE_OPERATION(c, SuperPower_Tornado);
+    SHACKLE_OPERATION(c, SuperPower_SpeedUP);
+    SHACKLE_OPERATION(c, SuperPower_HideUP);
+    SHACKLE_OPERATION(c, SuperPower_Shuriken);
+    SHACKLE_OPERATION(c, SuperPower_Laser);
+    SHACKLE_OPERATION(c, Size_Ball);
+    SHACKLE_OPERATION(c, World);
   }
 
  private:

@@ -55,16 +55,16 @@ class TimerAds : public Component {
   void OnDestroy() override;
 
   static void Describe(ClassBuilder<TimerAds>& c) {
-    c.Field("AdPlacement", &TimerAds::AdPlacement);
-    c.Field("LevelID", &TimerAds::LevelID);
-    c.Field("StopAds_Interstitial", &TimerAds::StopAds_Interstitial);
-    c.Field("StopAds_RewardVideo", &TimerAds::StopAds_RewardVideo);
-    c.Field("RewardedVideoAdClosed", &TimerAds::RewardedVideoAdClosed);
-    c.Operation("StartTimerInterstitial", &TimerAds::StartTimerInterstitial);
-    c.Operation("StartTimerRewardVideo", &TimerAds::StartTimerRewardVideo);
-    c.Operation("EventRewardVideo", &TimerAds::EventRewardVideo);
-    c.Operation("EventInterstitial", &TimerAds::EventInterstitial);
-    c.Operation("EventBanner", &TimerAds::EventBanner);
+    SHACKLE_FIELD(c, AdPlacement);
+    SHACKLE_FIELD(c, LevelID);
+    SHACKLE_FIELD(c, StopAds_Interstitial);
+    SHACKLE_FIELD(c, StopAds_RewardVideo);
+    SHACKLE_FIELD(c, RewardedVideoAdClosed);
+    SHACKLE_OPERATION(c, StartTimerInterstitial);
+    SHACKLE_OPERATION(c, StartTimerRewardVideo);
+    SHACKLE_OPERATION(c, EventRewardVideo);
+    SHACKLE_OPERATION(c, EventInterstitial);
+    SHACKLE_OPERATION(c, EventBanner);
   }
 
  private:

@@ -15,25 +15,25 @@ namespace shackle {
 SHACKLE_COMPONENT(Bomb)
 
 void Bomb::Describe(ClassBuilder<Bomb>& c) {
-  c.Field("Slash_Fire", &Bomb::Slash_Fire);
-  c.Field("Smoke", &Bomb::Smoke);
-  c.Field("Smoke_Toon", &Bomb::Smoke_Toon);
-  c.Field("Connect", &Bomb::Connect);
-  c.Field("Character", &Bomb::Character);
-  c.Field("Boss_Helicopter", &Bomb::Boss_Helicopter);
-  c.Field("AllPolice", &Bomb::AllPolice);
-  c.Field("RB", &Bomb::RB);
-  c.Field("OffSetPosition", &Bomb::OffSetPosition);
-  c.Field("OriginalPosition", &Bomb::OriginalPosition);
-  c.Field("OriginalRotation", &Bomb::OriginalRotation);
-  c.Field("UnConnect", &Bomb::UnConnect);
-  c.Field("FreezRotation", &Bomb::FreezRotation);
-  c.Field("StopVelocity", &Bomb::StopVelocity);
-  c.Field("AS", &Bomb::AS);
-  c.Field("ClipWalls", &Bomb::ClipWalls);
-  c.Field("ClipCage", &Bomb::ClipCage);
-  c.Field("MG", &Bomb::MG);
-  c.Operation("UnConnectRope", &Bomb::UnConnectRope);
+  SHACKLE_FIELD(c, Slash_Fire);
+  SHACKLE_FIELD(c, Smoke);
+  SHACKLE_FIELD(c, Smoke_Toon);
+  SHACKLE_FIELD(c, Connect);
+  SHACKLE_FIELD(c, Character);
+  SHACKLE_FIELD(c, Boss_Helicopter);
+  SHACKLE_FIELD(c, AllPolice);
+  SHACKLE_FIELD(c, RB);
+  SHACKLE_FIELD(c, OffSetPosition);
+  SHACKLE_FIELD(c, OriginalPosition);
+  SHACKLE_FIELD(c, OriginalRotation);
+  SHACKLE_FIELD(c, UnConnect);
+  SHACKLE_FIELD(c, FreezRotation);
+  SHACKLE_FIELD(c, StopVelocity);
+  SHACKLE_FIELD(c, AS);
+  SHACKLE_FIELD(c, ClipWalls);
+  SHACKLE_FIELD(c, ClipCage);
+  SHACKLE_FIELD(c, MG);
+  SHACKLE_OPERATION(c, UnConnectRope);
 }
 
 namespace {

@@ -16,20 +16,20 @@ namespace shackle {
 SHACKLE_COMPONENT(MainGuide)
 
 void MainGuide::Describe(ClassBuilder<MainGuide>& c) {
-  c.Field("Prison", &MainGuide::Prison);
-  c.Field("Police", &MainGuide::Police);
-  c.Field("Wall", &MainGuide::Wall);
-  c.Field("Character", &MainGuide::Character);
-  c.Field("Hand", &MainGuide::Hand);
-  c.Field("TextGuide", &MainGuide::TextGuide);
-  c.Field("AllBrickPrison", &MainGuide::AllBrickPrison);
-  c.Field("ChangeColors", &MainGuide::ChangeColors);
-  c.Field("DisabledWall", &MainGuide::DisabledWall);
-  c.Field("ActiveSignalColors", &MainGuide::ActiveSignalColors);
-  c.Field("SignalColors", &MainGuide::SignalColors);
-  c.Operation("FreezeCharacter", &MainGuide::FreezeCharacter);
-  c.Operation("UnFreezeCharacter", &MainGuide::UnFreezeCharacter);
-  c.Operation("Signal", &MainGuide::Signal);
+  SHACKLE_FIELD(c, Prison);
+  SHACKLE_FIELD(c, Police);
+  SHACKLE_FIELD(c, Wall);
+  SHACKLE_FIELD(c, Character);
+  SHACKLE_FIELD(c, Hand);
+  SHACKLE_FIELD(c, TextGuide);
+  SHACKLE_FIELD(c, AllBrickPrison);
+  SHACKLE_FIELD(c, ChangeColors);
+  SHACKLE_FIELD(c, DisabledWall);
+  SHACKLE_FIELD(c, ActiveSignalColors);
+  SHACKLE_FIELD(c, SignalColors);
+  SHACKLE_OPERATION(c, FreezeCharacter);
+  SHACKLE_OPERATION(c, UnFreezeCharacter);
+  SHACKLE_OPERATION(c, Signal);
 }
 
 void MainGuide::OnCreate() { Character = GetEngine().FindWithTag("Character"); }

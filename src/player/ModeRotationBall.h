@@ -12,7 +12,7 @@ class ModeRotationBall : public Component {
   float SpeedRotation = 360.0f;  // degrees per second
 
   static void Describe(ClassBuilder<ModeRotationBall>& c) {
-    c.Field("SpeedRotation", &ModeRotationBall::SpeedRotation);
+    SHACKLE_FIELD(c, SpeedRotation);
   }
 };
 

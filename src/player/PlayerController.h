@@ -31,8 +31,8 @@ class PlayerController : public Component {
   void OnPhysicsStep() override;
 
   static void Describe(ClassBuilder<PlayerController>& c) {
-    c.Field("thisRigidbody", &PlayerController::thisRigidbody);
-    c.Field("moveSpeed", &PlayerController::moveSpeed);
+    SHACKLE_FIELD(c, thisRigidbody);
+    SHACKLE_FIELD(c, moveSpeed);
   }
 
  private:

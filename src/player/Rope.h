@@ -31,14 +31,14 @@ class Rope : public Component {
   void OnLateFrame() override;
 
   static void Describe(ClassBuilder<Rope>& c) {
-    c.Field("Character", &Rope::Character);
-    c.Field("Bomb", &Rope::Bomb);
-    c.Field("LengthBall", &Rope::LengthBall);
-    c.Field("OffSetPosition", &Rope::OffSetPosition);
-    c.Field("OR", &Rope::OR);
-    c.Field("OPA_Character", &Rope::OPA_Character);
-    c.Field("OPA_Bomb", &Rope::OPA_Bomb);
-    c.Field("LinkColor", &Rope::LinkColor);
+    SHACKLE_FIELD(c, Character);
+    SHACKLE_FIELD(c, Bomb);
+    SHACKLE_FIELD(c, LengthBall);
+    SHACKLE_FIELD(c, OffSetPosition);
+    SHACKLE_FIELD(c, OR);
+    SHACKLE_FIELD(c, OPA_Character);
+    SHACKLE_FIELD(c, OPA_Bomb);
+    SHACKLE_FIELD(c, LinkColor);
   }
 
   // The drawn links, from end A to end B (none before the rope is tied).

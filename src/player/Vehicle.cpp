@@ -10,21 +10,21 @@ namespace shackle {
 SHACKLE_COMPONENT(Vehicle)
 
 void Vehicle::Describe(ClassBuilder<Vehicle>& c) {
-  c.Field("Stairs", &Vehicle::Stairs);
-  c.Field("AllPrisonnier", &Vehicle::AllPrisonnier);
-  c.Field("PointVehicleEscape", &Vehicle::PointVehicleEscape);
-  c.Field("PointVehicle", &Vehicle::PointVehicle);
-  c.Field("PointStairs", &Vehicle::PointStairs);
-  c.Field("PointSitting", &Vehicle::PointSitting);
-  c.Field("OriginalPosition", &Vehicle::OriginalPosition);
-  c.Field("OriginalRotation", &Vehicle::OriginalRotation);
-  c.Field("LengthOfPrisonnier", &Vehicle::LengthOfPrisonnier);
-  c.Field("Go", &Vehicle::Go);
-  c.Field("AS", &Vehicle::AS);
-  c.Field("ClipCar", &Vehicle::ClipCar);
-  c.Field("ClipHappyPrisonnier", &Vehicle::ClipHappyPrisonnier);
-  c.Field("MG", &Vehicle::MG);
-  c.Operation("GoEscape", &Vehicle::GoEscape);
+  SHACKLE_FIELD(c, Stairs);
+  SHACKLE_FIELD(c, AllPrisonnier);
+  SHACKLE_FIELD(c, PointVehicleEscape);
+  SHACKLE_FIELD(c, PointVehicle);
+  SHACKLE_FIELD(c, PointStairs);
+  SHACKLE_FIELD(c, PointSitting);
+  SHACKLE_FIELD(c, OriginalPosition);
+  SHACKLE_FIELD(c, OriginalRotation);
+  SHACKLE_FIELD(c, LengthOfPrisonnier);
+  SHACKLE_FIELD(c, Go);
+  SHACKLE_FIELD(c, AS);
+  SHACKLE_FIELD(c, ClipCar);
+  SHACKLE_FIELD(c, ClipHappyPrisonnier);
+  SHACKLE_FIELD(c, MG);
+  SHACKLE_OPERATION(c, GoEscape);
 }
 
 void Vehicle::OnCreate() {

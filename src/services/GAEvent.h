@@ -85,16 +85,16 @@ class GAEvent : public Component {
   void OnApplicationQuit() override;
 
   static void Describe(ClassBuilder<GAEvent>& c) {
-    c.Field("SessionLength", &GAEvent::SessionLength);
-    c.Field("GamePlayTime", &GAEvent::GamePlayTime);
-    c.Field("Rate", &GAEvent::Rate);
-    c.Field("StartGamePlayTime", &GAEvent::StartGamePlayTime);
-    c.Operation("LevelDuration", &GAEvent::LevelDuration);
-    c.Operation("LevelReached", &GAEvent::LevelReached);
-    c.Operation("GetDateTime", &GAEvent::GetDateTime);
-    c.Operation("SaveDateTime", &GAEvent::SaveDateTime);
-    c.Operation("SessionPlayed", &GAEvent::SessionPlayed);
-    c.Operation("ApplicationQuit", &GAEvent::ApplicationQuit);
+    SHACKLE_FIELD(c, SessionLength);
+    SHACKLE_FIELD(c, GamePlayTime);
+    SHACKLE_FIELD(c, Rate);
+    SHACKLE_FIELD(c, StartGamePlayTime);
+    SHACKLE_OPERATION(c, LevelDuration);
+    SHACKLE_OPERATION(c, LevelReached);
+    SHACKLE_OPERATION(c, GetDateTime);
+    SHACKLE_OPERATION(c, SaveDateTime);
+    SHACKLE_OPERATION(c, SessionPlayed);
+    SHACKLE_OPERATION(c, ApplicationQuit);
   }
 
  private:

@@ -67,12 +67,12 @@ class TQAudioManager : public Component {
   void OnDestroy() override;
 
   static void Describe(ClassBuilder<TQAudioManager>& c) {
-    c.Field("InitialPoolSize", &TQAudioManager::InitialPoolSize);
-    c.Field("audioPath", &TQAudioManager::audioPath);
-    c.Operation("SetSound", &TQAudioManager::SetSound);
-    c.Operation("PlayBgm", &TQAudioManager::PlayBgm);
-    c.Operation("PauseAllAudio", &TQAudioManager::PauseAllAudio);
-    c.Operation("ResumeAllAudio", &TQAudioManager::ResumeAllAudio);
+    SHACKLE_FIELD(c, InitialPoolSize);
+    SHACKLE_FIELD(c, audioPath);
+    SHACKLE_OPERATION(c, SetSound);
+    SHACKLE_OPERATION(c, PlayBgm);
+    SHACKLE_OPERATION(c, PauseAllAudio);
+    SHACKLE_OPERATION(c, ResumeAllAudio);
   }
 
  private:

@@ -33,8 +33,8 @@ class TQChannel : public Component {
   void OnDestroy() override;
 
   static void Describe(ClassBuilder<TQChannel>& c) {
-    c.Field("isTest", &TQChannel::isTest);
-    c.Field("isPingCe", &TQChannel::isPingCe);
+    SHACKLE_FIELD(c, isTest);
+    SHACKLE_FIELD(c, isPingCe);
   }
 
  private:

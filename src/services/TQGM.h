@@ -26,9 +26,9 @@ class TQGM : public Component {
   void OnHidden() override;
 
   static void Describe(ClassBuilder<TQGM>& c) {
-    c.Field("lvInput", &TQGM::lvInput);
-    c.Field("moneyInput", &TQGM::moneyInput);
-    c.Operation("Close", &TQGM::Close);
+    SHACKLE_FIELD(c, lvInput);
+    SHACKLE_FIELD(c, moneyInput);
+    SHACKLE_OPERATION(c, Close);
   }
 };
 

@@ -78,31 +78,31 @@ class TQManager : public Component {
   void OnDestroy() override;
 
   static void Describe(ClassBuilder<TQManager>& c) {
-    c.Field("pushItem", &TQManager::pushItem);
-    c.Field("load_msg", &TQManager::load_msg);
-    c.Field("load_msg_IOS", &TQManager::load_msg_IOS);
-    c.Field("quitObj", &TQManager::quitObj);
-    c.Field("vivoFeedback", &TQManager::vivoFeedback);
-    c.Field("GMButton", &TQManager::GMButton);
-    c.Field("GMPanel", &TQManager::GMPanel);
-    c.Field("floatText", &TQManager::floatText);
-    c.Field("firstIntoMainView", &TQManager::firstIntoMainView);
-    c.Operation("ShowAD", &TQManager::ShowAD);
-    c.Operation("ShowBanner", &TQManager::ShowBanner);
-    c.Operation("HideBanner", &TQManager::HideBanner);
-    c.Operation("ShowNativeAd", &TQManager::ShowNativeAd);
-    c.Operation("HideNativeAd", &TQManager::HideNativeAd);
-    c.Operation("ShowPushItem", &TQManager::ShowPushItem);
-    c.Operation("ShowFloatText", &TQManager::ShowFloatText);
-    c.Operation("ShowQuit", &TQManager::ShowQuit);
-    c.Operation("CloseQuit", &TQManager::CloseQuit);
-    c.Operation("QuitGame", &TQManager::QuitGame);
-    c.Operation("ShowYins", &TQManager::ShowYins);
-    c.Operation("ShowUserAgree", &TQManager::ShowUserAgree);
-    c.Operation("ShowVivoFeedback", &TQManager::ShowVivoFeedback);
-    c.Operation("HideVivoFeedback", &TQManager::HideVivoFeedback);
-    c.Operation("OpenGM", &TQManager::OpenGM);
-    c.Operation("BackKey", &TQManager::BackKey);
+    SHACKLE_FIELD(c, pushItem);
+    SHACKLE_FIELD(c, load_msg);
+    SHACKLE_FIELD(c, load_msg_IOS);
+    SHACKLE_FIELD(c, quitObj);
+    SHACKLE_FIELD(c, vivoFeedback);
+    SHACKLE_FIELD(c, GMButton);
+    SHACKLE_FIELD(c, GMPanel);
+    SHACKLE_FIELD(c, floatText);
+    SHACKLE_FIELD(c, firstIntoMainView);
+    SHACKLE_OPERATION(c, ShowAD);
+    SHACKLE_OPERATION(c, ShowBanner);
+    SHACKLE_OPERATION(c, HideBanner);
+    SHACKLE_OPERATION(c, ShowNativeAd);
+    SHACKLE_OPERATION(c, HideNativeAd);
+    SHACKLE_OPERATION(c, ShowPushItem);
+    SHACKLE_OPERATION(c, ShowFloatText);
+    SHACKLE_OPERATION(c, ShowQuit);
+    SHACKLE_OPERATION(c, CloseQuit);
+    SHACKLE_OPERATION(c, QuitGame);
+    SHACKLE_OPERATION(c, ShowYins);
+    SHACKLE_OPERATION(c, ShowUserAgree);
+    SHACKLE_OPERATION(c, ShowVivoFeedback);
+    SHACKLE_OPERATION(c, HideVivoFeedback);
+    SHACKLE_OPERATION(c, OpenGM);
+    SHACKLE_OPERATION(c, BackKey);
   }
 
  private:

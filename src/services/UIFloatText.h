@@ -31,9 +31,9 @@ class UIFloatText : public Component {
   void OnCreate() override;
 
   static void Describe(ClassBuilder<UIFloatText>& c) {
-    c.Field("txt", &UIFloatText::txt);
-    c.Field("Bg", &UIFloatText::Bg);
-    c.Operation("ShowFloatTxt", &UIFloatText::ShowFloatTxt);
+    SHACKLE_FIELD(c, txt);
+    SHACKLE_FIELD(c, Bg);
+    SHACKLE_OPERATION(c, ShowFloatTxt);
   }
 };
 

@@ -65,20 +65,20 @@ class Probe : public Component {
   void Take(int) {}
 
   static void Describe(ClassBuilder<Probe>& c) {
-    c.Operation("Design", &Probe::Design);
-    c.Operation("DesignPlain", &Probe::DesignPlain);
-    c.Operation("Progress", &Probe::Progress);
-    c.Operation("Stats", &Probe::Stats);
-    c.Operation("Reward", &Probe::Reward);
-    c.Operation("Interstitial", &Probe::Interstitial);
-    c.Operation("Haptic", &Probe::Haptic);
-    c.Operation("Url", &Probe::Url);
-    c.Operation("Notice", &Probe::Notice);
-    c.Operation("Save", &Probe::Save);
-    c.Operation("Forget", &Probe::Forget);
-    c.Operation("NextScene", &Probe::NextScene);
-    c.Operation("Count", &Probe::Count);
-    c.Operation("Take", &Probe::Take);
+    SHACKLE_OPERATION(c, Design);
+    SHACKLE_OPERATION(c, DesignPlain);
+    SHACKLE_OPERATION(c, Progress);
+    SHACKLE_OPERATION(c, Stats);
+    SHACKLE_OPERATION(c, Reward);
+    SHACKLE_OPERATION(c, Interstitial);
+    SHACKLE_OPERATION(c, Haptic);
+    SHACKLE_OPERATION(c, Url);
+    SHACKLE_OPERATION(c, Notice);
+    SHACKLE_OPERATION(c, Save);
+    SHACKLE_OPERATION(c, Forget);
+    SHACKLE_OPERATION(c, NextScene);
+    SHACKLE_OPERATION(c, Count);
+    SHACKLE_OPERATION(c, Take);
   }
 };
 

@@ -29,7 +29,7 @@ class LossCounter : public Component {
  public:
   int losses = 0;
   void YouLose() { ++losses; }
-  static void Describe(ClassBuilder<LossCounter>& c) { c.Operation("YouLose", &LossCounter::YouLose); }
+  static void Describe(ClassBuilder<LossCounter>& c) { SHACKLE_OPERATION(c, YouLose); }
 };
 SHACKLE_COMPONENT(LossCounter)
 

@@ -258,7 +258,7 @@ TEST_F(LoadoutTest, AnOutfitIndexOutsideTheListSpawnsNoPrisonerAndNoCrash) {
 class BossMarker : public Component {
  public:
   int Kind = 0;
-  static void Describe(ClassBuilder<BossMarker>& c) { c.Field("Kind", &BossMarker::Kind); }
+  static void Describe(ClassBuilder<BossMarker>& c) { SHACKLE_FIELD(c, Kind); }
 };
 
 struct BossCase {

@@ -39,10 +39,10 @@ class AnsweringHub : public Component, public PrisonerHub {
   }
   void Haptic(const std::string& type) { haptics.push_back(type); }
   static void Describe(ClassBuilder<AnsweringHub>& c) {
-    c.Field("CountMoney", &AnsweringHub::CountMoney);
-    c.Operation("PlayGame", &AnsweringHub::PlayGame);
-    c.Operation("YouLose", &AnsweringHub::YouLose);
-    c.Operation("Haptic", &AnsweringHub::Haptic);
+    SHACKLE_FIELD(c, CountMoney);
+    SHACKLE_OPERATION(c, PlayGame);
+    SHACKLE_OPERATION(c, YouLose);
+    SHACKLE_OPERATION(c, Haptic);
   }
 };
 SHACKLE_COMPONENT(AnsweringHub)
@@ -52,7 +52,7 @@ class NamedHub : public Component {
  public:
   int playGames = 0;
   void PlayGame() { ++playGames; }
-  static void Describe(ClassBuilder<NamedHub>& c) { c.Operation("PlayGame", &NamedHub::PlayGame); }
+  static void Describe(ClassBuilder<NamedHub>& c) { SHACKLE_OPERATION(c, PlayGame); }
 };
 SHACKLE_COMPONENT(NamedHub)
 

@@ -209,8 +209,8 @@ class Animator : public Component {
   void ResetTriggerOperation(const std::string& parameter) { ResetTrigger(parameter); }
   void PlayOperation(const std::string& state) { Play(state); }
   static void Describe(ClassBuilder<Animator>& c) {
-    c.Field("Controller", &Animator::Controller);
-    c.Field("Speed", &Animator::Speed);
+    SHACKLE_FIELD(c, Controller);
+    SHACKLE_FIELD(c, Speed);
     c.Operation("SetTrigger", &Animator::SetTriggerOperation);
     c.Operation("ResetTrigger", &Animator::ResetTriggerOperation);
     c.Operation("Play", &Animator::PlayOperation);
@@ -259,8 +259,8 @@ class CharacterPose : public Component {
   CharacterPose() = default;
   CharacterPose(const CharacterPose& other) : Component(other), Fade(other.Fade) {}
   static void Describe(ClassBuilder<CharacterPose>& c) {
-    c.Field("Fade", &CharacterPose::Fade);
-    c.Operation("Rebind", &CharacterPose::Rebind);
+    SHACKLE_FIELD(c, Fade);
+    SHACKLE_OPERATION(c, Rebind);
   }
 
  private:

@@ -164,16 +164,16 @@ class AudioSource : public Component {
   void OnDestroy() override;
 
   static void Describe(ClassBuilder<AudioSource>& c) {
-    c.Field("Clip", &AudioSource::Clip);
-    c.Field("Volume", &AudioSource::Volume);
-    c.Field("Pitch", &AudioSource::Pitch);
-    c.Field("Loop", &AudioSource::Loop);
-    c.Field("Mute", &AudioSource::Mute);
-    c.Field("PlayOnCreate", &AudioSource::PlayOnCreate);
-    c.Operation("Play", &AudioSource::Play);
-    c.Operation("Stop", &AudioSource::Stop);
-    c.Operation("Pause", &AudioSource::Pause);
-    c.Operation("UnPause", &AudioSource::UnPause);
+    SHACKLE_FIELD(c, Clip);
+    SHACKLE_FIELD(c, Volume);
+    SHACKLE_FIELD(c, Pitch);
+    SHACKLE_FIELD(c, Loop);
+    SHACKLE_FIELD(c, Mute);
+    SHACKLE_FIELD(c, PlayOnCreate);
+    SHACKLE_OPERATION(c, Play);
+    SHACKLE_OPERATION(c, Stop);
+    SHACKLE_OPERATION(c, Pause);
+    SHACKLE_OPERATION(c, UnPause);
   }
 
  private:

@@ -9,9 +9,10 @@
 //     ObjectRef Target;
 //     void GettingUp();
 //     static void Describe(ClassBuilder<Police>& c) {
-//       c.Field("Speed", &Police::Speed);
-//       c.Field("Target", &Police::Target);
-//       c.Operation("GettingUp", &Police::GettingUp);
+//       SHACKLE_FIELD(c, Speed);
+//       SHACKLE_FIELD(c, Target);
+//       SHACKLE_OPERATION(c, GettingUp);
+//       c.Operation("ZoomOut", &Police::StartZoomOut);  // a name the data uses that differs from the member
 //     }
 //   };
 //   SHACKLE_COMPONENT(Police)   // in Police.cpp
@@ -112,6 +113,7 @@ class ComponentRegistry {
 template <class T>
 class ClassBuilder {
  public:
+  using Owner = T;
   explicit ClassBuilder(ComponentClass& cls) : cls_(cls) {}
 
   template <class V>
@@ -200,6 +202,13 @@ bool CallOperation(Component& component, std::string_view operation, const Opera
 bool CallOperationOn(SceneObject& object, std::string_view className, std::string_view operation);
 // The same on the first active live object that has such a component; false when none has.
 bool CallOperationOnAny(Engine& engine, std::string_view className, std::string_view operation);
+
+// A field or operation named in data exactly as its member: SHACKLE_FIELD(c, Speed) declares
+// c.Field("Speed", &Owner::Speed) without writing the name twice.
+#define SHACKLE_FIELD(builder, member) \
+  (builder).Field(#member, &std::remove_reference_t<decltype(builder)>::Owner::member)
+#define SHACKLE_OPERATION(builder, member) \
+  (builder).Operation(#member, &std::remove_reference_t<decltype(builder)>::Owner::member)
 
 #define SHACKLE_COMPONENT(Type)                                                    \
   [[maybe_unused]] static const ::shackle::ComponentClass& shackle_registered_##Type = \

@@ -127,9 +127,9 @@ class NavSurface : public Component {
   void OnHidden() override;
 
   static void Describe(ClassBuilder<NavSurface>& c) {
-    c.Field("Walkable", &NavSurface::Walkable);
-    c.Field("Center", &NavSurface::Center);
-    c.Field("Size", &NavSurface::Size);
+    SHACKLE_FIELD(c, Walkable);
+    SHACKLE_FIELD(c, Center);
+    SHACKLE_FIELD(c, Size);
   }
 };
 
@@ -178,14 +178,14 @@ class NavAgent : public Component {
   void OnDestroy() override;
 
   static void Describe(ClassBuilder<NavAgent>& c) {
-    c.Field("Speed", &NavAgent::Speed);
-    c.Field("Acceleration", &NavAgent::Acceleration);
-    c.Field("StoppingDistance", &NavAgent::StoppingDistance);
-    c.Field("AngularSpeed", &NavAgent::AngularSpeed);
-    c.Field("UpdateRotation", &NavAgent::UpdateRotation);
-    c.Operation("Stop", &NavAgent::Stop);
-    c.Operation("Resume", &NavAgent::Resume);
-    c.Operation("ResetPath", &NavAgent::ResetPath);
+    SHACKLE_FIELD(c, Speed);
+    SHACKLE_FIELD(c, Acceleration);
+    SHACKLE_FIELD(c, StoppingDistance);
+    SHACKLE_FIELD(c, AngularSpeed);
+    SHACKLE_FIELD(c, UpdateRotation);
+    SHACKLE_OPERATION(c, Stop);
+    SHACKLE_OPERATION(c, Resume);
+    SHACKLE_OPERATION(c, ResetPath);
   }
 
  private:
@@ -224,8 +224,8 @@ class NavObstacle : public Component {
   void OnDestroy() override;
 
   static void Describe(ClassBuilder<NavObstacle>& c) {
-    c.Field("Center", &NavObstacle::Center);
-    c.Field("Size", &NavObstacle::Size);
+    SHACKLE_FIELD(c, Center);
+    SHACKLE_FIELD(c, Size);
   }
 
  private:

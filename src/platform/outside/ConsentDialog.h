@@ -55,19 +55,19 @@ class ConsentDialog : public Component {
   void OnCreate() override;
 
   static void Describe(ClassBuilder<ConsentDialog>& c) {
-    c.Field("WelcomePage", &ConsentDialog::WelcomePage);
-    c.Field("SettingsPage", &ConsentDialog::SettingsPage);
-    c.Field("AcceptAndPlayButton", &ConsentDialog::AcceptAndPlayButton);
-    c.Field("FirstLaunchPrivacyPolicyAcceptanceToggle", &ConsentDialog::FirstLaunchPrivacyPolicyAcceptanceToggle);
-    c.Field("FirstLaunchAnalyticsAcceptanceToggle", &ConsentDialog::FirstLaunchAnalyticsAcceptanceToggle);
-    c.Field("FirstLaunchTailoredAdsAcceptanceToggle", &ConsentDialog::FirstLaunchTailoredAdsAcceptanceToggle);
-    c.Field("SettingsAnalyticsAcceptanceToggle", &ConsentDialog::SettingsAnalyticsAcceptanceToggle);
-    c.Field("SettingsTailoredAdsAcceptanceToggle", &ConsentDialog::SettingsTailoredAdsAcceptanceToggle);
-    c.Operation("UpdateAcceptAndPlayButton", &ConsentDialog::UpdateAcceptAndPlayButton);
-    c.Operation("SaveAndDismiss", &ConsentDialog::SaveAndDismiss);
-    c.Operation("SaveSettings", &ConsentDialog::SaveSettings);
-    c.Operation("OpenPrivacyPolicy", &ConsentDialog::OpenPrivacyPolicy);
-    c.Operation("OpenUserAgreement", &ConsentDialog::OpenUserAgreement);
+    SHACKLE_FIELD(c, WelcomePage);
+    SHACKLE_FIELD(c, SettingsPage);
+    SHACKLE_FIELD(c, AcceptAndPlayButton);
+    SHACKLE_FIELD(c, FirstLaunchPrivacyPolicyAcceptanceToggle);
+    SHACKLE_FIELD(c, FirstLaunchAnalyticsAcceptanceToggle);
+    SHACKLE_FIELD(c, FirstLaunchTailoredAdsAcceptanceToggle);
+    SHACKLE_FIELD(c, SettingsAnalyticsAcceptanceToggle);
+    SHACKLE_FIELD(c, SettingsTailoredAdsAcceptanceToggle);
+    SHACKLE_OPERATION(c, UpdateAcceptAndPlayButton);
+    SHACKLE_OPERATION(c, SaveAndDismiss);
+    SHACKLE_OPERATION(c, SaveSettings);
+    SHACKLE_OPERATION(c, OpenPrivacyPolicy);
+    SHACKLE_OPERATION(c, OpenUserAgreement);
   }
 
  private:

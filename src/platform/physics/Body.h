@@ -63,12 +63,12 @@ class Body : public Component {
   void OnDestroy() override;
 
   static void Describe(ClassBuilder<Body>& c) {
-    c.Field("Mass", &Body::Mass);
-    c.Field("Drag", &Body::Drag);
-    c.Field("AngularDrag", &Body::AngularDrag);
-    c.Field("Kinematic", &Body::Kinematic);
-    c.Field("UseGravity", &Body::UseGravity);
-    c.Field("Constraints", &Body::Constraints);
+    SHACKLE_FIELD(c, Mass);
+    SHACKLE_FIELD(c, Drag);
+    SHACKLE_FIELD(c, AngularDrag);
+    SHACKLE_FIELD(c, Kinematic);
+    SHACKLE_FIELD(c, UseGravity);
+    SHACKLE_FIELD(c, Constraints);
   }
 
  private:

@@ -13,7 +13,7 @@ class BoxCollider : public Collider {
 
   static void Describe(ClassBuilder<BoxCollider>& c) {
     DescribeCommon(c);
-    c.Field("Size", &BoxCollider::Size);
+    SHACKLE_FIELD(c, Size);
   }
 
  protected:

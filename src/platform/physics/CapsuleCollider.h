@@ -16,9 +16,9 @@ class CapsuleCollider : public Collider {
 
   static void Describe(ClassBuilder<CapsuleCollider>& c) {
     DescribeCommon(c);
-    c.Field("Radius", &CapsuleCollider::Radius);
-    c.Field("Height", &CapsuleCollider::Height);
-    c.Field("Direction", &CapsuleCollider::Direction);
+    SHACKLE_FIELD(c, Radius);
+    SHACKLE_FIELD(c, Height);
+    SHACKLE_FIELD(c, Direction);
   }
 
  protected:

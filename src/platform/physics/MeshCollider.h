@@ -21,8 +21,8 @@ class MeshCollider : public Collider {
 
   static void Describe(ClassBuilder<MeshCollider>& c) {
     DescribeCommon(c);
-    c.Field("Points", &MeshCollider::Points);
-    c.Field("Primitive", &MeshCollider::Primitive);
+    SHACKLE_FIELD(c, Points);
+    SHACKLE_FIELD(c, Primitive);
   }
 
  protected:

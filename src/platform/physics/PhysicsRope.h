@@ -37,15 +37,15 @@ class PhysicsRope : public Component {
   void OnDestroy() override;
 
   static void Describe(ClassBuilder<PhysicsRope>& c) {
-    c.Field("EndA", &PhysicsRope::EndA);
-    c.Field("EndB", &PhysicsRope::EndB);
-    c.Field("AnchorA", &PhysicsRope::AnchorA);
-    c.Field("AnchorB", &PhysicsRope::AnchorB);
-    c.Field("Length", &PhysicsRope::Length);
-    c.Field("Segments", &PhysicsRope::Segments);
-    c.Field("Thickness", &PhysicsRope::Thickness);
-    c.Operation("ReleaseEndA", &PhysicsRope::ReleaseEndA);
-    c.Operation("ReleaseEndB", &PhysicsRope::ReleaseEndB);
+    SHACKLE_FIELD(c, EndA);
+    SHACKLE_FIELD(c, EndB);
+    SHACKLE_FIELD(c, AnchorA);
+    SHACKLE_FIELD(c, AnchorB);
+    SHACKLE_FIELD(c, Length);
+    SHACKLE_FIELD(c, Segments);
+    SHACKLE_FIELD(c, Thickness);
+    SHACKLE_OPERATION(c, ReleaseEndA);
+    SHACKLE_OPERATION(c, ReleaseEndB);
   }
 
  private:

@@ -13,7 +13,7 @@ class SphereCollider : public Collider {
 
   static void Describe(ClassBuilder<SphereCollider>& c) {
     DescribeCommon(c);
-    c.Field("Radius", &SphereCollider::Radius);
+    SHACKLE_FIELD(c, Radius);
   }
 
  protected:

@@ -41,15 +41,15 @@ class Camera : public Component {
   void OnHidden() override;
 
   static void Describe(ClassBuilder<Camera>& c) {
-    c.Field("FieldOfView", &Camera::FieldOfView);
-    c.Field("Near", &Camera::Near);
-    c.Field("Far", &Camera::Far);
-    c.Field("Saturation", &Camera::Saturation);
-    c.Field("DepthOfField", &Camera::DepthOfField);
-    c.Field("FocusDistance", &Camera::FocusDistance);
-    c.Field("FocusRange", &Camera::FocusRange);
-    c.Field("MaxBlur", &Camera::MaxBlur);
-    c.Field("Background", &Camera::Background);
+    SHACKLE_FIELD(c, FieldOfView);
+    SHACKLE_FIELD(c, Near);
+    SHACKLE_FIELD(c, Far);
+    SHACKLE_FIELD(c, Saturation);
+    SHACKLE_FIELD(c, DepthOfField);
+    SHACKLE_FIELD(c, FocusDistance);
+    SHACKLE_FIELD(c, FocusRange);
+    SHACKLE_FIELD(c, MaxBlur);
+    SHACKLE_FIELD(c, Background);
   }
 
   Camera() = default;

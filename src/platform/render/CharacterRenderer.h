@@ -41,8 +41,8 @@ class CharacterRenderer : public Component {
   void OnCreate() override;
 
   static void Describe(ClassBuilder<CharacterRenderer>& c) {
-    c.Field("OutfitParts", &CharacterRenderer::OutfitParts);
-    c.Field("OutfitColors", &CharacterRenderer::OutfitColors);
+    SHACKLE_FIELD(c, OutfitParts);
+    SHACKLE_FIELD(c, OutfitColors);
   }
 
  private:

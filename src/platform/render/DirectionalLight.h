@@ -22,8 +22,8 @@ class DirectionalLight : public Component {
 
   static void Describe(ClassBuilder<DirectionalLight>& c) {
     c.Field("Color", &DirectionalLight::LightColor);
-    c.Field("Intensity", &DirectionalLight::Intensity);
-    c.Field("Ambient", &DirectionalLight::Ambient);
+    SHACKLE_FIELD(c, Intensity);
+    SHACKLE_FIELD(c, Ambient);
   }
 
   DirectionalLight() = default;

@@ -31,7 +31,7 @@ class Highlight : public Component {
 
   static void Describe(ClassBuilder<Highlight>& c) {
     c.Field("Color", &Highlight::OutlineColor);
-    c.Field("Width", &Highlight::Width);
+    SHACKLE_FIELD(c, Width);
   }
 
   Highlight() = default;

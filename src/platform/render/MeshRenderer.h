@@ -49,8 +49,8 @@ class MeshRenderer : public Component {
   static void Describe(ClassBuilder<MeshRenderer>& c) {
     c.Field("Mesh", &MeshRenderer::mesh_);
     c.Field("Color", &MeshRenderer::color_);
-    c.Field("Offset", &MeshRenderer::Offset);
-    c.Field("Size", &MeshRenderer::Size);
+    SHACKLE_FIELD(c, Offset);
+    SHACKLE_FIELD(c, Size);
   }
 
  private:

@@ -45,11 +45,11 @@ class ParticleEffect : public Component {
   void OnDestroy() override;
 
   static void Describe(ClassBuilder<ParticleEffect>& c) {
-    c.Field("Recipe", &ParticleEffect::Recipe);
-    c.Field("PlayOnCreate", &ParticleEffect::PlayOnCreate);
-    c.Field("DestroyWhenFinished", &ParticleEffect::DestroyWhenFinished);
+    SHACKLE_FIELD(c, Recipe);
+    SHACKLE_FIELD(c, PlayOnCreate);
+    SHACKLE_FIELD(c, DestroyWhenFinished);
     c.Operation("Play", &ParticleEffect::PlayOperation);
-    c.Operation("Stop", &ParticleEffect::Stop);
+    SHACKLE_OPERATION(c, Stop);
   }
 
   ParticleEffect() = default;

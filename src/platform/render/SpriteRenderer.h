@@ -26,8 +26,8 @@ class SpriteRenderer : public Component {
   void OnDestroy() override;
 
   static void Describe(ClassBuilder<SpriteRenderer>& c) {
-    c.Field("Size", &SpriteRenderer::Size);
-    c.Field("Offset", &SpriteRenderer::Offset);
+    SHACKLE_FIELD(c, Size);
+    SHACKLE_FIELD(c, Offset);
     c.Field("Color", &SpriteRenderer::color_);
   }
 

@@ -49,11 +49,11 @@ class Button : public Component {
   void OnHidden() override;
 
   static void Describe(ClassBuilder<Button>& c) {
-    c.Field("Interactable", &Button::Interactable);
-    c.Field("Picture", &Button::Picture);
-    c.Field("OnClick", &Button::OnClick);
-    c.Field("PressedTint", &Button::PressedTint);
-    c.Field("DisabledTint", &Button::DisabledTint);
+    SHACKLE_FIELD(c, Interactable);
+    SHACKLE_FIELD(c, Picture);
+    SHACKLE_FIELD(c, OnClick);
+    SHACKLE_FIELD(c, PressedTint);
+    SHACKLE_FIELD(c, DisabledTint);
     c.Operation("Press", &Button::PressOperation);
   }
 

@@ -40,12 +40,12 @@ class Canvas : public Component {
   void OnHidden() override;
 
   static void Describe(ClassBuilder<Canvas>& c) {
-    c.Field("ReferenceWidth", &Canvas::ReferenceWidth);
-    c.Field("ReferenceHeight", &Canvas::ReferenceHeight);
-    c.Field("ScaleMode", &Canvas::ScaleMode);
-    c.Field("Match", &Canvas::Match);
-    c.Field("TargetDisplay", &Canvas::TargetDisplay);
-    c.Field("SortOrder", &Canvas::SortOrder);
+    SHACKLE_FIELD(c, ReferenceWidth);
+    SHACKLE_FIELD(c, ReferenceHeight);
+    SHACKLE_FIELD(c, ScaleMode);
+    SHACKLE_FIELD(c, Match);
+    SHACKLE_FIELD(c, TargetDisplay);
+    SHACKLE_FIELD(c, SortOrder);
   }
 
  private:

@@ -42,12 +42,12 @@ class InputField : public Component {
   void OnLateFrame() override { ShowValue(); }
   static void Describe(ClassBuilder<InputField>& c) {
     c.Field("Text", &InputField::Value);
-    c.Field("Placeholder", &InputField::Placeholder);
-    c.Field("Interactable", &InputField::Interactable);
-    c.Field("CharacterLimit", &InputField::CharacterLimit);
-    c.Field("IntegerOnly", &InputField::IntegerOnly);
-    c.Field("TextView", &InputField::TextView);
-    c.Field("OnEndEdit", &InputField::OnEndEdit);
+    SHACKLE_FIELD(c, Placeholder);
+    SHACKLE_FIELD(c, Interactable);
+    SHACKLE_FIELD(c, CharacterLimit);
+    SHACKLE_FIELD(c, IntegerOnly);
+    SHACKLE_FIELD(c, TextView);
+    SHACKLE_FIELD(c, OnEndEdit);
   }
 
  private:

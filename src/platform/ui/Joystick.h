@@ -43,15 +43,15 @@ class Joystick : public Component {
 
   void OnHidden() override { EndDrag(); }
   static void Describe(ClassBuilder<Joystick>& c) {
-    c.Field("Radius", &Joystick::Radius);
-    c.Field("Floating", &Joystick::Floating);
-    c.Field("RestPosition", &Joystick::RestPosition);
-    c.Field("BaseSize", &Joystick::BaseSize);
-    c.Field("KnobSize", &Joystick::KnobSize);
-    c.Field("BaseSprite", &Joystick::BaseSprite);
-    c.Field("KnobSprite", &Joystick::KnobSprite);
+    SHACKLE_FIELD(c, Radius);
+    SHACKLE_FIELD(c, Floating);
+    SHACKLE_FIELD(c, RestPosition);
+    SHACKLE_FIELD(c, BaseSize);
+    SHACKLE_FIELD(c, KnobSize);
+    SHACKLE_FIELD(c, BaseSprite);
+    SHACKLE_FIELD(c, KnobSprite);
     c.Field("Color", &Joystick::Tint);
-    c.Field("HideWhenIdle", &Joystick::HideWhenIdle);
+    SHACKLE_FIELD(c, HideWhenIdle);
   }
 
  private:

@@ -18,9 +18,9 @@ class Pulse : public Component {
   void OnHidden() override;
   void OnFrame() override;
   static void Describe(ClassBuilder<Pulse>& c) {
-    c.Field("Amplitude", &Pulse::Amplitude);
-    c.Field("Frequency", &Pulse::Frequency);
-    c.Field("UseUnscaledTime", &Pulse::UseUnscaledTime);
+    SHACKLE_FIELD(c, Amplitude);
+    SHACKLE_FIELD(c, Frequency);
+    SHACKLE_FIELD(c, UseUnscaledTime);
   }
 
  private:

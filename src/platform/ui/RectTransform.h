@@ -45,11 +45,11 @@ class RectTransform : public Component {
   void OnCreate() override;
 
   static void Describe(ClassBuilder<RectTransform>& c) {
-    c.Field("AnchorMin", &RectTransform::AnchorMin);
-    c.Field("AnchorMax", &RectTransform::AnchorMax);
-    c.Field("Pivot", &RectTransform::Pivot);
-    c.Field("SizeDelta", &RectTransform::SizeDelta);
-    c.Field("AnchoredPosition", &RectTransform::AnchoredPosition);
+    SHACKLE_FIELD(c, AnchorMin);
+    SHACKLE_FIELD(c, AnchorMax);
+    SHACKLE_FIELD(c, Pivot);
+    SHACKLE_FIELD(c, SizeDelta);
+    SHACKLE_FIELD(c, AnchoredPosition);
   }
 
  private:

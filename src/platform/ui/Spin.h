@@ -15,8 +15,8 @@ class Spin : public Component {
 
   void OnFrame() override;
   static void Describe(ClassBuilder<Spin>& c) {
-    c.Field("DegreesPerSecond", &Spin::DegreesPerSecond);
-    c.Field("UseUnscaledTime", &Spin::UseUnscaledTime);
+    SHACKLE_FIELD(c, DegreesPerSecond);
+    SHACKLE_FIELD(c, UseUnscaledTime);
   }
 };
 

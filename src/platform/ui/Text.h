@@ -37,15 +37,15 @@ class Text : public Component {
 
   static void Describe(ClassBuilder<Text>& c) {
     c.Field("Text", &Text::Content);
-    c.Field("FontSize", &Text::FontSize);
+    SHACKLE_FIELD(c, FontSize);
     c.Field("Color", &Text::Tint);
-    c.Field("Alignment", &Text::Alignment);
-    c.Field("Wrap", &Text::Wrap);
-    c.Field("BestFit", &Text::BestFit);
-    c.Field("MinSize", &Text::MinSize);
-    c.Field("MaxSize", &Text::MaxSize);
-    c.Field("LineSpacing", &Text::LineSpacing);
-    c.Field("RaycastTarget", &Text::RaycastTarget);
+    SHACKLE_FIELD(c, Alignment);
+    SHACKLE_FIELD(c, Wrap);
+    SHACKLE_FIELD(c, BestFit);
+    SHACKLE_FIELD(c, MinSize);
+    SHACKLE_FIELD(c, MaxSize);
+    SHACKLE_FIELD(c, LineSpacing);
+    SHACKLE_FIELD(c, RaycastTarget);
   }
 
  private:

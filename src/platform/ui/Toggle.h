@@ -28,11 +28,11 @@ class Toggle : public Component {
 
   void OnCreate() override { ShowGraphics(); }
   static void Describe(ClassBuilder<Toggle>& c) {
-    c.Field("IsOn", &Toggle::IsOn);
-    c.Field("Interactable", &Toggle::Interactable);
-    c.Field("Graphic", &Toggle::Graphic);
-    c.Field("OffGraphic", &Toggle::OffGraphic);
-    c.Field("OnValueChanged", &Toggle::OnValueChanged);
+    SHACKLE_FIELD(c, IsOn);
+    SHACKLE_FIELD(c, Interactable);
+    SHACKLE_FIELD(c, Graphic);
+    SHACKLE_FIELD(c, OffGraphic);
+    SHACKLE_FIELD(c, OnValueChanged);
     c.Operation("SetIsOn", &Toggle::SetIsOnOperation);
   }
 

@@ -47,9 +47,9 @@ class UiAnimator : public Component {
   void OnFrame() override;
 
   static void Describe(ClassBuilder<UiAnimator>& c) {
-    c.Field("States", &UiAnimator::States);
-    c.Field("DefaultState", &UiAnimator::DefaultState);
-    c.Field("UseUnscaledTime", &UiAnimator::UseUnscaledTime);
+    SHACKLE_FIELD(c, States);
+    SHACKLE_FIELD(c, DefaultState);
+    SHACKLE_FIELD(c, UseUnscaledTime);
     c.Operation("SetTrigger", &UiAnimator::SetTriggerOperation);
   }
 

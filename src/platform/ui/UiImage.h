@@ -38,15 +38,15 @@ class UiImage : public Component {
   void SetFillAmount(float amount) { FillAmount = Clamp01(amount); }
 
   static void Describe(ClassBuilder<UiImage>& c) {
-    c.Field("Sprite", &UiImage::Sprite);
+    SHACKLE_FIELD(c, Sprite);
     c.Field("Color", &UiImage::Tint);
-    c.Field("Type", &UiImage::Type);
+    SHACKLE_FIELD(c, Type);
     c.Field("FillMethod", &UiImage::Method);
     c.Field("FillOrigin", &UiImage::Origin);
     c.Field("FillClockwise", &UiImage::Clockwise);
-    c.Field("FillAmount", &UiImage::FillAmount);
-    c.Field("PreserveAspect", &UiImage::PreserveAspect);
-    c.Field("RaycastTarget", &UiImage::RaycastTarget);
+    SHACKLE_FIELD(c, FillAmount);
+    SHACKLE_FIELD(c, PreserveAspect);
+    SHACKLE_FIELD(c, RaycastTarget);
   }
 };
 

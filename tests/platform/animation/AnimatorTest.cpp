@@ -44,7 +44,7 @@ class Sleeper : public Component {
     ++calls;
     if (rise) Object().GetComponent<Animator>()->SetTrigger("Getting Up");
   }
-  static void Describe(ClassBuilder<Sleeper>& c) { c.Operation("GettingUp", &Sleeper::GettingUp); }
+  static void Describe(ClassBuilder<Sleeper>& c) { SHACKLE_OPERATION(c, GettingUp); }
 };
 SHACKLE_COMPONENT(Sleeper)
 
@@ -53,7 +53,7 @@ class Bystander : public Component {
  public:
   int calls = 0;
   void Other() { ++calls; }
-  static void Describe(ClassBuilder<Bystander>& c) { c.Operation("Other", &Bystander::Other); }
+  static void Describe(ClassBuilder<Bystander>& c) { SHACKLE_OPERATION(c, Other); }
 };
 SHACKLE_COMPONENT(Bystander)
 

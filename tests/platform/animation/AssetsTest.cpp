@@ -106,7 +106,7 @@ class RisingOfficer : public Component {
     ++risen;
     Object().GetComponent<Animator>()->SetTrigger("Getting Up");
   }
-  static void Describe(ClassBuilder<RisingOfficer>& c) { c.Operation("GettingUp", &RisingOfficer::GettingUp); }
+  static void Describe(ClassBuilder<RisingOfficer>& c) { SHACKLE_OPERATION(c, GettingUp); }
 };
 SHACKLE_COMPONENT(RisingOfficer)
 

@@ -166,7 +166,7 @@ class LockOn : public Component {
     for (const Ref<AudioSource>& done : GetEngine().Service<AudioService>().Finished())
       if (done.Get() == AS) finishedAtShot = true;
   }
-  static void Describe(ClassBuilder<LockOn>& c) { c.Operation("ShotRocket", &LockOn::ShotRocket); }
+  static void Describe(ClassBuilder<LockOn>& c) { SHACKLE_OPERATION(c, ShotRocket); }
 };
 
 TEST_F(AudioScene, CallDelayedByTheClipLengthFiresInTheFrameTheClipEnds) {

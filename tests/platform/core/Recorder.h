@@ -28,9 +28,9 @@ class Recorder : public Component {
   void Ping() { Log("Ping"); }
   void Pong() { Log("Pong"); }
   static void Describe(ClassBuilder<Recorder>& c) {
-    c.Field("Label", &Recorder::Label);
-    c.Operation("Ping", &Recorder::Ping);
-    c.Operation("Pong", &Recorder::Pong);
+    SHACKLE_FIELD(c, Label);
+    SHACKLE_OPERATION(c, Ping);
+    SHACKLE_OPERATION(c, Pong);
   }
   void Log(const std::string& hook) { CallLog().push_back(Label + ":" + hook); }
 };

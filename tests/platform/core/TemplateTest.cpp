@@ -15,12 +15,12 @@ class Wiring : public Component {
   std::vector<ObjectRef> AllParts;
   int Speed = 3;
   static void Describe(ClassBuilder<Wiring>& c) {
-    c.Field("Self", &Wiring::Self);
-    c.Field("Baton", &Wiring::Baton);
-    c.Field("Outside", &Wiring::Outside);
-    c.Field("BatonRecorder", &Wiring::BatonRecorder);
-    c.Field("AllParts", &Wiring::AllParts);
-    c.Field("Speed", &Wiring::Speed);
+    SHACKLE_FIELD(c, Self);
+    SHACKLE_FIELD(c, Baton);
+    SHACKLE_FIELD(c, Outside);
+    SHACKLE_FIELD(c, BatonRecorder);
+    SHACKLE_FIELD(c, AllParts);
+    SHACKLE_FIELD(c, Speed);
   }
 };
 

@@ -19,7 +19,9 @@ class Sentry : public Component {
   float Speed = 1.0f;
   ObjectRef Target;
   static void Describe(ClassBuilder<Sentry>& c) {
-    c.Field("Stars", &Sentry::Stars).Field("Speed", &Sentry::Speed).Field("Target", &Sentry::Target);
+    SHACKLE_FIELD(c, Stars);
+    SHACKLE_FIELD(c, Speed);
+    SHACKLE_FIELD(c, Target);
   }
 };
 SHACKLE_COMPONENT(Sentry)

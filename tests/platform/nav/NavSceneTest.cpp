@@ -42,7 +42,7 @@ class Chaser : public Component {
   void OnFrame() override {
     if (SceneObject* target = Target.Get()) Object().GetComponent<NavAgent>()->SetDestination(target->Position());
   }
-  static void Describe(ClassBuilder<Chaser>& c) { c.Field("Target", &Chaser::Target); }
+  static void Describe(ClassBuilder<Chaser>& c) { SHACKLE_FIELD(c, Target); }
 };
 SHACKLE_COMPONENT(Chaser)
 
@@ -477,7 +477,7 @@ class LayoutHub : public Component {
   void OnCreate() override {
     if (SceneObject* layout = Layout.Get()) layout->SetActive(true);
   }
-  static void Describe(ClassBuilder<LayoutHub>& c) { c.Field("Layout", &LayoutHub::Layout); }
+  static void Describe(ClassBuilder<LayoutHub>& c) { SHACKLE_FIELD(c, Layout); }
 };
 SHACKLE_COMPONENT(LayoutHub)
 

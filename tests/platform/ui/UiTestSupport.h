@@ -23,11 +23,11 @@ class CallSink : public Component {
   void Flag(bool on) { Calls.push_back(std::string("Flag(") + (on ? "true" : "false") + ")"); }
   void Name(const std::string& s) { Calls.push_back("Name(" + s + ")"); }
   static void Describe(ClassBuilder<CallSink>& c) {
-    c.Operation("Hit", &CallSink::Hit);
-    c.Operation("Other", &CallSink::Other);
-    c.Operation("Count", &CallSink::Count);
-    c.Operation("Flag", &CallSink::Flag);
-    c.Operation("Name", &CallSink::Name);
+    SHACKLE_OPERATION(c, Hit);
+    SHACKLE_OPERATION(c, Other);
+    SHACKLE_OPERATION(c, Count);
+    SHACKLE_OPERATION(c, Flag);
+    SHACKLE_OPERATION(c, Name);
   }
 };
 
