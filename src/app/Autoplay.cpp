@@ -84,6 +84,8 @@ std::vector<const SceneObject*> SceneView::FindAllNamed(std::string_view prefix)
   return found;
 }
 
+bool SceneView::PrisonerCanMove() const { return PlayerController::CanMove(*engine_); }
+
 const UiService* SceneView::Ui() const { return engine_->FindService<UiService>(); }
 
 Autoplay::Autoplay(Input& input, SceneView view, uint64_t seed, AutoplayTuning tuning)
@@ -116,7 +118,7 @@ void Autoplay::BeforeFrame() {
   const SceneObject* prisonerObject = view_.FindWithTag("Character");
   const Character* prisoner = prisonerObject ? prisonerObject->GetComponent<Character>() : nullptr;
   bool over = !hub || hub->Lose || hub->IsWon() || !prisoner || prisoner->IsWasted || prisoner->Win;
-  if (!over && PlayerController::canMove) {
+  if (!over && view_.PrisonerCanMove()) {
     reviveTapTime_ = -1;
     Play(*prisonerObject);
     return;

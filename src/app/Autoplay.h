@@ -44,6 +44,8 @@ class SceneView {
   // The interface, once the game has made it; null before.
   const UiService* Ui() const;
   double UnscaledTime() const { return engine_->Time().unscaledTime; }
+  // Whether the joystick steers the prisoner now.
+  bool PrisonerCanMove() const;
 
  private:
   const Engine* engine_;

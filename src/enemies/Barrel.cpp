@@ -6,6 +6,7 @@
 #include "enemies/BreakSteps.h"
 #include "enemies/TNTDebris.h"
 #include "level/SavedKeys.h"
+#include "level/faces/CameraCues.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/store/SavedProgress.h"
 
@@ -52,7 +53,7 @@ void Barrel::ShowTNT() {
     engine.Instantiate(FX_Broken, fragment->Position(), fragment->Rotation(), fragment);
   }
 
-  CallOperationOnAny(engine, "MainCamera", "ShowShake");
+  if (auto* camera = engine.FindComponent<CameraCues>()) camera->ShowShake();
   ProgressStore& saved = Saved(engine);
   // Barrels count for the long daily mission only in the first mission set.
   if (saved.GetInt(keys::kLengthOfMissions) == 1)

@@ -64,12 +64,13 @@ void HubHaptic(Engine& engine, const std::string& type) {
 }
 
 void AlertPolice(Engine& engine) {
-  for (SceneObject* officer : engine.FindAllWithTag("Police")) CallOperationOn(*officer, "Police", "ChaseCharacter");
+  for (SceneObject* officer : engine.FindAllWithTag("Police"))
+    if (auto* police = officer->GetComponent<Police>()) police->ChaseCharacter();
 }
 
 void AlertHelicopter(Engine& engine) {
-  if (SceneObject* helicopter = engine.FindWithTag("Helicopter"))
-    CallOperationOn(*helicopter, "Helicopter", "ChaseCharacter");
+  // The helicopter boss (Helicopter, in this folder) comes with the boss levels: its ChaseCharacter is
+  // called here then. Until it exists no scene has one to alert.
 }
 
 void LoosenPiece(SceneObject& piece, float force, Vector3 origin, bool includesHaptic) {

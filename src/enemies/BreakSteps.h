@@ -57,7 +57,6 @@ void LoosenPiece(SceneObject& piece, float force, Vector3 origin, bool includesH
 // ChaseCharacter on every object tagged "Police" / on the helicopter, if there is one.
 void AlertPolice(Engine& engine);
 void AlertHelicopter(Engine& engine);
-// Roles of other folders are reached by class name with CallOperationOn / CallOperationOnAny (core).
 // Haptic of the level hub; nothing when the scene has none.
 void HubHaptic(Engine& engine, const std::string& type);
 

@@ -7,14 +7,13 @@
 #include "level/SavedKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/store/SavedProgress.h"
-#include "player/Character.h"
 
 namespace shackle {
 
 SHACKLE_COMPONENT(Police)
 
-// Roles built above this folder (the camera, the launcher) are reached by class and operation name
-// (CallOperationOn / CallOperationOnAny), so an absent one is simply skipped.
+// The prisoner and the follow camera sit in the folder above this one: they are reached through their
+// faces (PrisonerDuty, CameraCues), and an absent one is simply skipped.
 
 void Police::Describe(ClassBuilder<Police>& c) {
   SHACKLE_FIELD(c, Character);
@@ -151,7 +150,7 @@ void Police::OnFrame() {
       if (AgentRunning()) {
         if (PrisonerInvisible()) {
           auto* prisoner = Prisoner();
-          if (prisoner && prisoner->ModePolice) {
+          if (prisoner && prisoner->WearsDisguise()) {
             if (!Confused) {
               ManageConfused(true);
               Confused = true;
@@ -181,7 +180,7 @@ void Police::OnFrame() {
         if (FlatDistance() >= kDetectedGiveUpDistance || PrisonerInvisible()) {
           Detected = false;
           RandomPoint();
-        } else if (FlatDistance() <= kCatchDistance && !(Prisoner() && Prisoner()->ActiveTornado)) {
+        } else if (FlatDistance() <= kCatchDistance && !(Prisoner() && Prisoner()->InTornado())) {
           Wasted();
           StopSearch = true;
           Detected = false;
@@ -261,7 +260,7 @@ void Police::DetectedPoint() {
 void Police::Wasted() {
   auto* prisoner = Prisoner();
   // Two officers reaching the prisoner in one frame make one loss.
-  if (!prisoner || prisoner->IsWasted || prisoner->Win) return;
+  if (!prisoner || prisoner->IsCaught() || prisoner->HasEscaped()) return;
   StopAllRoutines();
   Dive = false;
   StopPoliceDive = false;
@@ -278,7 +277,7 @@ void Police::Wasted() {
     // The diver puts the prisoner in the cage without the baton.
     Celebration();
     if (AS && ClipSwat_Hit) AS->PlayOneShot(ClipSwat_Hit);
-    prisoner->YouLose(false, true);
+    prisoner->Catch(false, true);
     return;
   }
   SetTrigger("Matraque");
@@ -290,7 +289,7 @@ void Police::Wasted() {
   }
   Invoke("Celebration", kCelebrationDelay);
   // Caught with the electric baton: the prisoner flashes before he lies down.
-  prisoner->YouLose(true, false);
+  prisoner->Catch(true, false);
 }
 
 void Police::ShowClipElectricity() {
@@ -318,7 +317,7 @@ void Police::ManageConfused(bool Active) {
     if (Types == Type::Boss_Trawl) ShowLauncher(false);
     SetTrigger("Confused");
     Show(ExclamationMark, true);
-    CameraCall("ZoomIn");
+    if (CameraCues* camera = Camera()) camera->StartZoomIn();
     SetSpeed(0.0f);
     StartRoutine(DisabledConfused(kConfusedSeconds));
   } else {
@@ -374,9 +373,9 @@ void Police::Death(SceneObject* PointExplosion) {
   if (auto* body = Object().GetComponent<Body>()) {
     body->Kinematic = false;
     auto* prisoner = Prisoner();
-    if (prisoner && prisoner->ModeCyclops) {
+    if (prisoner && prisoner->HasCyclops()) {
       body->AddExplosionForce(500.0f, Object().Position(), 0.0f);
-      body->AddForce(prisoner->Object().Forward() * 10.0f, ForceMode::Impulse);
+      body->AddForce(Character->Forward() * 10.0f, ForceMode::Impulse);
     } else {
       Vector3 from = PointExplosion ? PointExplosion->Position() : Object().Position();
       body->AddExplosionForce(75.0f, from, 0.0f);
@@ -494,18 +493,16 @@ void Police::BossHitAbsorbed() {}
 
 // ---- Helpers --------------------------------------------------------------------------------------
 
-shackle::Character* Police::Prisoner() const {
-  return Character ? Character->GetComponent<shackle::Character>() : nullptr;
-}
+PrisonerDuty* Police::Prisoner() const { return Character ? Character->GetComponent<PrisonerDuty>() : nullptr; }
 
 bool Police::PrisonerWasted() const {
   auto* prisoner = Prisoner();
-  return prisoner && prisoner->IsWasted;
+  return prisoner && prisoner->IsCaught();
 }
 
 bool Police::PrisonerInvisible() const {
   auto* prisoner = Prisoner();
-  return prisoner && prisoner->InvisibleFromPolice;
+  return prisoner && prisoner->IsHiddenFromPolice();
 }
 
 bool Police::LevelLost() const { return MG && MG->Lose; }
@@ -522,7 +519,7 @@ Vector3 Police::FlatPrisonerPoint() const {
 float Police::FlatDistance() const { return Distance(Object().Position(), FlatPrisonerPoint()); }
 
 void Police::StartRunning() {
-  CameraCall("ZoomOut");  // the view widens while anyone runs after the prisoner
+  if (CameraCues* camera = Camera()) camera->StartZoomOut();  // the view widens while anyone runs after him
   SetPose(false, true);
   if (Types == Type::Boss_Trawl) {
     ShowLauncher(true);
@@ -544,8 +541,9 @@ void Police::SetTrigger(const char* trigger) {
 
 void Police::ShowLauncher(bool shown) { Show(RPG, shown); }
 
-void Police::LauncherTo(const char* handPosition) {
-  if (RPG) CallOperationOn(*RPG, "RPG", handPosition);
+void Police::LauncherTo(const char* /*handPosition*/) {
+  // The launcher role (RPG, with its hand positions RPG_Walking, RPG_Running and RPG_Shot) comes with the
+  // net shooter, in this folder; until then the launcher object is only shown and hidden.
 }
 
 void Police::SetColliders(const std::vector<Ref<Collider>>& colliders, bool on) {
@@ -573,8 +571,6 @@ void Police::Show(const ObjectRef& object, bool shown) {
   if (object) object->SetActive(shown);
 }
 
-void Police::CameraCall(const char* operation) {
-  CallOperationOnAny(GetEngine(), "MainCamera", operation);
-}
+CameraCues* Police::Camera() const { return GetEngine().FindComponent<CameraCues>(); }
 
 }  // namespace shackle

@@ -19,12 +19,14 @@
 #include "platform/nav/NavService.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
-#include "level/OfficerDuty.h"
+#include "level/faces/CameraCues.h"
+#include "level/faces/OfficerDuty.h"
+#include "level/faces/PrisonerDuty.h"
 
 namespace shackle {
 
-class Character;
 class MainGame;
+class PrisonerDuty;
 
 // The hub reaches officers through OfficerDuty, since it may not include this folder.
 class Police : public Component, public OfficerDuty {
@@ -169,7 +171,7 @@ class Police : public Component, public OfficerDuty {
   void BossHitAbsorbed();
 
   // ---- Helpers ----
-  shackle::Character* Prisoner() const;
+  PrisonerDuty* Prisoner() const;
   bool PrisonerWasted() const;
   bool PrisonerInvisible() const;
   bool LevelLost() const;
@@ -191,7 +193,8 @@ class Police : public Component, public OfficerDuty {
   bool AgentRunning() const;  // present, on and not stopped
   void SetDestination(Vector3 destination);
   static void Show(const ObjectRef& object, bool shown);
-  void CameraCall(const char* operation);
+  // The follow camera's face; null in a scene without one.
+  CameraCues* Camera() const;
 };
 
 }  // namespace shackle

@@ -7,12 +7,13 @@
 #include "enemies/ExplosionForce.h"
 #include "enemies/Prisonnier.h"
 #include "enemies/WayPoint.h"
+#include "level/faces/GetawayCar.h"
+#include "level/faces/PrisonerDuty.h"
 #include "platform/nav/NavService.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/Highlight.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/RenderComponents.h"
-#include "player/Vehicle.h"
 
 namespace shackle {
 
@@ -46,24 +47,25 @@ void Prison::Open() {
   Invoke("GoEscape", kEscapeDelay);
   // The car and the prisoner may have been spawned after this prison started.
   if (!Character) Character = GetEngine().FindWithTag("Character");
+  PrisonerDuty* player = Character ? Character->GetComponent<PrisonerDuty>() : nullptr;
   for (const ObjectRef& prisoner : Prisonnier) {
     if (!prisoner) continue;
     if (auto* highlight = prisoner->GetComponent<Highlight>()) GetEngine().Destroy(highlight);
     if (auto* role = prisoner->GetComponent<shackle::Prisonnier>()) role->OutOfPrison = true;
-    if (Character) CallOperationOn(*Character, "Character", "GoToVehicle");
+    if (player) player->GoToVehicle();
   }
   for (const ObjectRef& cage : Cage)
     if (cage)
       if (auto* bars = cage->GetComponent<shackle::Cage>()) bars->DownCage();
-  if (Character) CallOperationOn(*Character, "Character", "SoundEscape");
+  if (player) player->SoundEscape();
   IsOpen = true;
 }
 
 void Prison::GoEscape() {
   if (!Vehicle) Vehicle = GetEngine().FindWithTag("Vehicle");
-  const shackle::Vehicle* car = Vehicle ? Vehicle->GetComponent<shackle::Vehicle>() : nullptr;
-  if (!car || !car->PointVehicle) return;
-  const Vector3 beside = car->PointVehicle->Position();
+  const GetawayCar* car = Vehicle ? Vehicle->GetComponent<GetawayCar>() : nullptr;
+  Vector3 beside;
+  if (!car || !car->BoardingPoint(beside)) return;
   for (const ObjectRef& prisoner : Prisonnier)
     if (prisoner)
       if (auto* role = prisoner->GetComponent<shackle::Prisonnier>()) role->GoToVehicle(beside);

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "level/PrisonDuty.h"
+#include "level/faces/PrisonDuty.h"
 #include "platform/core/Core.h"
 
 namespace shackle {

@@ -3,8 +3,8 @@
 
 #include "enemies/BreakSteps.h"
 #include "level/MainGame.h"
+#include "level/faces/GetawayCar.h"
 #include "platform/render/Highlight.h"
-#include "player/Vehicle.h"
 
 namespace shackle {
 
@@ -25,9 +25,7 @@ void Prisonnier::Describe(ClassBuilder<Prisonnier>& c) {
 }
 
 namespace {
-shackle::Vehicle* CarOf(const ObjectRef& vehicle) {
-  return vehicle ? vehicle->GetComponent<shackle::Vehicle>() : nullptr;
-}
+GetawayCar* CarOf(const ObjectRef& vehicle) { return vehicle ? vehicle->GetComponent<GetawayCar>() : nullptr; }
 }  // namespace
 
 void Prisonnier::OnCreate() {
@@ -52,24 +50,18 @@ void Prisonnier::OnFrame() {
   SceneObject& self = Object();
   // The car is spawned by the level hub, possibly after this prisoner was created.
   if (!Vehicle) Vehicle = GetEngine().FindWithTag("Vehicle");
-  shackle::Vehicle* car = CarOf(Vehicle);
+  GetawayCar* car = CarOf(Vehicle);
   const Vector3 here = self.Position();
 
   if (RunningToVehicle && NMA && NMA->IsActiveAndEnabled())
     NMA->SetDestination({PointVehicle.x, here.y, PointVehicle.z});
 
-  if (ClimbStairs && car && car->PointStairs) {
-    const Vector3 stairs = car->PointStairs->Position();
+  Vector3 stairs;
+  if (ClimbStairs && car && car->FootOfStairs(stairs)) {
     self.SetPosition(MoveTowards(here, stairs, kStairsSpeed * DeltaTime()));
     if (Distance(self.Position(), stairs) <= kStairsReach) {
-      for (ObjectRef& seat : car->PointSitting) {
-        if (!seat) continue;
-        PointSetting = seat->Position();
-        AnglePointSitting = seat->EulerAngles();
+      if (car->ClaimSeat(PointSetting, AnglePointSitting))
         self.LookAt({PointSetting.x, self.Position().y, PointSetting.z});
-        seat = ObjectRef();  // claimed: the next runner takes the next seat
-        break;
-      }
       ClimbStairs = false;
       GoToSitting = true;
     }
@@ -83,7 +75,7 @@ void Prisonnier::OnFrame() {
       self.SetEulerAngles(AnglePointSitting);
       if (Vehicle) {
         self.SetParent(Vehicle.Get());
-        CallOperationOn(*Vehicle, "Vehicle", "GoEscape");  // one runner seated
+        if (car) car->RunnerSeated();
       }
       if (AM) AM->SetBool("Sitting", true);
       GoToSitting = false;
@@ -95,10 +87,9 @@ void Prisonnier::OnTriggerEnter(const TriggerEvent& trigger) {
   if (!RunningToVehicle || !trigger.other || !trigger.other->CompareTag("Stairs")) return;
   if (NMA) NMA->SetEnabled(false);
   ClimbStairs = true;
-  if (shackle::Vehicle* car = CarOf(Vehicle); car && car->PointStairs) {
-    const Vector3 stairs = car->PointStairs->Position();
+  Vector3 stairs;
+  if (GetawayCar* car = CarOf(Vehicle); car && car->FootOfStairs(stairs))
     Object().LookAt({stairs.x, Object().Position().y, stairs.z});
-  }
   RunningToVehicle = false;
 }
 

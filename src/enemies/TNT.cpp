@@ -4,9 +4,9 @@
 #include "enemies/BreakSteps.h"
 #include "enemies/Police.h"
 #include "level/MainGame.h"
+#include "level/faces/PrisonerDuty.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/store/SavedProgress.h"
-#include "player/Character.h"
 
 namespace shackle {
 
@@ -104,8 +104,7 @@ void TNT::Effect() {
       KnockOut(*object, &blast, TemplateRef(), hit.origin);
       // A prisoner hidden by a power is revealed by the bang; the police disguise still holds.
       if (Character)
-        if (auto* prisoner = Character->GetComponent<shackle::Character>())
-          if (prisoner->InvisibleFromPolice && !prisoner->ModePolice) prisoner->InvisibleFromPolice = false;
+        if (auto* prisoner = Character->GetComponent<PrisonerDuty>()) prisoner->RevealedByBlast();
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "level/faces/PrisonMarkers.h"
 #include "platform/core/Core.h"
 #include "platform/ui/UiImage.h"
 
@@ -12,7 +13,7 @@ namespace shackle {
 
 class MainGame;
 
-class WayPoint : public Component {
+class WayPoint : public Component, public PrisonMarkers {
  public:
   // A prisoner nearer than this in front of the camera (or behind it) is marked on the bottom edge.
   static constexpr float kMinDepth = 4.0f;
@@ -34,7 +35,7 @@ class WayPoint : public Component {
   // Registers one prisoner for a marker (the argument is a prisoner standing for its prison).
   void Search(SceneObject* Prison);
   // Creates the markers and starts updating them; calling it again starts new lists.
-  void ManageWayPoint();
+  void ManageWayPoint() override;
 
   void OnCreate() override;
   void OnStart() override;

@@ -8,9 +8,12 @@
 
 #include "level/Clock.h"
 #include "level/DVR.h"
-#include "level/MissionTargets.h"
-#include "level/OfficerDuty.h"
-#include "level/PrisonDuty.h"
+#include "level/faces/CameraCues.h"
+#include "level/faces/MissionTargets.h"
+#include "level/faces/OfficerDuty.h"
+#include "level/faces/PrisonDuty.h"
+#include "level/faces/PrisonMarkers.h"
+#include "level/faces/PrisonerDuty.h"
 #include "level/SavedKeys.h"
 #include "level/TestBuild.h"
 #include "level/TimerAds.h"
@@ -20,7 +23,6 @@
 #include "platform/outside/OutsideService.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/RectTransform.h"
-#include "player/Character.h"
 #include "services/GAEvent.h"
 #include "services/TQAudioManager.h"
 #include "services/UIFloatText.h"  // complete before TQManager.h: its field table needs the type
@@ -39,37 +41,15 @@ void Show(const ObjectRef& object, bool shown) {
 
 bool Visible(const ObjectRef& object) { return object && object->ActiveInHierarchy(); }
 
-// Roles built in other folders (the camera, the marker manager) are reached by their class name and
-// operation names (CallOperationOn / CallOperationOnAny), so the hub does not depend on folders above
-// it; an absent role is skipped.
+// Roles built in the folders above the hub's (officers, prisons, the prisoner, the camera, the markers,
+// the screens) are reached through the faces in level/faces; an absent role is skipped.
 
 // The officer face of an object tagged "Police"; null when the object has none.
-OfficerDuty* DutyOf(const ObjectRef& officer) {
-  if (!officer) return nullptr;
-  for (const auto& component : officer->Components())
-    if (auto* duty = dynamic_cast<OfficerDuty*>(component.get())) return duty;
-  return nullptr;
-}
+OfficerDuty* DutyOf(const ObjectRef& officer) { return officer ? officer->GetComponent<OfficerDuty>() : nullptr; }
 
 // The daily-missions screen's targets on the missions panel (or inside it); null without the screen.
 const MissionTargets* MissionTargetsOf(const ObjectRef& panel) {
-  if (!panel) return nullptr;
-  std::vector<const SceneObject*> pending{panel.Get()};
-  while (!pending.empty()) {
-    const SceneObject* object = pending.back();
-    pending.pop_back();
-    for (const auto& component : object->Components())
-      if (auto* targets = dynamic_cast<const MissionTargets*>(component.get())) return targets;
-    for (const SceneObject* child : object->Children()) pending.push_back(child);
-  }
-  return nullptr;
-}
-
-// The prison face of a wall's parent; null when the parent is no prison.
-PrisonDuty* PrisonOf(SceneObject& object) {
-  for (const auto& component : object.Components())
-    if (auto* prison = dynamic_cast<PrisonDuty*>(component.get())) return prison;
-  return nullptr;
+  return panel ? panel->GetComponentInChildren<MissionTargets>(true) : nullptr;
 }
 
 Tq::TjManager& Stats(Engine& engine) { return engine.Service<OutsideService>().Services().TqStats(); }
@@ -497,7 +477,7 @@ void MainGame::OnFrame() {
         if (OfficerDuty* duty = DutyOf(AllPolice[i]); duty && duty->IsPursuing()) return;
         if (i + 1 == AllPolice.size()) {
           DisabledSiren();
-          CallOperationOnAny(engine, "MainCamera", "ZoomIn");
+          if (auto* camera = engine.FindComponent<CameraCues>()) camera->StartZoomIn();
         }
       }
     }
@@ -512,7 +492,7 @@ void MainGame::OnFrame() {
 void MainGame::Revive() {
   Lose = false;
   if (Character)
-    if (auto* prisoner = Character->GetComponent<shackle::Character>()) prisoner->Revived();
+    if (auto* prisoner = Character->GetComponent<PrisonerDuty>()) prisoner->Revived();
   RefillPolice();
   for (const ObjectRef& officer : AllPolice)
     if (OfficerDuty* duty = DutyOf(officer); duty && !duty->IsOutOfAction()) duty->ResetAfterRevive();
@@ -545,7 +525,9 @@ void MainGame::PlayGame_ChooseEquipment() {
   Invoke("ManageWayPoint", 1.0);
 }
 
-void MainGame::ManageWayPoint() { CallOperationOnAny(GetEngine(), "WayPoint", "ManageWayPoint"); }
+void MainGame::ManageWayPoint() {
+  if (auto* markers = GetEngine().FindComponent<PrisonMarkers>()) markers->ManageWayPoint();
+}
 
 void MainGame::EnabledSiren() {
   ShowSiren = true;
@@ -701,7 +683,7 @@ Routine MainGame::ShowLose(bool Revived) {
     StartRoutine(DisabledRevived());
   } else {
     PlayOnce(ClipWastedGTA);
-    CallOperationOnAny(engine, "MainCamera", "Wasted");
+    if (auto* camera = engine.FindComponent<CameraCues>()) camera->Wasted();
     Show(LevelFailed, true);
     Stats(engine).FailLevel(LevelStatsName(ProgressLevel()), "");
   }
@@ -716,7 +698,7 @@ Routine MainGame::DisabledRevived() {
   Show(PanelSkipLevel, false);
   Show(LevelFailed, true);
   Stats(engine).FailLevel(LevelStatsName(ProgressLevel()), "");
-  CallOperationOnAny(engine, "MainCamera", "Wasted");
+  if (auto* camera = engine.FindComponent<CameraCues>()) camera->Wasted();
   GAEvent::ProgressionFail(engine, GAEvent::LevelName(ProgressLevel(), false));
 }
 
@@ -750,7 +732,7 @@ void MainGame::NoThanks() {
   Show(PanelSkipLevel, false);
   Show(LevelFailed, true);
   Stats(engine).FailLevel(LevelStatsName(ProgressLevel()), "");
-  CallOperationOnAny(engine, "MainCamera", "Wasted");
+  if (auto* camera = engine.FindComponent<CameraCues>()) camera->Wasted();
   GAEvent::ProgressionFail(engine, GAEvent::LevelName(ProgressLevel(), false));
   GAEvent::Design(engine, eventName);
   StopAllRoutines();
@@ -868,7 +850,7 @@ void MainGame::ManageExploadAllPrison() {
   std::vector<PrisonDuty*> prisons;
   for (SceneObject* wall : engine.FindAllWithTag("Bricks")) {
     SceneObject* parent = wall->Parent();
-    PrisonDuty* prison = parent ? PrisonOf(*parent) : nullptr;
+    PrisonDuty* prison = parent ? parent->GetComponent<PrisonDuty>() : nullptr;
     if (prison && !prison->IsOpened() && std::find(prisons.begin(), prisons.end(), prison) == prisons.end())
       prisons.push_back(prison);
   }
@@ -882,7 +864,7 @@ void MainGame::ManageExploadAllPrison() {
       for (const ObjectRef& officer : AllPolice)
         if (OfficerDuty* duty = DutyOf(officer)) duty->Alert();
     }
-  CallOperationOnAny(engine, "MainCamera", "ShowShake");
+  if (auto* camera = engine.FindComponent<CameraCues>()) camera->ShowShake();
 }
 
 }  // namespace shackle

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "player/PrisonerHub.h"
+#include "level/faces/PrisonerHub.h"
 #include "platform/audio/AudioService.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
@@ -20,9 +20,11 @@
 
 namespace shackle {
 
+class PrisonerDuty;
+
 class MainGame : public Component, public PrisonerHub {
  public:
-  // What the prisoner asks of the hub (PrisonerHub).
+  // What the prisoner asks of the hub (PrisonerHub); the rest of that face is among the calls below.
   bool LevelStarted() const override { return StartGame; }
   bool LevelLost() const override { return Lose; }
 
@@ -116,13 +118,14 @@ class MainGame : public Component, public PrisonerHub {
   static MainGame* Find(Engine& engine);
 
   // ---- Called by other roles ----
-  void PlayGame();
+  void PlayGame() override;
   void PlayGame_ChooseEquipment();
-  void YouLose();
+  void YouLose() override;
   void YouWin();
-  void EnabledSiren();
+  void EnabledSiren() override;
   void DisabledSiren();
-  void Haptic(const std::string& Type);
+  void Haptic(const std::string& Type) override;
+  void CountPickedUpMoney() override { CountMoney = true; }
   void ManageMoney(bool Counter);
   void ManageBossFight();
   void ManageBossIcon();
@@ -204,6 +207,8 @@ class MainGame : public Component, public PrisonerHub {
   // Creates a rope template at Euler (0, 90, 0), placed from its rope's offset beside the prisoner.
   SceneObject* CreateRope(const TemplateRef& rope);
   void ScaleBall(SceneObject& ball);
+  // The spawned prisoner's face; null before he exists.
+  PrisonerDuty* Prisoner() const;
   void PlayOnce(const AudioClipRef& clip);
   int ProgressLevel() const;
   void LoadWorldScene();

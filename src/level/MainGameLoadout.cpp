@@ -3,13 +3,10 @@
 // balls, or none for the tornado and the laser) and the movement and attack modifiers.
 #include "level/MainGame.h"
 #include "level/SavedKeys.h"
+#include "level/faces/LoadoutPiece.h"
+#include "level/faces/PrisonerDuty.h"
 #include "platform/core/Engine.h"
 #include "platform/store/SavedProgress.h"
-#include "player/Bomb.h"
-#include "player/Character.h"
-#include "player/PlayerController.h"
-#include "player/Rope.h"
-#include "player/Vehicle.h"
 
 namespace shackle {
 
@@ -24,26 +21,32 @@ TemplateRef Pick(const std::vector<TemplateRef>& list, Engine& engine, const cha
 
 bool IsOn(Engine& engine, const char* key) { return Saved(engine).GetInt(key) == 1; }
 
+// Places a created piece where its role says it starts.
+void PlaceAtStart(SceneObject& piece) {
+  if (auto* role = piece.GetComponent<LoadoutPiece>()) {
+    piece.SetPosition(role->StartPosition());
+    piece.SetLocalEulerAngles(role->StartAngles());
+  }
+}
+
 }  // namespace
+
+PrisonerDuty* MainGame::Prisoner() const { return Character ? Character->GetComponent<PrisonerDuty>() : nullptr; }
 
 void MainGame::ManageCharacters() {
   TemplateRef outfit = Pick(AllCharacters, GetEngine(), keys::kClothes);
   if (!outfit) return;
-  auto* role = outfit.root->GetComponent<shackle::Character>();
-  Vector3 position = role ? role->OriginalPosition : Vector3{};
+  auto* role = outfit.root->GetComponent<LoadoutPiece>();
+  Vector3 position = role ? role->StartPosition() : Vector3{};
   SceneObject* prisoner = GetEngine().Instantiate(outfit, position, Quaternion::Identity());
   if (!prisoner) return;
-  if (role) prisoner->SetLocalEulerAngles(role->OriginalRotation);
+  if (role) prisoner->SetLocalEulerAngles(role->StartAngles());
   Character = prisoner;
 }
 
 void MainGame::ManageCars() {
   SceneObject* car = GetEngine().Instantiate(Pick(AllCars, GetEngine(), keys::kCars), {}, Quaternion::Identity());
-  if (!car) return;
-  if (auto* role = car->GetComponent<Vehicle>()) {
-    car->SetPosition(role->OriginalPosition);
-    car->SetLocalEulerAngles(role->OriginalRotation);
-  }
+  if (car) PlaceAtStart(*car);
 }
 
 void MainGame::ManagePowers() {
@@ -63,11 +66,7 @@ void MainGame::ManagePowers() {
 
 SceneObject* MainGame::CreateBall() {
   SceneObject* ball = GetEngine().Instantiate(Pick(AllBalls, GetEngine(), keys::kBalls), {}, Quaternion::Identity());
-  if (!ball) return nullptr;
-  if (auto* role = ball->GetComponent<Bomb>()) {
-    ball->SetPosition(role->OriginalPosition);
-    ball->SetLocalEulerAngles(role->OriginalRotation);
-  }
+  if (ball) PlaceAtStart(*ball);
   return ball;
 }
 
@@ -75,9 +74,9 @@ SceneObject* MainGame::CreateRope(const TemplateRef& rope) {
   if (!rope) return nullptr;
   SceneObject* created = GetEngine().Instantiate(rope, rope.root->LocalPosition(), Quaternion::Euler(0, 90, 0));
   if (!created) return nullptr;
-  Rope* role = created->ChildCount() > 0 ? created->GetComponentInChildren<Rope>(true) : nullptr;
+  LoadoutPiece* role = created->ChildCount() > 0 ? created->GetComponentInChildren<LoadoutPiece>(true) : nullptr;
   if (role && Character) {
-    Vector3 o = role->OffSetPosition;
+    Vector3 o = role->OffsetFromPrisoner();
     Vector3 prisoner = Character->Position();
     created->SetPosition({prisoner.x + o.x, o.y, prisoner.z - o.z});
   }
@@ -99,16 +98,15 @@ void MainGame::ManageNormalChain() {
 void MainGame::ManageLongRope() {
   SceneObject* ball = GetEngine().Instantiate(Pick(AllBalls, GetEngine(), keys::kBalls), {}, Quaternion::Identity());
   if (ball) {
-    if (auto* role = ball->GetComponent<Bomb>()) {
-      Vector3 o = role->OffSetPosition;
+    if (auto* role = ball->GetComponent<LoadoutPiece>()) {
+      Vector3 o = role->OffsetFromPrisoner();
       Vector3 prisoner = Character ? Character->Position() : Vector3{};
       ball->SetPosition({prisoner.x - o.x, o.y, prisoner.z - o.z});
-      ball->SetLocalEulerAngles(role->OriginalRotation);
+      ball->SetLocalEulerAngles(role->StartAngles());
     }
   }
   CreateRope(LongRopeTemplate);
-  if (Character)
-    if (auto* controller = Character->GetComponent<PlayerController>()) controller->moveSpeed = 600.0f;
+  if (PrisonerDuty* prisoner = Prisoner()) prisoner->SetRunSpeed(600.0f);
   LongRope = true;
   if (ball) ScaleBall(*ball);
 }
@@ -119,40 +117,30 @@ void MainGame::ManageTwoBalls() {
 }
 
 void MainGame::ManageTornado() {
-  if (!Character) return;
-  if (auto* controller = Character->GetComponent<PlayerController>()) controller->moveSpeed = 600.0f;
-  if (auto* prisoner = Character->GetComponent<shackle::Character>()) prisoner->ModeTornado = true;
+  if (PrisonerDuty* prisoner = Prisoner()) {
+    prisoner->SetRunSpeed(600.0f);
+    prisoner->EquipTornado();
+  }
 }
 
 void MainGame::ManageCyclops() {
-  if (!Character) return;
-  if (auto* prisoner = Character->GetComponent<shackle::Character>()) prisoner->ModeCyclops = true;
+  if (PrisonerDuty* prisoner = Prisoner()) prisoner->EquipCyclops();
 }
 
 void MainGame::ManageSpeedUP() {
-  if (!Character) return;
-  if (auto* controller = Character->GetComponent<PlayerController>()) controller->moveSpeed = 700.0f;
+  if (PrisonerDuty* prisoner = Prisoner()) prisoner->SetRunSpeed(700.0f);
 }
 
 void MainGame::ManageHideUP() {
-  if (!Character) return;
-  if (auto* prisoner = Character->GetComponent<shackle::Character>()) prisoner->ModePolice = true;
+  if (PrisonerDuty* prisoner = Prisoner()) prisoner->EquipDisguise();
 }
 
 void MainGame::ManageModeShuriken() {
-  if (!Character) return;
-  if (auto* prisoner = Character->GetComponent<shackle::Character>()) {
-    prisoner->ModeAttackPolice = true;
-    prisoner->TypeOfAttack = 0;
-  }
+  if (PrisonerDuty* prisoner = Prisoner()) prisoner->EquipAttack(0);
 }
 
 void MainGame::ManageModeRicochetPenetrate() {
-  if (!Character) return;
-  if (auto* prisoner = Character->GetComponent<shackle::Character>()) {
-    prisoner->ModeAttackPolice = true;
-    prisoner->TypeOfAttack = 1;
-  }
+  if (PrisonerDuty* prisoner = Prisoner()) prisoner->EquipAttack(1);
 }
 
 void MainGame::ManageBalls() { CreateBall(); }
@@ -163,7 +151,7 @@ void MainGame::ManageExtraBoulder() {
       SceneObject* rope = GetEngine().Instantiate(ChainRopeTemplate, ChainRopeTemplate.root->LocalPosition(),
                                                   Quaternion::Euler(0, 90, 0));
       if (rope && rope->ChildCount() > 0)
-        if (auto* role = rope->Child(0)->GetComponent<Rope>()) role->LengthBall = i;
+        if (auto* role = rope->Child(0)->GetComponent<LoadoutPiece>()) role->HoldBall(i);
     }
     CreateBall();
   }

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "level/faces/LoadoutPiece.h"
 #include "platform/audio/AudioService.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
@@ -16,7 +17,7 @@ namespace shackle {
 
 class MainGame;
 
-class Bomb : public Component {
+class Bomb : public Component, public LoadoutPiece {
  public:
   // An officer is struck only by a ball moving at least this fast (a cage's threshold is the break
   // steps' kCageRingSpeed).
@@ -42,6 +43,11 @@ class Bomb : public Component {
   Ref<AudioSource> AS;
   AudioClipRef ClipWalls, ClipCage;
   Ref<MainGame> MG;
+
+  // Where the loadout places the ball (LoadoutPiece).
+  Vector3 StartPosition() const override { return OriginalPosition; }
+  Vector3 StartAngles() const override { return OriginalRotation; }
+  Vector3 OffsetFromPrisoner() const override { return OffSetPosition; }
 
   // Lets this ball's end of the rope go: the end piece becomes a loose body of its own.
   void UnConnectRope();

@@ -9,7 +9,9 @@
 #include "platform/store/SavedProgress.h"
 #include "player/Bomb.h"
 #include "player/PlayerController.h"
-#include "player/PrisonerHub.h"
+#include "enemies/Police.h"
+#include "level/faces/PrisonerHub.h"
+#include "player/MainCamera.h"
 #include "player/Vehicle.h"
 
 namespace shackle {
@@ -112,7 +114,7 @@ void Character::OnCreate() {
   PC = self.GetComponent<PlayerController>();
   Bomb = Refs(engine.FindAllWithTag("Bomb"));
   Boss_Helicopter = engine.FindWithTag("Helicopter");
-  MG = hub::Find(engine);
+  MG = engine.FindWithTag("MainGame");
   Vehicle = engine.FindWithTag("Vehicle");
   AllPolice = Refs(engine.FindAllWithTag("Police"));
   AllPrisonnier = Refs(engine.FindAllWithTag("Prisonnier"));
@@ -125,8 +127,18 @@ void Character::OnCreate() {
   }
 }
 
+PrisonerHub* Character::Hub() {
+  if (!MG) MG = GetEngine().FindWithTag("MainGame");
+  return MG ? MG->GetComponent<PrisonerHub>() : nullptr;
+}
+
+void Character::SetRunSpeed(float speed) {
+  if (!PC) PC = Object().GetComponent<PlayerController>();
+  if (PC) PC->moveSpeed = speed;
+}
+
 bool Character::LevelRunning() const {
-  PrisonerHub* state = hub::State(MG.Get());
+  const PrisonerHub* state = MG ? MG->GetComponent<PrisonerHub>() : nullptr;
   bool started = state ? state->LevelStarted() : (PC && PC->LevelStarted());
   bool lost = state ? state->LevelLost() : IsWasted;
   return started && !lost;
@@ -134,7 +146,7 @@ bool Character::LevelRunning() const {
 
 void Character::OnFrame() {
   Engine& engine = GetEngine();
-  if (!MG) MG = hub::Find(engine);
+  if (!MG) MG = engine.FindWithTag("MainGame");
   // The controller may join the object after this role.
   if (!PC) PC = Object().GetComponent<PlayerController>();
 
@@ -164,7 +176,7 @@ void Character::OnFrame() {
 
   // 4. The running pose and sound.
   bool started = PC && PC->LevelStarted();
-  if (PlayerController::canMove && started && PC) {
+  if (PlayerController::CanMove(engine) && started && PC) {
     if (PC->move) {
       if (RB && RB->Speed() >= kWalkSoundSpeed && AS && !AS->IsPlaying() && ClipWalking) AS->PlayOneShot(ClipWalking);
       if (!ModeTornado && AM) {
@@ -221,9 +233,10 @@ void Character::OnTriggerEnter(const TriggerEvent& trigger) {
     Engine& engine = GetEngine();
     ProgressStore& store = Saved(engine);
     store.SetInt("Money", store.GetInt("Money") + 1);
-    hub::SetFlag(MG.Get(), "CountMoney", true);
+    PrisonerHub* hub = Hub();
+    if (hub) hub->CountPickedUpMoney();
     if (AS && ClipMoney) AS->PlayOneShot(ClipMoney);
-    hub::Call(MG.Get(), "Haptic", std::string("Light"));
+    if (hub) hub->Haptic("Light");
     if (EffectMoney) engine.Instantiate(EffectMoney, other->Position(), Quaternion());
     engine.Destroy(other);
   } else if (RunningToVehicle && (other->CompareTag("Stairs") ||
@@ -261,7 +274,7 @@ void Character::YouLose(bool Matraque, bool Cage) {
   if (ModeCyclops) ShowObject(FX_Laser, false);
   // 3. He stands still and the balls roll to a stop.
   IsWasted = true;
-  PlayerController::canMove = false;
+  PlayerController::SetCanMove(engine, false);
   if (!PC) PC = Object().GetComponent<PlayerController>();
   if (PC) PC->move = false;
   if (RB) RB->Kinematic = true;
@@ -281,7 +294,7 @@ void Character::YouLose(bool Matraque, bool Cage) {
     AM->SetBool("Wasted", true);
   }
   // 6. The hub runs the loss.
-  hub::Call(MG ? MG.Get() : hub::Find(engine), "YouLose");
+  if (PrisonerHub* hub = Hub()) hub->YouLose();
 }
 
 void Character::ShowAnimationWasted() {
@@ -307,7 +320,7 @@ Routine Character::ElectricFlash() {
 void Character::Revived() {
   IsWasted = false;
   InvisibleFromPolice = true;
-  PlayerController::canMove = true;
+  PlayerController::SetCanMove(GetEngine(), true);
   if (RB) RB->Kinematic = false;
   SetBallDrag(kBallDragFree);
   if (AM) {
@@ -398,15 +411,14 @@ void Character::GoToVehicle() {
   // loadout makes the balls after him, so they are looked for again here.
   Bomb = Refs(engine.FindAllWithTag("Bomb"));
   UnConnectRope();
-  if (!MG) MG = hub::Find(engine);
-  hub::Call(MG.Get(), "EnabledSiren");
+  if (PrisonerHub* hub = Hub()) hub->EnabledSiren();
   for (const ObjectRef& ball : Bomb)
     if (ball)
       if (auto* bomb = ball->GetComponent<shackle::Bomb>()) bomb->UnConnectRope();
 
   // 5-6. He counts as one of the runners and the joystick no longer steers him.
   self.SetTag("Prisonnier");
-  PlayerController::canMove = false;
+  PlayerController::SetCanMove(engine, false);
   if (!PC) PC = self.GetComponent<PlayerController>();
   if (PC) PC->move = false;
   InvisibleFromPolice = true;
@@ -425,7 +437,8 @@ void Character::GoToVehicle() {
   // 9. The police chase the car instead of him.
   AllPolice = Refs(engine.FindAllWithTag("Police"));
   for (const ObjectRef& officer : AllPolice)
-    if (officer) CallOperationOn(*officer, "Police", "FollowVehicles");
+    if (officer)
+      if (auto* police = officer->GetComponent<Police>()) police->FollowVehicles();
 
   // 10. The disguise comes off: the police see him run.
   if (ModePolice) {
@@ -517,7 +530,7 @@ void Character::EscapeFrame() {
     self.SetEulerAngles(AnglePointSitting);
     // He rides with the car from now on.
     if (car) self.SetParent(&car->Object());
-    CallOperationOnAny(GetEngine(), "MainCamera", "UnFollowCharacter");
+    if (auto* camera = GetEngine().FindComponent<MainCamera>()) camera->StopFollowingCharacter();
     if (car) car->GoEscape();
     if (AM) AM->SetBool("Sitting", true);
     GoToSitting = false;

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "level/faces/LoadoutPiece.h"
+#include "level/faces/PrisonerDuty.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/AudioService.h"
 #include "platform/core/Component.h"
@@ -18,9 +20,10 @@
 namespace shackle {
 
 class PlayerController;
+class PrisonerHub;
 class Vehicle;
 
-class Character : public Component {
+class Character : public Component, public PrisonerDuty, public LoadoutPiece {
  public:
   // Scene parts.
   ObjectRef Connect;                   // shackle piece the rope ties to
@@ -97,16 +100,16 @@ class Character : public Component {
   // The electrocution picture: the "Wasted" pose and the colour flash.
   void ShowAnimationWasted();
   // The revive reward was granted: back on the feet, ignored by the police for two seconds.
-  void Revived();
+  void Revived() override;
   // Leaves one footprint under foot `Length` (0 or 1).
   void ManageFootStep(int Length);
   // Shows or hides the police outfits of the disguise.
   void ManageClothPolice(bool Enabled);
   // One more prisoner is free. Once all prisoners found at creation are counted (and he is not caught),
   // he lets go of the ball and runs to the car on his own; the police chase the car instead.
-  void GoToVehicle();
+  void GoToVehicle() override;
   // One escape cry, chosen at random from ClipEscape (a prison has opened).
-  void SoundEscape();
+  void SoundEscape() override;
   // Lets go of his end of the rope: the balls stop where they are, the shackle stays behind with the
   // rope's end and the chain pieces he wears fly off.
   void UnConnectRope();
@@ -114,6 +117,28 @@ class Character : public Component {
   // Speeds and reach of the walk from the stairs to the seat.
   static constexpr float kStairsSpeed = 5.0f, kStairsReach = 0.1f;
   static constexpr float kSeatSpeed = 8.0f, kSeatReach = 0.025f;
+
+  // What the hub and the enemies ask of him (PrisonerDuty), and where the loadout places him.
+  void SetRunSpeed(float speed) override;
+  void EquipTornado() override { ModeTornado = true; }
+  void EquipCyclops() override { ModeCyclops = true; }
+  void EquipDisguise() override { ModePolice = true; }
+  void EquipAttack(int typeOfAttack) override {
+    ModeAttackPolice = true;
+    TypeOfAttack = typeOfAttack;
+  }
+  bool IsCaught() const override { return IsWasted; }
+  bool HasEscaped() const override { return Win; }
+  bool IsHiddenFromPolice() const override { return InvisibleFromPolice; }
+  bool WearsDisguise() const override { return ModePolice; }
+  bool InTornado() const override { return ActiveTornado; }
+  bool HasCyclops() const override { return ModeCyclops; }
+  void Catch(bool byBaton, bool intoCage) override { YouLose(byBaton, intoCage); }
+  void RevealedByBlast() override {
+    if (InvisibleFromPolice && !ModePolice) InvisibleFromPolice = false;
+  }
+  Vector3 StartPosition() const override { return OriginalPosition; }
+  Vector3 StartAngles() const override { return OriginalRotation; }
 
   // The colour the flash last put on the body (white when none).
   Color BodyColor() const { return bodyColor_; }
@@ -135,6 +160,8 @@ class Character : public Component {
 
  private:
   void YouLoseByName() { YouLose(); }
+  // The level hub's face, found again when the hub was made after him; null without a hub.
+  PrisonerHub* Hub();
   // The run to the car, one phase a frame: to the spot beside it, up the stairs, to the seat.
   void EscapeFrame();
   // The car's role, found again when the car was made after him.

@@ -1,11 +1,12 @@
 // The level's main camera role: follows the prisoner at an offset with smoothing, shakes on blasts,
 // widens its view while the police chase and narrows it again, turns to watch the getaway car, and plays
-// the wasted picture of a lost level (slow motion, tilt and zoom, grey, blur). Others drive it by name:
+// the wasted picture of a lost level (slow motion, tilt and zoom, grey, blur). Roles below the player's
+// folder drive it through its face:
 //
-//   CallOperationOnAny(engine, "MainCamera", "ZoomOut");   // an officer starts a chase
-//   CallOperationOnAny(engine, "MainCamera", "ShowShake"); // a barrel goes off
+//   if (auto* camera = engine.FindComponent<CameraCues>()) camera->StartZoomOut();  // a chase starts
 #pragma once
 
+#include "level/faces/CameraCues.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Routine.h"
@@ -16,7 +17,7 @@ class Camera;
 class Character;
 class MainGame;
 
-class MainCamera : public Component {
+class MainCamera : public Component, public CameraCues {
  public:
   // Follow smoothing: the fraction of the way to the target covered per second of physics.
   static constexpr float kSmoothValue = 4.0f;
@@ -71,15 +72,15 @@ class MainCamera : public Component {
   Ref<Camera> PPV;
 
   // A 0.5 s shake (barrels, rockets, the skipped level's prison blast).
-  void ShowShake();
+  void ShowShake() override;
   // The lost level's picture. Once started it runs to its end; a second call does nothing.
-  void Wasted();
+  void Wasted() override;
   // One step of the clock back toward normal speed; calls itself again until the clock runs at 1.
   void NormalTime();
   // The flags others raise, also callable by name as "ZoomIn", "ZoomOut", "UnFollowCharacter" and
   // "FollowVehicle".
-  void StartZoomIn() { ZoomIn = true; }
-  void StartZoomOut() { ZoomOut = true; }
+  void StartZoomIn() override { ZoomIn = true; }
+  void StartZoomOut() override { ZoomOut = true; }
   void StopFollowingCharacter() { UnFollowCharacter = true; }
   void StartFollowVehicle() { FollowVehicle = true; }
 

@@ -60,7 +60,7 @@ Routine MainGuide::Pause() {
 }
 
 void MainGuide::FreezeCharacter() {
-  PlayerController::canMove = false;
+  PlayerController::SetCanMove(GetEngine(), false);
   if (!Character) return;
   if (auto* controller = Character->GetComponent<PlayerController>()) controller->move = false;
   if (auto* prisoner = Character->GetComponent<shackle::Character>(); prisoner && prisoner->AM)
@@ -69,7 +69,7 @@ void MainGuide::FreezeCharacter() {
 }
 
 void MainGuide::UnFreezeCharacter() {
-  PlayerController::canMove = true;
+  PlayerController::SetCanMove(GetEngine(), true);
   if (!Character) return;
   if (auto* body = Character->GetComponent<Body>()) body->Kinematic = false;
 }

@@ -4,24 +4,43 @@
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "player/Character.h"
-#include "player/PrisonerHub.h"
 
 namespace shackle {
 
 SHACKLE_COMPONENT(PlayerController)
+
+namespace {
+
+// The steering permission of one running game.
+class SteeringPermission : public EngineService {
+ public:
+  explicit SteeringPermission(Engine&) {}
+  bool allowed = true;
+};
+
+}  // namespace
+
+bool PlayerController::CanMove(const Engine& engine) {
+  const SteeringPermission* permission = engine.FindService<SteeringPermission>();
+  return !permission || permission->allowed;
+}
+
+void PlayerController::SetCanMove(Engine& engine, bool allowed) { engine.Service<SteeringPermission>().allowed = allowed; }
+
+PrisonerHub* PlayerController::Hub() const { return MG ? MG->GetComponent<PrisonerHub>() : nullptr; }
 
 void PlayerController::OnCreate() {
   Engine& engine = GetEngine();
   if (!thisRigidbody) thisRigidbody = Object().GetComponent<Body>();
   if (SceneObject* stick = engine.FindWithTag("Joystick")) joystick = stick->GetComponent<Joystick>();
   Character = Object().GetComponent<shackle::Character>();
-  MG = hub::Find(engine);
-  canMove = true;
+  MG = engine.FindWithTag("MainGame");
+  SetCanMove(engine, true);
 }
 
 bool PlayerController::LevelStarted() const {
-  if (PrisonerHub* state = hub::State(MG.Get())) return state->LevelStarted();
-  return calledPlayGame_;
+  const PrisonerHub* hub = Hub();
+  return hub && hub->LevelStarted();
 }
 
 Vector2 PlayerController::Axes() const {
@@ -30,9 +49,9 @@ Vector2 PlayerController::Axes() const {
 }
 
 void PlayerController::OnFrame() {
-  if (!canMove) return;
+  if (!CanMove(GetEngine())) return;
   // The hub may be created after the prisoner (the loadout spawns him from the hub's own creation).
-  if (!MG) MG = hub::Find(GetEngine());
+  if (!MG) MG = GetEngine().FindWithTag("MainGame");
   if (!joystick)
     if (SceneObject* stick = GetEngine().FindWithTag("Joystick")) joystick = stick->GetComponent<Joystick>();
 
@@ -52,7 +71,7 @@ void PlayerController::OnFrame() {
   if (axes.x != 0.0f || axes.y != 0.0f) {
     if (!LevelStarted()) {
       // The first drag starts the level; the prisoner only starts turning from the next one.
-      if (hub::Call(MG.Get(), "PlayGame")) calledPlayGame_ = true;
+      if (PrisonerHub* hub = Hub()) hub->PlayGame();
     } else {
       bool tornado = Character && Character->ModeTornado;
       bool locked = Character && Character->UnRotateJoyStick;
@@ -65,7 +84,7 @@ void PlayerController::OnFrame() {
 }
 
 void PlayerController::OnPhysicsStep() {
-  if (!canMove || !LevelStarted() || !thisRigidbody) return;
+  if (!CanMove(GetEngine()) || !LevelStarted() || !thisRigidbody) return;
   if (move) {
     Vector2 axes = Axes();
     Vector3 velocity = Vector3{axes.x, 0.0f, axes.y} * (moveSpeed * DeltaTime());

@@ -2,6 +2,7 @@
 // body's velocity each physics step. The first deflection starts the level.
 #pragma once
 
+#include "level/faces/PrisonerHub.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 #include "platform/physics/Body.h"
@@ -17,13 +18,16 @@ class PlayerController : public Component {
   Ref<Joystick> joystick;   // run time: the joystick tagged "Joystick"
   float moveSpeed = 500.0f;  // speed factor x step length = units per second; powers raise it to 600 or 700
   bool move = false;         // the joystick is deflected this frame
-  // Movement permission shared by every controller: set by a new controller and by a revive, cleared
-  // by a catch, the escape and the first-level guide.
-  static inline bool canMove = true;
   Ref<shackle::Character> Character;  // run time: the role on the same object
   ObjectRef MG;                       // run time: the level hub
 
-  // Whether play has started: the hub's own answer, or whether this controller's PlayGame reached it.
+  // Whether the joystick may steer the prisoner: one permission for the running game, kept by its
+  // engine. A new controller and a revive grant it; a catch, the escape and the first-level guide
+  // withdraw it. Granted when nothing has set it yet.
+  static bool CanMove(const Engine& engine);
+  static void SetCanMove(Engine& engine, bool allowed);
+
+  // Whether play has started, as the hub answers (false without a hub).
   bool LevelStarted() const;
 
   void OnCreate() override;
@@ -37,7 +41,7 @@ class PlayerController : public Component {
 
  private:
   Vector2 Axes() const;
-  bool calledPlayGame_ = false;
+  PrisonerHub* Hub() const;
 };
 
 }  // namespace shackle

@@ -6,13 +6,14 @@
 
 #include <vector>
 
+#include "level/faces/LoadoutPiece.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 #include "platform/physics/PhysicsComponents.h"
 
 namespace shackle {
 
-class Rope : public Component {
+class Rope : public Component, public LoadoutPiece {
  public:
   ObjectRef Character;            // run time: the object tagged "Character"
   std::vector<ObjectRef> Bomb;    // run time: every object tagged "Bomb"
@@ -21,6 +22,10 @@ class Rope : public Component {
   Ref<PhysicsRope> OR;            // the simulated rope
   ObjectRef OPA_Character, OPA_Bomb;  // what its two ends are tied to
   Color LinkColor{0.29f, 0.29f, 0.31f, 1};  // the chain's steel
+
+  // How the loadout places the rope and picks its ball (LoadoutPiece).
+  Vector3 OffsetFromPrisoner() const override { return OffSetPosition; }
+  void HoldBall(int index) override { LengthBall = index; }
 
   // Whether both ends have found what they hold.
   bool IsAttached() const { return OR && OPA_Character && OPA_Bomb; }

@@ -4,6 +4,7 @@
 #include "level/MainGame.h"
 #include "platform/animation/Animation.h"
 #include "platform/core/Engine.h"
+#include "player/MainCamera.h"
 
 namespace shackle {
 
@@ -37,6 +38,29 @@ void Vehicle::OnCreate() {
   MG = MainGame::Find(engine);
 }
 
+bool Vehicle::BoardingPoint(Vector3& position) const {
+  if (!PointVehicle) return false;
+  position = PointVehicle->Position();
+  return true;
+}
+
+bool Vehicle::FootOfStairs(Vector3& position) const {
+  if (!PointStairs) return false;
+  position = PointStairs->Position();
+  return true;
+}
+
+bool Vehicle::ClaimSeat(Vector3& position, Vector3& angles) {
+  for (ObjectRef& seat : PointSitting) {
+    if (!seat) continue;
+    position = seat->Position();
+    angles = seat->EulerAngles();
+    seat = ObjectRef();  // claimed: the next runner takes the next seat
+    return true;
+  }
+  return false;
+}
+
 void Vehicle::GoEscape() {
   ++LengthOfPrisonnier;
   if (Go || LengthOfPrisonnier < RunnersToSeat()) return;
@@ -45,10 +69,11 @@ void Vehicle::GoEscape() {
   if (MG) MG->YouWin();
   if (Stairs)
     if (auto* fold = Stairs->GetComponent<Animator>()) fold->SetEnabled(true);
-  // Reached by name: a scene may have no follow camera.
-  Engine& engine = GetEngine();
-  CallOperationOnAny(engine, "MainCamera", "FollowVehicle");
-  CallOperationOnAny(engine, "MainCamera", "ZoomIn");
+  // A scene may have no follow camera.
+  if (auto* camera = GetEngine().FindComponent<MainCamera>()) {
+    camera->StartFollowVehicle();
+    camera->StartZoomIn();
+  }
   if (AS) {
     if (ClipCar) AS->PlayOneShot(ClipCar);
     if (ClipHappyPrisonnier) AS->PlayOneShot(ClipHappyPrisonnier);

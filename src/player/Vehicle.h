@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "level/faces/GetawayCar.h"
+#include "level/faces/LoadoutPiece.h"
 #include "platform/audio/AudioService.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
@@ -13,7 +15,7 @@ namespace shackle {
 
 class MainGame;
 
-class Vehicle : public Component {
+class Vehicle : public Component, public LoadoutPiece, public GetawayCar {
  public:
   // Units per second of the drive to the escape point.
   static constexpr float kDriveSpeed = 25.0f;
@@ -35,6 +37,15 @@ class Vehicle : public Component {
   // One runner has sat down. When the prisoners found at creation and the player's prisoner all sit,
   // the level is won and the car leaves; later calls only count.
   void GoEscape();
+  // What runners and prisons ask of the car (GetawayCar); RunnerSeated is GoEscape.
+  bool BoardingPoint(Vector3& position) const override;
+  bool FootOfStairs(Vector3& position) const override;
+  bool ClaimSeat(Vector3& position, Vector3& angles) override;
+  void RunnerSeated() override { GoEscape(); }
+  // Where the loadout places the car (LoadoutPiece).
+  Vector3 StartPosition() const override { return OriginalPosition; }
+  Vector3 StartAngles() const override { return OriginalRotation; }
+
   // How many runners must sit before the car leaves.
   int RunnersToSeat() const { return int(AllPrisonnier.size()) + 1; }
 

@@ -12,6 +12,7 @@
 #include "enemies/Police.h"
 #include "enemies/SwitchPolice.h"
 #include "level/SavedKeys.h"
+#include "level/faces/PrisonerHub.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/AudioService.h"
 #include "platform/core/Core.h"
@@ -24,12 +25,18 @@
 
 namespace shackle {
 
-// The hub's side of a catch: the prisoner's YouLose reaches the "MainGame" object by operation name.
-class LossCounter : public Component {
+// The hub's side of a catch: the prisoner's YouLose reaches the "MainGame" object through its face. The
+// level never starts here: the officers are driven directly.
+class LossCounter : public Component, public PrisonerHub {
  public:
   int losses = 0;
-  void YouLose() { ++losses; }
-  static void Describe(ClassBuilder<LossCounter>& c) { SHACKLE_OPERATION(c, YouLose); }
+  bool LevelStarted() const override { return false; }
+  bool LevelLost() const override { return false; }
+  void PlayGame() override {}
+  void YouLose() override { ++losses; }
+  void EnabledSiren() override {}
+  void Haptic(const std::string&) override {}
+  void CountPickedUpMoney() override {}
 };
 SHACKLE_COMPONENT(LossCounter)
 

@@ -218,7 +218,7 @@ TEST_F(CameraScene, EveryFlagOthersRaiseIsAnOperationByName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.operation);
     EXPECT_FALSE(camera->*c.flag);
-    EXPECT_TRUE(CallOperationOnAny(engine, "MainCamera", c.operation));
+    EXPECT_TRUE(CallOperation(*camera, c.operation));
     EXPECT_TRUE(camera->*c.flag);
   }
   EXPECT_TRUE(camera->Class().FindOperation("NormalTime"));

@@ -17,44 +17,31 @@
 #include "platform/ui/Joystick.h"
 #include "player/Character.h"
 #include "player/PlayerController.h"
-#include "player/PrisonerHub.h"
+#include "level/faces/PrisonerHub.h"
 
 namespace shackle {
 
-// A level hub that answers the prisoner directly and records what it is told.
+// A stand-in level hub that answers the prisoner and records what it is told.
 class AnsweringHub : public Component, public PrisonerHub {
  public:
   bool StartGame = false, Lose = false, CountMoney = false;
-  int playGames = 0, losses = 0;
+  int playGames = 0, losses = 0, sirens = 0;
   std::vector<std::string> haptics;
   bool LevelStarted() const override { return StartGame; }
   bool LevelLost() const override { return Lose; }
-  void PlayGame() {
+  void PlayGame() override {
     ++playGames;
     StartGame = true;
   }
-  void YouLose() {
+  void YouLose() override {
     ++losses;
     Lose = true;
   }
-  void Haptic(const std::string& type) { haptics.push_back(type); }
-  static void Describe(ClassBuilder<AnsweringHub>& c) {
-    SHACKLE_FIELD(c, CountMoney);
-    SHACKLE_OPERATION(c, PlayGame);
-    SHACKLE_OPERATION(c, YouLose);
-    SHACKLE_OPERATION(c, Haptic);
-  }
+  void EnabledSiren() override { ++sirens; }
+  void Haptic(const std::string& type) override { haptics.push_back(type); }
+  void CountPickedUpMoney() override { CountMoney = true; }
 };
 SHACKLE_COMPONENT(AnsweringHub)
-
-// A hub reached only by operation name, as one in a folder the prisoner cannot include.
-class NamedHub : public Component {
- public:
-  int playGames = 0;
-  void PlayGame() { ++playGames; }
-  static void Describe(ClassBuilder<NamedHub>& c) { SHACKLE_OPERATION(c, PlayGame); }
-};
-SHACKLE_COMPONENT(NamedHub)
 
 namespace {
 
@@ -62,9 +49,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 class PrisonerScene : public ::testing::Test {
  protected:
-  void SetUp() override { Build(true); }
+  void SetUp() override { Build(); }
 
-  void Build(bool answeringHub) {
+  void Build() {
     prisoner_ = nullptr;
     hub_ = nullptr;
     engine_.reset();
@@ -85,8 +72,7 @@ class PrisonerScene : public ::testing::Test {
 
     SceneObject& hub = engine_->CreateObject("Hub");
     hub.SetTag("MainGame");
-    if (answeringHub) hub_ = &hub.AddComponent<AnsweringHub>();
-    else named_ = &hub.AddComponent<NamedHub>();
+    hub_ = &hub.AddComponent<AnsweringHub>();
   }
 
   SceneObject& Prisoner(Vector3 at = {}) {
@@ -143,7 +129,6 @@ class PrisonerScene : public ::testing::Test {
   std::optional<Engine> engine_;
   SceneObject* ground_ = nullptr;
   AnsweringHub* hub_ = nullptr;
-  NamedHub* named_ = nullptr;
   Character* prisoner_ = nullptr;
   PlayerController* controller_ = nullptr;
 };
@@ -152,15 +137,14 @@ TEST_F(PrisonerScene, RunsAtHisSpeedTowardTheJoystickAndFacesIt) {
   struct Case {
     Vector2 axes;
     float moveSpeed;
-    bool answeringHub;
     bool keysOnly;  // no screen press held: the body is kinematic
   };
   const Case cases[] = {
-      {{1, 0}, 500, true, false},       {{0, 1}, 600, true, false},   {{-0.6f, 0.8f}, 700, true, false},
-      {{0.5f, -0.5f}, 500, true, false}, {{0, -1}, 600, false, false}, {{-1, 0}, 500, true, true},
+      {{1, 0}, 500, false},       {{0, 1}, 600, false},  {{-0.6f, 0.8f}, 700, false},
+      {{0.5f, -0.5f}, 500, false}, {{0, -1}, 600, false}, {{-1, 0}, 500, true},
   };
   for (const Case& c : cases) {
-    Build(c.answeringHub);
+    Build();
     SceneObject& o = Prisoner();
     controller_->moveSpeed = c.moveSpeed;
     if (c.keysOnly) {
@@ -176,8 +160,7 @@ TEST_F(PrisonerScene, RunsAtHisSpeedTowardTheJoystickAndFacesIt) {
     }
     // The deflection that starts the level does not turn him yet.
     EXPECT_TRUE(Approximately(Dot(o.Forward(), {0, 0, 1}), 1.0f)) << c.axes.x << "," << c.axes.y;
-    if (c.answeringHub) EXPECT_EQ(hub_->playGames, 1);
-    else EXPECT_EQ(named_->playGames, 1);
+    EXPECT_EQ(hub_->playGames, 1);
 
     Step(0.2f);
     Vector3 start = o.Position();
@@ -196,8 +179,7 @@ TEST_F(PrisonerScene, RunsAtHisSpeedTowardTheJoystickAndFacesIt) {
     Vector3 facing = Vector3{c.axes.x, 0, c.axes.y}.Normalized();
     EXPECT_GT(Dot(o.Forward(), facing), 0.999f) << c.axes.x << "," << c.axes.y;
     // Further deflections do not start the level again.
-    if (c.answeringHub) EXPECT_EQ(hub_->playGames, 1);
-    else EXPECT_EQ(named_->playGames, 1);
+    EXPECT_EQ(hub_->playGames, 1);
     EXPECT_TRUE(prisoner_->AM->GetBool("IsRunning"));
   }
 }
@@ -283,7 +265,7 @@ TEST_F(PrisonerScene, TheMagnetPullsOnlyCoinsWithinItsReach) {
       {{3.0f, 0.5f, 0}, false, false},  // near, but not a coin
   };
   for (const Case& c : cases) {
-    Build(true);
+    Build();
     Prisoner();
     SceneObject& coin = Coin(c.at);
     if (!c.tagged) coin.SetTag("Untagged");
@@ -305,7 +287,7 @@ TEST_F(PrisonerScene, TheMagnetPullsOnlyCoinsWithinItsReach) {
 
 TEST_F(PrisonerScene, FootprintsAlternateFeetOnStepGroundOnly) {
   for (bool stepGround : {true, false}) {
-    Build(true);
+    Build();
     if (stepGround) ground_->SetTag("Step");
     SceneObject& o = Prisoner();
     prisoner_->FX_FootSteps = Template("Print");
@@ -344,7 +326,7 @@ TEST_F(PrisonerScene, ACatchTellsTheHubOnceAndStopsHim) {
   prisoner_->YouLose();
   EXPECT_EQ(hub_->losses, 1);
   EXPECT_TRUE(prisoner_->IsWasted);
-  EXPECT_FALSE(PlayerController::canMove);
+  EXPECT_FALSE(PlayerController::CanMove(*engine_));
   EXPECT_FALSE(controller_->move);
   EXPECT_TRUE(prisoner_->RB->Kinematic);
   Vector3 caughtAt = prisoner_->Object().Position();
@@ -368,7 +350,7 @@ TEST_F(PrisonerScene, TheCatchPicksThePoseAndTheCage) {
       {true, true, false, false, true, true},
   };
   for (const Case& c : cases) {
-    Build(true);
+    Build();
     SceneObject& o = Prisoner();
     SceneObject& cage = engine_->CreateObject("Cage", &o);
     cage.SetActive(false);
@@ -418,7 +400,7 @@ TEST_F(PrisonerScene, TheBatonFlashStepsThroughTheKeysAndHoldsTheLast) {
 
 TEST_F(PrisonerScene, AfterARevivePoliceIgnoreHimForTwoSeconds) {
   for (bool disguise : {false, true}) {
-    Build(true);
+    Build();
     // One prisoner still locked up, so the revive does not start the escape.
     engine_->CreateObject("Inmate").SetTag("Prisonnier");
     Prisoner();
@@ -429,7 +411,7 @@ TEST_F(PrisonerScene, AfterARevivePoliceIgnoreHimForTwoSeconds) {
     hub_->Lose = false;
     prisoner_->Revived();
     EXPECT_FALSE(prisoner_->IsWasted);
-    EXPECT_TRUE(PlayerController::canMove);
+    EXPECT_TRUE(PlayerController::CanMove(*engine_));
     EXPECT_FALSE(prisoner_->RB->Kinematic);
     EXPECT_TRUE(prisoner_->InvisibleFromPolice);
     Step(1.9f);

@@ -53,7 +53,6 @@ class EscapeScene : public ::testing::Test {
 
   // A fresh level, for tables of cases that each need one.
   void Rebuild() {
-    PlayerController::canMove = true;
     hub = nullptr;
     camera = nullptr;
     prisoner = nullptr;
@@ -85,8 +84,6 @@ class EscapeScene : public ::testing::Test {
     hubObject.SetActive(true);
     camera = &E().CreateObject("Main Camera").AddComponent<MainCamera>();
   }
-
-  void TearDown() override { PlayerController::canMove = true; }
 
   SceneObject& Make(const std::string& name, Vector3 at) {
     std::string error;
@@ -210,7 +207,7 @@ TEST_F(EscapeScene, EachOpeningCriesAndTheEscapeWaitsForTheLastPrisoner) {
   EXPECT_TRUE(prisoner->Win);
   EXPECT_TRUE(prisoner->RunningToVehicle);
   EXPECT_TRUE(prisoner->Object().CompareTag("Prisonnier"));
-  EXPECT_FALSE(PlayerController::canMove);
+  EXPECT_FALSE(PlayerController::CanMove(E()));
   EXPECT_TRUE(prisoner->InvisibleFromPolice);
   EXPECT_TRUE(prisoner->NMA->Enabled());
   EXPECT_TRUE(prisoner->AM->GetBool("IsRunning"));

@@ -82,8 +82,6 @@ class GuideScene : public ::testing::Test {
     hands_[1]->SetActive(false);
   }
 
-  void TearDown() override { PlayerController::canMove = true; }
-
   SceneObject& MakePrisoner(Vector3 at) {
     SceneObject& o = engine_->CreateObject("Prisoner");
     o.SetTag("Character");
@@ -186,7 +184,7 @@ TEST_F(GuideScene, FindsThePrisonerAndWaitsWhileTheGuardStands) {
   EXPECT_FALSE(guide.DisabledWall);
   EXPECT_FALSE(guide.ActiveSignalColors);
   EXPECT_EQ(Shown(), "100 10 1");
-  EXPECT_TRUE(PlayerController::canMove);
+  EXPECT_TRUE(PlayerController::CanMove(*engine_));
   for (size_t i = 0; i < bricks_.size(); ++i) EXPECT_TRUE(Same(BrickColor(i), before[i])) << i;
 }
 
@@ -226,7 +224,7 @@ TEST_F(GuideScene, PrisonerStaysFrozenThroughThePauseWithTheJoystickHeld) {
   ASSERT_GT(prisoner_->Position().x - running.x, 0.5f);
 
   KnockOutGuard();
-  EXPECT_FALSE(PlayerController::canMove);
+  EXPECT_FALSE(PlayerController::CanMove(*engine_));
   EXPECT_FALSE(controller_->move);
   EXPECT_FALSE(character_->AM->GetBool("IsRunning"));
   EXPECT_TRUE(character_->RB->Kinematic);
@@ -246,7 +244,7 @@ TEST_F(GuideScene, PrisonerStaysFrozenThroughThePauseWithTheJoystickHeld) {
 
   // Right as the pause ends he runs again.
   Step(0.1);
-  EXPECT_TRUE(PlayerController::canMove);
+  EXPECT_TRUE(PlayerController::CanMove(*engine_));
   EXPECT_FALSE(character_->RB->Kinematic);
   Vector3 released = prisoner_->Position();
   Step(0.2);
@@ -294,7 +292,6 @@ TEST_F(GuideScene, OpeningThePrisonEndsTheFlashingAtTheNextStep) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.openAt);
-    TearDown();
     bricks_.clear();
     texts_.clear();
     hands_.clear();
@@ -318,9 +315,9 @@ TEST_F(GuideScene, OpeningThePrisonEndsTheFlashingAtTheNextStep) {
 TEST_F(GuideScene, RunsWithoutTextsHandsOrWall) {
   MakeGuide(/*withGuidance=*/false);
   KnockOutGuard();
-  EXPECT_FALSE(PlayerController::canMove);
+  EXPECT_FALSE(PlayerController::CanMove(*engine_));
   Step(2.05);
-  EXPECT_TRUE(PlayerController::canMove);
+  EXPECT_TRUE(PlayerController::CanMove(*engine_));
   EXPECT_TRUE(AllBricks(kFirst));
   // Left as the scene had them.
   EXPECT_EQ(Shown(), "100 10 1");

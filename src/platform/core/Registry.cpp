@@ -80,19 +80,6 @@ bool CallOperation(Component& component, std::string_view operation, const Opera
   return true;
 }
 
-bool CallOperationOn(SceneObject& object, std::string_view className, std::string_view operation) {
-  for (const auto& component : object.Components())
-    if (component->Class().name == className) return CallOperation(*component, operation);
-  return false;
-}
-
-bool CallOperationOnAny(Engine& engine, std::string_view className, std::string_view operation) {
-  for (SceneObject* object : engine.LiveObjects())
-    if (object && !object->IsDestroying() && object->ActiveInHierarchy() && CallOperationOn(*object, className, operation))
-      return true;
-  return false;
-}
-
 namespace detail {
 
 bool ExpectKind(const DataNode& node, DataNode::Kind kind, std::string& error) {

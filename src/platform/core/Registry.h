@@ -195,13 +195,10 @@ const ComponentClass& ClassOf() {
   return RegisterComponent<T>(ReadableTypeName(typeid(T)));
 }
 
-// Calls an operation by name with an optional argument; false when the class has none of that name.
+// Calls an operation by name with an optional argument; false when the class has none of that name. For
+// operations the game's data names (buttons, delayed calls, the scenario's invoke); code that knows the
+// role calls it directly, or through a face when the role sits in a folder above the caller.
 bool CallOperation(Component& component, std::string_view operation, const OperationArgument& argument = {});
-// Calls an operation on the first component of `object` whose class has that name: how a role built in a
-// folder above the caller is reached without including it. False when the object has no such component.
-bool CallOperationOn(SceneObject& object, std::string_view className, std::string_view operation);
-// The same on the first active live object that has such a component; false when none has.
-bool CallOperationOnAny(Engine& engine, std::string_view className, std::string_view operation);
 
 // A field or operation named in data exactly as its member: SHACKLE_FIELD(c, Speed) declares
 // c.Field("Speed", &Owner::Speed) without writing the name twice.

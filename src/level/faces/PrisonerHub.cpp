@@ -1,0 +1,13 @@
+// Finding the level hub's face from the prisoner.
+#include "level/faces/PrisonerHub.h"
+
+#include "platform/core/Engine.h"
+
+namespace shackle {
+
+PrisonerHub* PrisonerHub::Find(Engine& engine) {
+  SceneObject* hub = engine.FindWithTag("MainGame");
+  return hub ? hub->GetComponent<PrisonerHub>() : nullptr;
+}
+
+}  // namespace shackle

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Checks the one-way order of the game folders: a folder includes only folders below it, and the faces in
+# src/level/faces (which every game folder may include) include only the engine layer. Prints each
+# include that goes the wrong way and exits 1 when there is one.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+order=(services level enemies player screens app)  # lowest first
+
+rank() {
+  local i
+  for i in "${!order[@]}"; do [ "${order[$i]}" = "$1" ] && { echo "$i"; return; }; done
+  echo -1
+}
+
+bad=0
+for folder in "${order[@]}"; do
+  dir="$root/src/$folder"
+  [ -d "$dir" ] || continue
+  own=$(rank "$folder")
+  while IFS=: read -r file line text; do
+    target=$(sed -E 's/.*#include "([a-z]+)\/.*/\1/' <<<"$text")
+    path=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$text")
+    [ "$target" = "platform" ] && continue
+    if [[ "$file" == "$root/src/level/faces/"* && "$path" != level/faces/* ]]; then
+      echo "${file#$root/}:$line: a face includes $path; faces include only the engine layer"
+      bad=1
+      continue
+    fi
+    [[ "$path" == level/faces/* ]] && continue
+    theirs=$(rank "$target")
+    [ "$theirs" -lt 0 ] && continue
+    if [ "$theirs" -gt "$own" ]; then
+      echo "${file#$root/}:$line: $folder includes $path, a folder above it (order: ${order[*]})"
+      bad=1
+    fi
+  done < <(grep -rnE '^#include "[a-z]+/' "$dir" --include='*.h' --include='*.cpp' || true)
+done
+exit "$bad"
