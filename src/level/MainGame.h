@@ -20,7 +20,11 @@
 
 namespace shackle {
 
+class OfficerDuty;
 class PrisonerDuty;
+namespace Tq {
+class TjManager;
+}
 
 class MainGame : public Component, public PrisonerHub {
  public:
@@ -210,6 +214,12 @@ class MainGame : public Component, public PrisonerHub {
   // The spawned prisoner's face; null before he exists.
   PrisonerDuty* Prisoner() const;
   void PlayOnce(const AudioClipRef& clip);
+  static void Show(const ObjectRef& object, bool shown);
+  static bool Visible(const ObjectRef& object);
+  // The officer face of an object tagged "Police"; null when the object has none.
+  static OfficerDuty* DutyOf(const ObjectRef& officer);
+  static Tq::TjManager& Stats(Engine& engine);
+  static std::string LevelStatsName(int level);
   int ProgressLevel() const;
   void LoadWorldScene();
   bool Win = false;
