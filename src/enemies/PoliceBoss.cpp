@@ -1,0 +1,55 @@
+// The boss kinds of officer: the set-up of each kind and its hooks in the ordinary states, and the net
+// shooter's launcher.
+#include "enemies/Police.h"
+
+#include "platform/core/Engine.h"
+
+namespace shackle {
+
+// ---- Boss hooks -----------------------------------------------------------------------------------
+// Every kind behaves as the ordinary officer here until its own behaviour is added: the diver's
+// lunge, the armoured officer's reel and shed armour, the ghost caller's ghosts, the net shooter's
+// shot and the summoner's clones each go into the hook named for that moment.
+
+void Police::ManageBosses(int Length) {
+  switch (Type(Length)) {
+    case Type::Boss_Dive:  // black uniform; the lunge itself is a chase-step hook
+      for (const Ref<MeshRenderer>& part : Clothes)
+        if (part) part->SetColor(Color{0, 0, 0, 1});
+      break;
+    case Type::Boss_Swat:  // wears one armour piece picked at random from the alternatives
+      if (!Swat_Props.empty() && !Swat_Accessories.empty())
+        Swat_Props[0] = Swat_Accessories[size_t(Rand().Range(0, int(Swat_Accessories.size())))];
+      break;
+    case Type::Boss_Ghost:  // red uniform
+      for (const Ref<MeshRenderer>& part : Clothes)
+        if (part) part->SetColor(Color{1, 0, 0, 1});
+      break;
+    case Type::Boss_Trawl:  // starts with a net in the launcher
+      Trawl_Reloaded = true;
+      break;
+    case Type::Normal:
+    case Type::Boss_Helicopter:
+    case Type::Boss_Summons:
+      break;
+  }
+}
+
+void Police::BossFrameSteps() {}
+
+bool Police::BossChaseStep() { return false; }
+
+void Police::BossDiveCatch() {}
+
+void Police::BossHit() {}
+
+void Police::BossHitAbsorbed() {}
+
+void Police::ShowLauncher(bool shown) { Show(RPG, shown); }
+
+void Police::LauncherTo(const char* /*handPosition*/) {
+  // The launcher role (RPG, with its hand positions RPG_Walking, RPG_Running and RPG_Shot) comes with the
+  // net shooter, in this folder; until then the launcher object is only shown and hidden.
+}
+
+}  // namespace shackle
