@@ -33,10 +33,12 @@ function(shackle_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;WHOLE" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   shackle_link_whole(${name} ${ARG_WHOLE})
   target_compile_definitions(${name} PRIVATE SHACKLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     SHACKLE_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # Named cases keep their names; the value comment gtest prints beside them stays out of the test name.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
 endfunction()
 
 # shackle_bench(NAME SOURCES... [LIBS lib...] [WHOLE lib...]): a Google Benchmark executable (not run by ./test).

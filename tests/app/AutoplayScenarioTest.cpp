@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "CaseNames.h"
+
 namespace {
 
 using nlohmann::json;
@@ -118,7 +120,8 @@ TEST_P(AutoplayLayouts, BotWinsTheLayout) {
 
 INSTANTIATE_TEST_SUITE_P(WorldOne, AutoplayLayouts,
                          ::testing::Values(LayoutCase{0}, LayoutCase{1}, LayoutCase{2}, LayoutCase{3},
-                                           LayoutCase{4}, LayoutCase{5}));
+                                           LayoutCase{4}, LayoutCase{5}),
+                         ::shackle::testing::PrintedName{});
 
 // With no revive video to fall back on, the bot wins the fifth layout on its first try: it is never
 // caught there.

@@ -6,6 +6,7 @@
 #include <array>
 #include <ostream>
 
+#include "CaseNames.h"
 #include "HubFixture.h"
 #include "enemies/Bricks.h"
 #include "enemies/ExplosionForce.h"
@@ -107,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Ads_Frequency_Levels", 1}}},
         CounterCase{"not on the barrel mission day",
                     {{"LengthOfMissions", 1}, {"Length_MissionPanel03", 2}},
-                    {{"Length_MissionPanel03", 2}}}));
+                    {{"Length_MissionPanel03", 2}}}),
+                         ::shackle::testing::PrintedName{});
 
 TEST_F(HubTest, ASecondWinChangesNothing) {
   Boot({{"ProgressLevel", 3}, {"Level", 2}, {"LengthDataPolice", 2}});

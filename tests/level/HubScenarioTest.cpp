@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "CaseNames.h"
+
 namespace {
 
 using nlohmann::json;
@@ -156,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{{{"kind", "stats"}, {"op", "StartLevel"}, {"level", "L_3"}}, 2, 2.1},
                   {{{"kind", "ad"}, {"service", "Tq"}, {"placement", "exit_game"}}, 3, 3.1}},
                  {{{"kind", "progression"}, {"status", "Fail"}}},
-                 {}}));
+                 {}}),
+                         ::shackle::testing::PrintedName{});
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "CaseNames.h"
 #include "level/MainGame.h"
 #include "platform/core/Core.h"
 #include "platform/outside/OutsideService.h"
@@ -154,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         PowerCase{"shuriken beside the laser", {{"SHURIKEN", 1}, {"CYCLOPS", 1}}, 0, 0, 0, 0, kEditorSpeed, false,
                   false, true, false, true, 0},
         PowerCase{"a key at 2 is not equipped", {{"TWO BALLS", 2}, {"SPEED UP", 2}}, 1, 1, 0, 0, kEditorSpeed, false,
-                  false, false, false, false, 0}));
+                  false, false, false, false, 0}),
+                         ::shackle::testing::PrintedName{});
 
 TEST_F(LoadoutTest, TheChainedBallKeepsItsPlacementAndTheRopeSitsBesideThePrisoner) {
   MainGame& hub = Build({});
@@ -207,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BallSize,
                          ::testing::Values(SizeCase{{{"Size_Ball", 50}}, 1.5f},
                                            SizeCase{{{"Size_Ball", 50}, {"LONG ROPE", 1}}, 1.5f},
                                            SizeCase{{{"Size_Ball", 0}}, 1.0f},
-                                           SizeCase{{{"Size_Ball", 100}, {"SPEED UP", 1}}, 2.0f}));
+                                           SizeCase{{{"Size_Ball", 100}, {"SPEED UP", 1}}, 2.0f}),
+                         ::shackle::testing::PrintedName{});
 
 TEST_F(LoadoutTest, TheTwoBallRigSpawnsAtThePrisonerUnscaled) {
   Build({{"TWO BALLS", 1}, {"Size_Ball", 50}});
@@ -336,7 +339,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BossCase{"remote 0 leaves the table", 5, 0, T::Boss_Ghost, 2, 4, false},
                       BossCase{"remote 7 leaves the table", 5, 7, T::Boss_Ghost, 2, 4, false},
                       BossCase{"only the sixth level is overridden", 2, 3, T::Boss_Ghost, 2, 3, false},
-                      BossCase{"an index past the table spawns nothing", 9, {}, T::Boss_Ghost, 0, 0, false}));
+                      BossCase{"an index past the table spawns nothing", 9, {}, T::Boss_Ghost, 0, 0, false}),
+                         ::shackle::testing::PrintedName{});
 
 TEST_F(LoadoutTest, TheBossIconShowsTheBossOfTheWorldsIconLevel) {
   using T = MainGame::Type;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "CaseNames.h"
 #include "NavTestLevels.h"
 #include "platform/core/Core.h"
 #include "platform/data/Data.h"
@@ -275,7 +276,8 @@ TEST_P(SpeedTest, AgentKeepsTheSpeedItIsGivenOnTheScaledClock) {
 
 INSTANTIATE_TEST_SUITE_P(Speeds, SpeedTest,
                          ::testing::Values(SpeedCase{2.0f, 1.0f}, SpeedCase{5.5f, 1.0f}, SpeedCase{8.0f, 1.0f},
-                                           SpeedCase{5.0f, 0.5f}, SpeedCase{5.0f, 0.0f}));
+                                           SpeedCase{5.0f, 0.5f}, SpeedCase{5.0f, 0.0f}),
+                         ::shackle::testing::PrintedName{});
 
 // Officers face where they walk unless told not to.
 class RotationTest : public NavSceneTest, public ::testing::WithParamInterface<bool> {};
@@ -297,7 +299,8 @@ TEST_P(RotationTest, WalkingAgentTurnsToFaceItsVelocityOnlyWhenAsked) {
   EXPECT_NEAR(forward.y, 0.0f, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(UpdateRotation, RotationTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(UpdateRotation, RotationTest, ::testing::Bool(),
+                         ::shackle::testing::PrintedName{});
 
 TEST_F(NavSceneTest, TurnIsLimitedByTheAngularSpeed) {
   Ground({0, 0, 0}, 30, 30);

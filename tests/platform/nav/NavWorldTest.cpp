@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "CaseNames.h"
 #include "NavTestLevels.h"
 
 namespace shackle {
@@ -184,7 +185,8 @@ TEST_P(LongWallTest, LongWallBlocksAlongItsWholeLength) {
   EXPECT_TRUE(world.NearestPoint({beside.x, 0, beside.z}, 0.1f).has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(Turns, LongWallTest, ::testing::Values(0.0f, 90.0f, 180.0f, 30.0f, -45.0f));
+INSTANTIATE_TEST_SUITE_P(Turns, LongWallTest, ::testing::Values(0.0f, 90.0f, 180.0f, 30.0f, -45.0f),
+                         ::shackle::testing::PrintedName{});
 
 TEST_F(NavWorldTest, StoppedAgentHoldsStillAndResumesItsWay) {
   AgentId agent = world.AddAgent({-12, 0, 0});
@@ -230,7 +232,8 @@ TEST_P(SpeedTest, AgentKeepsTheSpeedItIsGiven) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, SpeedTest,
-                         ::testing::Values(SpeedCase{1.5f, 8.0f}, SpeedCase{3.5f, 8.0f}, SpeedCase{7.0f, 20.0f}));
+                         ::testing::Values(SpeedCase{1.5f, 8.0f}, SpeedCase{3.5f, 8.0f}, SpeedCase{7.0f, 20.0f}),
+                         ::shackle::testing::PrintedName{});
 
 TEST_F(NavWorldTest, SpeedZeroBrakesAndStoppingDistanceEndsShort) {
   AgentId braking = world.AddAgent({-12, 0, -4});
