@@ -63,12 +63,9 @@ ClipRef ClipLibrary::Find(std::string_view path) {
   if (listed == index_.end()) {
     Report("audio: no clip \"" + key + "\" in " + audioDir_ + "/clips.json");
   } else {
-    RecipeResult result = SynthesizeRecipeFile(audioDir_ + "/" + listed->second);
-    if (result.clip) {
-      clip = result.clip;
-    } else {
-      Report(result.error);
-    }
+    std::string error;
+    clip = SynthesizeRecipeFile(audioDir_ + "/" + listed->second, error);
+    if (!clip) Report(error);
   }
   cache_.emplace(std::move(key), clip);  // a miss is remembered too
   return clip;

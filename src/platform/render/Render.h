@@ -54,7 +54,7 @@ struct RenderDeviceOptions {
 // window that image is then copied to the screen by Present().
 class RenderDevice {
  public:
-  // Null, with a one-paragraph reason in error, when no GL 3.3 context can be made by any path tried.
+  // Null, with a one-paragraph reason in `error`, when no GL 3.3 context can be made by any path tried.
   static std::unique_ptr<RenderDevice> Create(const RenderDeviceOptions& options, std::string& error);
   virtual ~RenderDevice() = default;
 
@@ -124,7 +124,7 @@ struct ParticleRecipe {
   bool softRound = true;               // round soft-edged quads; false: hard squares (confetti)
 };
 
-// Reads one recipe from JSON text; false with "what is wrong" in error (unknown key, wrong type...).
+// Reads one recipe from JSON text; false with "what is wrong" in `error` (unknown key, wrong type...).
 bool ParseParticleRecipe(const std::string& json, ParticleRecipe* out, std::string& error);
 // Colour of a gradient at t in 0..1 (linear between keys, held beyond the ends).
 Color EvaluateGradient(std::span<const ColorKey> keys, float t);
@@ -150,7 +150,7 @@ class ParticleSystem {
   ParticleSystem& operator=(const ParticleSystem&) = delete;
 
   // Reads every *.json in a folder (assets/particles); the file name without extension is the recipe's
-  // name. Returns the number read; a bad file is skipped and its message appended to errors.
+  // name. Returns the number read; a bad file is skipped and its message appended to `errors`.
   int LoadRecipes(const std::string& folder, std::vector<std::string>& errors);
   void AddRecipe(ParticleRecipe recipe);
   const ParticleRecipe* FindRecipe(const std::string& name) const;

@@ -57,7 +57,7 @@ class RenderService : public EngineService {
   void SetAssetsFolder(std::string folder);
   const std::string& AssetsFolder() const { return assetsFolder_; }
   // The recipe of that name, read from the assets folder if the particle system does not know it yet;
-  // null (the reason in error) when there is no such file or it is not a valid recipe.
+  // null (the reason in `error`) when there is no such file or it is not a valid recipe.
   const ParticleRecipe* FindRecipe(const std::string& name, std::string& error);
 
   // Pushes every renderer's world matrix and visibility, the main camera, the light and the

@@ -31,7 +31,7 @@ class SpriteLibrary {
  public:
   static constexpr int kPageSize = 1024;
 
-  // Reads every *.json in the folder (name order). False with every problem in error; the sprites
+  // Reads every *.json in the folder (name order). False with every problem in `error`; the sprites
   // that were fine are kept.
   bool LoadFolder(const std::string& folder, FontLibrary* font, std::string& error);
   bool LoadRecipes(const std::string& json, const std::string& fileName, FontLibrary* font, std::string& error);
