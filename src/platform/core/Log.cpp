@@ -39,6 +39,8 @@ std::string Format(const char* format, std::va_list args) {
   return text;
 }
 
+void LogFormatted(LogLevel level, const char* format, std::va_list args) { Log(level, Format(format, args)); }
+
 }  // namespace
 
 void WriteToStandardError(LogLevel, std::string_view message) {
@@ -59,10 +61,6 @@ void Log(LogLevel level, std::string_view message) {
     WriteToStandardError(level, message);
   }
 }
-
-namespace {
-void LogFormatted(LogLevel level, const char* format, std::va_list args) { Log(level, Format(format, args)); }
-}  // namespace
 
 void LogError(const char* format, ...) {
   std::va_list args;
