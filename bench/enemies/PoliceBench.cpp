@@ -33,8 +33,8 @@ struct PoliceLevel {
     std::string error;
     if (!UseAssets(engine, assets, error)) std::abort();
     engine.Service<AudioService>().SetClipFolder(assets + "/audio");
-    engine.Service<NavService>().LoadSettings(assets, &error);
-    engine.Service<PhysicsService>().LoadSettings(assets, &error);
+    engine.Service<NavService>().LoadSettings(assets, error);
+    engine.Service<PhysicsService>().LoadSettings(assets, error);
     engine.Service<AnimationService>().SetFolder(assets + "/animation");
 
     SceneObject& ground = engine.CreateObject("Ground");
@@ -58,7 +58,7 @@ struct PoliceLevel {
     prisoner->Win = true;
     prisoner->InvisibleFromPolice = !chase;  // patrol only: unseen, unsensed
 
-    SceneObject* tpl = engine.FindTemplate("police/Police");
+    SceneObject* tpl = engine.FindTemplate("police/Police", error);
     for (int i = 0; i < kOfficers; ++i) {
       float x = -24.0f + float(i % 5) * 12.0f, z = -18.0f + float(i / 5) * 12.0f;
       Police& police = *engine.Instantiate(*tpl, {x, 0, z}, Quaternion{}).GetComponent<Police>();

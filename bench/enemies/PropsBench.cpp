@@ -40,7 +40,7 @@ void BuildScene(Engine& engine) {
   mg.SceneGuide = true;
   mg.BrickTimer = 3;
   hub.SetActive(true);
-  SceneObject* wall = engine.FindTemplate("props/Wall");
+  SceneObject* wall = engine.FindTemplate("props/Wall", error);
   if (!wall) std::abort();
   for (int i = 0; i < kWalls; ++i) {
     const float a = 2.0f * kPi * float(i) / float(kWalls);
@@ -57,7 +57,8 @@ void BM_WallsBurstByABlast(benchmark::State& state) {
   for (auto _ : state) {
     Engine engine(3);
     BuildScene(engine);
-    SceneObject* tnt = engine.FindTemplate("props/TNT");
+    std::string error;
+    SceneObject* tnt = engine.FindTemplate("props/TNT", error);
     if (!tnt) std::abort();
     double iteration = 0;
     engine.Instantiate(*tnt, Vector3{0, 1, 0}, Quaternion());

@@ -35,7 +35,8 @@ void BM_BuildLevelWith40Obstacles(benchmark::State& state) {
   for (auto _ : state) {
     NavWorld world;
     for (const NavBox& box : boxes) world.AddObstacle(box);
-    bool built = world.Build(geometry);
+    std::string error;
+    bool built = world.Build(geometry, error);
     benchmark::DoNotOptimize(built);
   }
 }
@@ -44,7 +45,8 @@ BENCHMARK(BM_BuildLevelWith40Obstacles)->Unit(benchmark::kMillisecond);
 void BM_CrowdUpdate30Agents(benchmark::State& state) {
   NavWorld world;
   for (const NavBox& box : Obstacles()) world.AddObstacle(box);
-  world.Build(Level());
+  std::string error;
+  world.Build(Level(), error);
   std::vector<AgentId> agents;
   for (int i = 0; i < 30; ++i) {
     agents.push_back(world.AddAgent({-28.0f + (i % 6) * 2.0f, 0, -28.0f + (i / 6) * 2.0f}, {.speed = 5.0f}));
@@ -64,7 +66,8 @@ void BM_WallSwitchedOffAndOn(benchmark::State& state) {
   NavWorld world;
   std::vector<ObstacleId> ids;
   for (const NavBox& box : Obstacles()) ids.push_back(world.AddObstacle(box));
-  world.Build(Level());
+  std::string error;
+  world.Build(Level(), error);
   for (auto _ : state) {
     world.SetObstacleEnabled(ids[9], false);
     world.Update(0.0f);

@@ -51,13 +51,13 @@ void BM_BallsOnChainsBehindARunningPrisoner(benchmark::State& state) {
 
   // Both loaded once up front; a template is looked up again before each copy, since loading one may
   // move the others.
-  if (!engine.FindTemplate("level/ChainRope", &error) || !engine.FindTemplate("level/Ball", &error)) {
+  if (!engine.FindTemplate("level/ChainRope", error) || !engine.FindTemplate("level/Ball", error)) {
     state.SkipWithError(error.c_str());
     return;
   }
   for (int i = 0; i < balls; ++i) {
-    engine.Instantiate(*engine.FindTemplate("level/ChainRope")).Child(0)->GetComponent<Rope>()->LengthBall = i;
-    engine.Instantiate(*engine.FindTemplate("level/Ball")).SetPosition({float(i) - 0.5f * float(balls - 1), 0.5f, -1.5f});
+    engine.Instantiate(*engine.FindTemplate("level/ChainRope", error)).Child(0)->GetComponent<Rope>()->LengthBall = i;
+    engine.Instantiate(*engine.FindTemplate("level/Ball", error)).SetPosition({float(i) - 0.5f * float(balls - 1), 0.5f, -1.5f});
   }
   for (int i = 0; i < 30; ++i) engine.Frame(kFrame);
 

@@ -81,8 +81,8 @@ struct HeavyLevel {
     AudioService& audio = engine.Service<AudioService>();
     audio.SetClipFolder(assets + "/audio");
     audio.Clips().LoadAll();
-    if (!engine.Service<NavService>().LoadSettings(assets, &error)) return false;
-    if (!engine.Service<PhysicsService>().LoadSettings(assets, &error)) return false;
+    if (!engine.Service<NavService>().LoadSettings(assets, error)) return false;
+    if (!engine.Service<PhysicsService>().LoadSettings(assets, error)) return false;
     engine.Service<AnimationService>().SetFolder(assets + "/animation");
     engine.Service<RenderService>().SetAssetsFolder(assets);
     engine.Service<UiService>().SetAssetsFolder(assets);
@@ -104,7 +104,7 @@ struct HeavyLevel {
     levels.SetTag("Manage Level");
     SceneObject& layout = engine.CreateObject("Level 1", &levels);
     layout.SetActive(false);
-    SceneObject* prisonTemplate = engine.FindTemplate("prison/Prison", &error);
+    SceneObject* prisonTemplate = engine.FindTemplate("prison/Prison", error);
     if (!prisonTemplate) return false;
     for (int i = 0; i < kPrisons; ++i) {
       const float a = (float(i) + 0.5f) * 2.0f * kPi / float(kPrisons);
@@ -113,7 +113,7 @@ struct HeavyLevel {
     }
     // Officers in two rings, between the prisoner's circle and the prisons and beyond the prisons, so
     // some are near and some have a long way to run.
-    SceneObject* officerTemplate = engine.FindTemplate("police/Police", &error);
+    SceneObject* officerTemplate = engine.FindTemplate("police/Police", error);
     if (!officerTemplate) return false;
     for (int i = 0; i < kOfficers; ++i) {
       const float a = float(i) * 2.0f * kPi / float(kOfficers);
@@ -121,7 +121,7 @@ struct HeavyLevel {
       engine.Instantiate(*officerTemplate, {r * std::cos(a), 0, r * std::sin(a)}, Quaternion::Identity(), &layout);
     }
 
-    SceneObject* hubTemplate = engine.FindTemplate("level/MainGame", &error);
+    SceneObject* hubTemplate = engine.FindTemplate("level/MainGame", error);
     if (!hubTemplate) return false;
     hub = engine.Instantiate(*hubTemplate).GetComponent<MainGame>();
     if (!hub || !hub->Character) {

@@ -19,7 +19,7 @@ struct DebrisLevel {
       o.height = 960;
       o.headless = true;
       std::string error;
-      device = RenderDevice::Create(o, &error);
+      device = RenderDevice::Create(o, error);
     }
     server = std::make_unique<RenderServer>(device.get());
     server->SetTargetSize(540, 960);

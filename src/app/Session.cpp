@@ -1,7 +1,7 @@
 // The scenario and trace of one run of the executable.
 #include "app/Session.h"
 
-#include <cstdio>
+#include "platform/core/Log.h"
 
 namespace shackle {
 
@@ -26,7 +26,7 @@ void RunSession::Start(Engine& engine, Vector2 screenSize) {
     if (trace)
       trace->ScenarioError(line, message);
     else
-      std::fprintf(stderr, "shacklerun: scenario line %d: %s\n", line, message.c_str());
+      LogError("shacklerun: scenario line %d: %s", line, message.c_str());
   };
   runner_ = std::make_unique<ScenarioRunner>(engine, std::move(*scenario_), problems);
   scenario_.reset();

@@ -41,7 +41,7 @@ constexpr float kHeadlessFrame = 1.0f / 60.0f;
 constexpr float kLongestFrame = 0.1f;
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "shacklerun: %s\n", message.c_str());
+  LogError("shacklerun: %s", message.c_str());
   return 2;
 }
 
@@ -117,11 +117,11 @@ int Run(int argc, char** argv) {
   audio.SetClipFolder(assets + "/audio");
   audio.Clips().LoadAll();
   if (!options.headless && !audio.OpenOutput())
-    std::fprintf(stderr, "shacklerun: playing without sound: %s\n", audio.OutputError().c_str());
+    LogWarning("shacklerun: playing without sound: %s", audio.OutputError().c_str());
 
   // Navigation and physics settings and animation controllers come from the assets folder too.
-  if (!engine.Service<NavService>().LoadSettings(assets, &error)) return Fail(error);
-  if (!engine.Service<PhysicsService>().LoadSettings(assets, &error)) return Fail(error);
+  if (!engine.Service<NavService>().LoadSettings(assets, error)) return Fail(error);
+  if (!engine.Service<PhysicsService>().LoadSettings(assets, error)) return Fail(error);
   engine.Service<AnimationService>().SetFolder(assets + "/animation");
 
   // Drawing: a window, or offscreen for a headless screenshot; a plain headless run draws nothing.
@@ -135,7 +135,7 @@ int Run(int argc, char** argv) {
     deviceOptions.height = options.sizeGiven ? options.height : settings.windowHeight;
     deviceOptions.fullscreen = options.fullscreen || settings.fullScreen;
     deviceOptions.headless = options.headless;
-    device = RenderDevice::Create(deviceOptions, &error);
+    device = RenderDevice::Create(deviceOptions, error);
     if (!device) return Fail("no picture can be drawn: " + error);
   }
   // The scene's render components feed the service's server; the device is handed back before it goes.
@@ -186,7 +186,7 @@ int Run(int argc, char** argv) {
       render.PushFrame();
       if (!renderer.Draw()) return Fail("drawing failed: " + renderer.LastError());
     }
-    if (!renderer.SaveScreenshotPng(options.screenshot, &error)) return Fail(error);
+    if (!renderer.SaveScreenshotPng(options.screenshot, error)) return Fail(error);
   }
   return 0;
 }

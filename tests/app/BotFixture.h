@@ -65,8 +65,9 @@ class BotScene : public ::testing::Test {
 
   // The hub from its template, made after the level's content as a scene would list it; the bot with it.
   void StartLevel(AutoplayTuning tuning = {}) {
-    SceneObject* tpl = engine->FindTemplate("level/MainGame");
-    ASSERT_NE(tpl, nullptr);
+    std::string error;
+    SceneObject* tpl = engine->FindTemplate("level/MainGame", error);
+    ASSERT_NE(tpl, nullptr) << error;
     SceneObject& copy = engine->CopyAsPrototype(*tpl);
     copy.GetComponent<MainGame>()->SceneGuide = guide_;
     engine->Instantiate(copy);
@@ -77,8 +78,9 @@ class BotScene : public ::testing::Test {
   }
 
   SceneObject& Make(const std::string& name, Vector3 at, float yaw = 0.0f) {
-    SceneObject* tpl = engine->FindTemplate(name);
-    EXPECT_NE(tpl, nullptr) << name;
+    std::string error;
+    SceneObject* tpl = engine->FindTemplate(name, error);
+    EXPECT_NE(tpl, nullptr) << name << ": " << error;
     return engine->Instantiate(*tpl, at, Quaternion::Euler({0, yaw, 0}));
   }
 

@@ -91,8 +91,9 @@ class PoliceScene : public ::testing::Test {
   }
 
   Police& Officer(Vector3 position, float yaw = 0.0f) {
-    SceneObject* tpl = engine_->FindTemplate("police/Police");
-    EXPECT_NE(tpl, nullptr);
+    std::string error;
+    SceneObject* tpl = engine_->FindTemplate("police/Police", error);
+    EXPECT_NE(tpl, nullptr) << error;
     SceneObject& o = engine_->Instantiate(*tpl, position, Quaternion::Euler({0, yaw, 0}));
     return *o.GetComponent<Police>();
   }
@@ -632,8 +633,9 @@ TEST_F(PoliceScene, EachKindSetsItselfUpAtStart) {
 class SwitchPoliceScene : public PoliceScene {
  protected:
   SwitchPolice& Display(SwitchPolice::Type type, Color original) {
-    SceneObject* tpl = engine_->FindTemplate("characters/officer");
-    EXPECT_NE(tpl, nullptr);
+    std::string error;
+    SceneObject* tpl = engine_->FindTemplate("characters/officer", error);
+    EXPECT_NE(tpl, nullptr) << error;
     SceneObject& o = engine_->Instantiate(*tpl, Vector3{}, Quaternion{});
     o.SetActive(false);
     auto& display = o.AddComponent<SwitchPolice>();
@@ -681,8 +683,9 @@ TEST_F(SwitchPoliceScene, DressedByKindAndSmokingUnlessArmouredOrArmed) {
 TEST_F(SwitchPoliceScene, TheShippedDisplayOfficerIsNoOfficerToTheLevel) {
   PatrolPoints({{0, 0, 10}});
   Prisoner({0, 0, -1.5f});  // well inside an officer's sensing reach
-  SceneObject* tpl = engine_->FindTemplate("police/DisplayPolice");
-  ASSERT_NE(tpl, nullptr);
+  std::string error;
+  SceneObject* tpl = engine_->FindTemplate("police/DisplayPolice", error);
+  ASSERT_NE(tpl, nullptr) << error;
   SceneObject& shown = engine_->Instantiate(*tpl, Vector3{}, Quaternion{});
   Run(0.1);
   // Not one of the level's officers: the hub and every call to "Police" objects pass him by.

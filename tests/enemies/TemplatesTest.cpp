@@ -31,7 +31,7 @@ class TemplateScene : public PropsScene {
 
   SceneObject& Make(const std::string& name, Vector3 at = {}) {
     std::string error;
-    SceneObject* root = engine.FindTemplate(name, &error);
+    SceneObject* root = engine.FindTemplate(name, error);
     EXPECT_NE(root, nullptr) << error;
     static SceneObject* none = nullptr;
     if (!root) return *none;
@@ -49,7 +49,7 @@ TEST_F(TemplateScene, EveryPropAndPrisonTemplateLoads) {
         "prison/Prison", "prison/WayPointMarker", "prison/WayPoint"}) {
     SCOPED_TRACE(name);
     std::string error;
-    EXPECT_NE(engine.FindTemplate(name, &error), nullptr) << error;
+    EXPECT_NE(engine.FindTemplate(name, error), nullptr) << error;
   }
 }
 
@@ -78,7 +78,8 @@ TEST_F(TemplateScene, AShippedPrisonOpensWhenOneOfItsWallsBursts) {
   EXPECT_EQ(bricks, 24);
   BreakHit hit;
   hit.origin = walls[2]->Position() + Vector3{2, 0, 0};
-  hit.smoke = TemplateRef{ObjectRef(engine.FindTemplate("props/Smoke")), "props/Smoke"};
+  std::string error;
+  hit.smoke = TemplateRef{ObjectRef(engine.FindTemplate("props/Smoke", error)), "props/Smoke"};
   BurstWall(*walls[2], hit);
   EXPECT_TRUE(prison->IsOpen);
   EXPECT_TRUE(cage->Play);

@@ -75,7 +75,7 @@ class BallScene : public ::testing::Test {
   // A copy of a shipped template at `at` (the template's own placement when none is given).
   SceneObject& Make(const std::string& name, Vector3 at) {
     std::string error;
-    SceneObject* root = engine.FindTemplate(name, &error);
+    SceneObject* root = engine.FindTemplate(name, error);
     EXPECT_NE(root, nullptr) << error;
     SceneObject& copy = engine.Instantiate(*root);
     copy.SetPosition(at);

@@ -87,7 +87,7 @@ class EscapeScene : public ::testing::Test {
 
   SceneObject& Make(const std::string& name, Vector3 at) {
     std::string error;
-    SceneObject* root = E().FindTemplate(name, &error);
+    SceneObject* root = E().FindTemplate(name, error);
     EXPECT_NE(root, nullptr) << error;
     SceneObject& copy = E().Instantiate(*root);
     copy.SetPosition(at);

@@ -100,8 +100,9 @@ class GuideScene : public ::testing::Test {
   }
 
   SceneObject* Make(const std::string& name, Vector3 at) {
-    SceneObject* tpl = engine_->FindTemplate(name);
-    EXPECT_NE(tpl, nullptr) << name;
+    std::string error;
+    SceneObject* tpl = engine_->FindTemplate(name, error);
+    EXPECT_NE(tpl, nullptr) << name << ": " << error;
     return tpl ? &engine_->Instantiate(*tpl, at, Quaternion::Identity()) : nullptr;
   }
 

@@ -71,7 +71,7 @@ class ServicesTest : public ::testing::Test {
   // A live copy of a template under assets/templates ("services/TQManager").
   SceneObject& Spawn(const std::string& name) {
     std::string error;
-    SceneObject* prototype = engine_->FindTemplate(name, &error);
+    SceneObject* prototype = engine_->FindTemplate(name, error);
     EXPECT_NE(prototype, nullptr) << error;
     if (!prototype) std::abort();
     return engine_->Instantiate(*prototype);

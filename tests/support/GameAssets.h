@@ -23,8 +23,8 @@ inline ::testing::AssertionResult UseGameAssets(Engine& engine) {
   std::string error;
   if (!UseAssets(engine, assets, error)) return ::testing::AssertionFailure() << error;
   engine.Service<AudioService>().SetClipFolder(assets + "/audio");
-  if (!engine.Service<NavService>().LoadSettings(assets, &error)) return ::testing::AssertionFailure() << error;
-  if (!engine.Service<PhysicsService>().LoadSettings(assets, &error)) return ::testing::AssertionFailure() << error;
+  if (!engine.Service<NavService>().LoadSettings(assets, error)) return ::testing::AssertionFailure() << error;
+  if (!engine.Service<PhysicsService>().LoadSettings(assets, error)) return ::testing::AssertionFailure() << error;
   engine.Service<AnimationService>().SetFolder(assets + "/animation");
   return ::testing::AssertionSuccess();
 }

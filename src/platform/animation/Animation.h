@@ -129,9 +129,9 @@ class AnimationService : public EngineService {
   const std::string& Folder() const { return folder_; }
 
   // The controller of that name: one added in code, or <folder>/<name>.json read on first use. Null,
-  // with the reason in *error, when it is missing or refused; the refusal is remembered (and written
+  // with the reason in `error`, when it is missing or refused; the refusal is remembered (and written
   // once to standard error) so a bad file costs nothing per frame.
-  std::shared_ptr<const ControllerDefinition> FindController(const std::string& name, std::string* error = nullptr);
+  std::shared_ptr<const ControllerDefinition> FindController(const std::string& name, std::string& error);
   // A definition made in code (tests, tools); replaces one of the same name.
   void AddController(ControllerDefinition definition);
 

@@ -1,8 +1,7 @@
 // The animation service: controller definitions and the pose library, read from the animation folder
 // on first use and shared by every Animator and CharacterPose of the engine.
-#include <cstdio>
-
 #include "platform/animation/Animation.h"
+#include "platform/core/Log.h"
 
 namespace shackle {
 
@@ -33,7 +32,7 @@ void AnimationService::SetFolder(std::string folder) {
 }
 
 std::shared_ptr<const ControllerDefinition> AnimationService::FindController(const std::string& name,
-                                                                             std::string* error) {
+                                                                             std::string& error) {
   if (auto it = controllers_.find(name); it != controllers_.end()) return it->second;
   std::string why;
   if (auto it = refused_.find(name); it != refused_.end()) {
@@ -50,9 +49,9 @@ std::shared_ptr<const ControllerDefinition> AnimationService::FindController(con
   }
   if (!refused_.count(name)) {
     refused_[name] = why;
-    std::fprintf(stderr, "animation: %s\n", why.c_str());
+    LogError("animation: %s", why.c_str());
   }
-  if (error) *error = why;
+  error = why;
   return nullptr;
 }
 
@@ -66,7 +65,7 @@ const PoseLibrary& AnimationService::Poses() {
   if (!posesLoaded_) {
     posesLoaded_ = true;
     std::string path = folder_ + "/poses.json";
-    if (!poses_.Load(path, poseError_)) std::fprintf(stderr, "animation: %s\n", poseError_.c_str());
+    if (!poses_.Load(path, poseError_)) LogError("animation: %s", poseError_.c_str());
   }
   return poses_;
 }

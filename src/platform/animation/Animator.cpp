@@ -15,7 +15,7 @@ bool Animator::Ready() const {
     definition_.reset();
     state_ = -1;
     std::string why = "the Animator names no controller";
-    auto found = Controller.empty() ? nullptr : GetEngine().Service<AnimationService>().FindController(Controller, &why);
+    auto found = Controller.empty() ? nullptr : GetEngine().Service<AnimationService>().FindController(Controller, why);
     if (!found) {
       error_ = why;
       return false;

@@ -34,16 +34,11 @@ struct AudioClip {
 // Clips are shared: the library, the sources and the device thread may all hold one.
 using ClipRef = std::shared_ptr<const AudioClip>;
 
-// The result of turning a recipe into a clip: a clip, or none and a message that names the file.
-struct RecipeResult {
-  ClipRef clip;
-  std::string error;
-};
-
-// Synthesizes the recipe file at `path` (JSON). Errors read "path: where: what is wrong".
-RecipeResult SynthesizeRecipeFile(const std::string& path);
+// Synthesizes the recipe file at `path` (JSON); null when it is refused, with `error` reading
+// "path: where: what is wrong".
+ClipRef SynthesizeRecipeFile(const std::string& path, std::string& error);
 // Same, from recipe text already in memory; `fileName` is used in messages and as the default name.
-RecipeResult SynthesizeRecipeText(std::string_view json, std::string_view fileName);
+ClipRef SynthesizeRecipeText(std::string_view json, std::string_view fileName, std::string& error);
 
 // Clips found by resource path ("Audio/bgm", "Audio/ClipSiren"). The index file clips.json in the
 // audio folder maps each resource path to a recipe file in the same folder. A clip is synthesized the

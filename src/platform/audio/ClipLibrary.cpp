@@ -1,13 +1,13 @@
 // Finds clips by resource path through the index (clips.json), synthesizing each once and caching
 // the result, a miss included.
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/Audio.h"
+#include "platform/core/Log.h"
 
 namespace shackle {
 
@@ -50,7 +50,7 @@ ClipLibrary::ClipLibrary(std::string audioDir) : audioDir_(std::move(audioDir)) 
 }
 
 void ClipLibrary::Report(std::string message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
+  Log(LogLevel::kError, message);
   errors_.push_back(std::move(message));
 }
 
@@ -63,12 +63,9 @@ ClipRef ClipLibrary::Find(std::string_view path) {
   if (listed == index_.end()) {
     Report("audio: no clip \"" + key + "\" in " + audioDir_ + "/clips.json");
   } else {
-    RecipeResult result = SynthesizeRecipeFile(audioDir_ + "/" + listed->second);
-    if (result.clip) {
-      clip = result.clip;
-    } else {
-      Report(result.error);
-    }
+    std::string error;
+    clip = SynthesizeRecipeFile(audioDir_ + "/" + listed->second, error);
+    if (!clip) Report(error);
   }
   cache_.emplace(std::move(key), clip);  // a miss is remembered too
   return clip;

@@ -534,16 +534,17 @@ std::string LineColumn(std::string_view text, std::size_t byte) {
 
 }  // namespace
 
-RecipeResult SynthesizeRecipeText(std::string_view json, std::string_view fileName) {
+ClipRef SynthesizeRecipeText(std::string_view json, std::string_view fileName, std::string& error) {
   std::string file(fileName);
   Json root;
   try {
     root = Json::parse(json.begin(), json.end());
-  } catch (const Json::parse_error& error) {
-    std::string what = error.what();
+  } catch (const Json::parse_error& parse) {
+    std::string what = parse.what();
     std::size_t cut = what.find("syntax error");
-    return {nullptr, file + ":" + LineColumn(json, error.byte) + ": " +
-                         (cut != std::string::npos ? what.substr(cut) : std::string("not valid JSON"))};
+    error = file + ":" + LineColumn(json, parse.byte) + ": " +
+            (cut != std::string::npos ? what.substr(cut) : std::string("not valid JSON"));
+    return nullptr;
   }
   try {
     Reader r(root, "");
@@ -551,20 +552,24 @@ RecipeResult SynthesizeRecipeText(std::string_view json, std::string_view fileNa
     int rate = int(r.Number("sampleRate", 8000, 48000, 22050));
     double peak = r.Number("peak", 0.05, 1, 0.8);
     std::string type = r.String("type", "sound");
-    if (type == "sound") return {SynthesizeSound(r, name, rate, peak), ""};
-    if (type == "tune") return {SynthesizeTune(r, name, rate, peak), ""};
+    if (type == "sound") return SynthesizeSound(r, name, rate, peak);
+    if (type == "tune") return SynthesizeTune(r, name, rate, peak);
     r.Fail("unknown type \"" + type + "\" (expected sound or tune)", "type");
-  } catch (const RecipeError& error) {
-    return {nullptr, file + ": " + (error.where.empty() ? "" : error.where + ": ") + error.what};
+  } catch (const RecipeError& refused) {
+    error = file + ": " + (refused.where.empty() ? "" : refused.where + ": ") + refused.what;
+    return nullptr;
   }
 }
 
-RecipeResult SynthesizeRecipeFile(const std::string& path) {
+ClipRef SynthesizeRecipeFile(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return {nullptr, path + ": cannot read the recipe file"};
+  if (!in) {
+    error = path + ": cannot read the recipe file";
+    return nullptr;
+  }
   std::ostringstream text;
   text << in.rdbuf();
-  return SynthesizeRecipeText(text.str(), path);
+  return SynthesizeRecipeText(text.str(), path, error);
 }
 
 }  // namespace shackle

@@ -1,10 +1,11 @@
 // The one header game code includes for the engine core: scene objects, components, the registry,
-// clocks, routines, random numbers and maths.
+// clocks, routines, random numbers, maths and the log.
 #pragma once
 
 #include "platform/core/Clock.h"
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/core/Random.h"
 #include "platform/core/Refs.h"

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdio>
+
+#include "platform/core/Log.h"
 
 namespace shackle {
 
@@ -209,8 +210,7 @@ void Engine::CloneTree(const SceneObject& source, SceneObject* parent, RemapTabl
     if (c->destroyed_) continue;
     const ComponentClass& cls = *c->class_;
     if (!cls.clone) {
-      std::fprintf(stderr, "Instantiate: component %s cannot be copied; left out of \"%s\"\n", cls.name.c_str(),
-                   source.name_.c_str());
+      LogError("Instantiate: component %s cannot be copied; left out of \"%s\"", cls.name.c_str(), source.name_.c_str());
       continue;
     }
     Component& cloned = copy.AttachComponent(cls.clone(*c), cls);
@@ -452,7 +452,7 @@ void Engine::AddTemplate(std::string name, SceneObject& prototypeRoot) {
   templates_[std::move(name)] = ObjectRef(&prototypeRoot);
 }
 
-SceneObject* Engine::FindTemplate(const std::string& name, std::string* error) {
+SceneObject* Engine::FindTemplate(const std::string& name, std::string& error) {
   auto it = templates_.find(name);
   if (it != templates_.end())
     if (SceneObject* root = it->second.Get()) return root;
@@ -460,7 +460,7 @@ SceneObject* Engine::FindTemplate(const std::string& name, std::string* error) {
   SceneObject* loaded = templateLoader_ ? templateLoader_(*this, name, why) : nullptr;
   if (!loaded) {
     if (why.empty()) why = "no template named \"" + name + "\"";
-    if (error) *error = why;
+    error = why;
     return nullptr;
   }
   templates_[name] = ObjectRef(loaded);
@@ -506,7 +506,7 @@ bool Engine::LoadSceneNow(const std::string& name) {
     ok = sceneBuilder_(*this, name, sceneError_);
     if (!ok && sceneError_.empty()) sceneError_ = "scene \"" + name + "\" could not be loaded";
   }
-  if (!ok) std::fprintf(stderr, "%s\n", sceneError_.c_str());
+  if (!ok) Log(LogLevel::kError, sceneError_);
   if (sceneListener_) sceneListener_(name);
   for (auto& s : services_) s->OnSceneLoaded(name);
   return ok;
@@ -599,8 +599,8 @@ void Engine::RunRoutines() {
 bool Engine::Invoke(Component& owner, std::string_view operation, double delay, double interval) {
   const OperationInfo* op = owner.class_ ? owner.class_->FindOperation(operation) : nullptr;
   if (!op) {
-    std::fprintf(stderr, "Invoke: %s has no operation \"%.*s\"\n", owner.class_ ? owner.class_->name.c_str() : "?",
-                 int(operation.size()), operation.data());
+    LogError("Invoke: %s has no operation \"%.*s\"", owner.class_ ? owner.class_->name.c_str() : "?",
+             int(operation.size()), operation.data());
     return false;
   }
   invokes_.push_back(InvokeEntry{owner.id_, std::string(operation), op, clock_.time + std::max(0.0, delay), interval,

@@ -106,8 +106,8 @@ class Engine {
   // Registers a prototype tree as a template under a name ("fx/dust").
   void AddTemplate(std::string name, SceneObject& prototypeRoot);
   // The template of that name, loaded on first use through the template loader; null (and the reason
-  // in *error) when it cannot be found.
-  SceneObject* FindTemplate(const std::string& name, std::string* error = nullptr);
+  // in `error`) when it cannot be found.
+  SceneObject* FindTemplate(const std::string& name, std::string& error);
   using TemplateLoader = std::function<SceneObject*(Engine&, const std::string& name, std::string& error)>;
   void SetTemplateLoader(TemplateLoader loader) { templateLoader_ = std::move(loader); }
 

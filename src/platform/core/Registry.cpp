@@ -3,11 +3,11 @@
 
 #include <cxxabi.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 
 namespace shackle {
 
@@ -41,7 +41,7 @@ const ComponentClass* ComponentRegistry::Find(std::type_index type) const {
 ComponentClass& ComponentRegistry::Add(std::unique_ptr<ComponentClass> cls) {
   if (byName_.count(cls->name)) {
     // Two classes under one name would make data files ambiguous: a programming error.
-    std::fprintf(stderr, "component class \"%s\" registered twice\n", cls->name.c_str());
+    LogError("component class \"%s\" registered twice", cls->name.c_str());
     std::abort();
   }
   ComponentClass& ref = *cls;

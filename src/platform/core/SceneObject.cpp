@@ -2,9 +2,9 @@
 #include "platform/core/SceneObject.h"
 
 #include <cassert>
-#include <cstdio>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 
 namespace shackle {
 
@@ -138,8 +138,8 @@ bool SceneObject::IsChildOf(const SceneObject& ancestor) const {
 void SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement) {
   if (parent == parent_) return;
   if (parent && parent->IsChildOf(*this)) {
-    std::fprintf(stderr, "SetParent: \"%s\" cannot become a child of its own descendant \"%s\"\n",
-                 name_.c_str(), parent->name_.c_str());
+    LogError("SetParent: \"%s\" cannot become a child of its own descendant \"%s\"", name_.c_str(),
+             parent->name_.c_str());
     return;
   }
   assert(!parent || parent->live_ == live_);

@@ -244,7 +244,7 @@ class FileContext : public LoadContext {
   }
 
   SceneObject* ResolveTemplate(const std::string& name, std::string& error) override {
-    return engine_.FindTemplate(name, &error);
+    return engine_.FindTemplate(name, error);
   }
 
   Engine& GetEngine() override { return engine_; }
@@ -319,7 +319,7 @@ class Builder {
         return nullptr;
       }
       std::string why;
-      SceneObject* source = engine_.FindTemplate(tpl->text, &why);
+      SceneObject* source = engine_.FindTemplate(tpl->text, why);
       if (!source) {
         Fail(tpl->line, why);
         return nullptr;
@@ -543,7 +543,7 @@ class Builder {
       // Every entry is checked, used on the grid or not.
       if (entry.usable && templateName && templateName->IsString()) {
         std::string why;
-        if (!engine_.FindTemplate(templateName->text, &why)) {
+        if (!engine_.FindTemplate(templateName->text, why)) {
           Fail(templateName->line, why);
           entry.usable = false;
         }

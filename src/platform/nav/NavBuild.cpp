@@ -82,8 +82,8 @@ void AddBoxTriangles(const NavBox& box, BuildInput& input) {
   }
 }
 
-bool Fail(std::string* error, const std::string& message) {
-  if (error) *error = message;
+bool Fail(std::string& error, const std::string& message) {
+  error = message;
   return false;
 }
 
@@ -224,7 +224,7 @@ void NavGeometry::AddGround(Vector3 center, float halfX, float halfZ) {
           center + Vector3{halfX, 0, halfZ}, center + Vector3{-halfX, 0, halfZ});
 }
 
-bool NavWorld::Build(const NavGeometry& geometry, std::string* error) {
+bool NavWorld::Build(const NavGeometry& geometry, std::string& error) {
   Impl& impl = *impl_;
   const NavSettings& s = impl.settings;
   Clear();

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "platform/core/Log.h"
 
 namespace shackle {
 
@@ -55,7 +56,7 @@ void NavService::UseSettings(const NavSettings& settings) {
   dirty_ = true;
 }
 
-bool NavService::LoadSettings(const std::string& assetsDir, std::string* error) {
+bool NavService::LoadSettings(const std::string& assetsDir, std::string& error) {
   NavSettings settings = world_->Settings();
   if (!LoadNavSettings(assetsDir + "/" + kSettingsFile, settings, error)) return false;
   UseSettings(settings);
@@ -82,8 +83,8 @@ bool NavService::Rebuild() {
   if (geometry.indices.empty()) {
     // No ground shown (a scene without navigation, or between layouts): nothing to walk on.
     world_->Clear();
-  } else if (!(built = world_->Build(geometry, &buildError_))) {
-    std::fprintf(stderr, "navigation mesh: %s\n", buildError_.c_str());
+  } else if (!(built = world_->Build(geometry, buildError_))) {
+    LogError("navigation mesh: %s", buildError_.c_str());
   }
   // The server placed every agent on the new mesh: their objects stand where it put them.
   for (NavAgent* agent : agents_) WriteBack(*agent, 0.0f);

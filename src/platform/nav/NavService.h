@@ -50,7 +50,7 @@ class NavService : public EngineService {
   void UseSettings(const NavSettings& settings);
   // Reads assetsDir/settings/navigation.json and uses it; false with the reason in `error` (the
   // settings in use stay) when the file is missing or wrong.
-  bool LoadSettings(const std::string& assetsDir, std::string* error = nullptr);
+  bool LoadSettings(const std::string& assetsDir, std::string& error);
   const NavSettings& Settings() const { return world_->Settings(); }
 
   // The server, with the scene's pending changes applied first (a rebuild after surfaces changed,

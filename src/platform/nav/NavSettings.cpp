@@ -8,14 +8,14 @@ namespace shackle {
 
 namespace {
 
-bool Fail(std::string* error, const std::string& path, const std::string& message) {
-  if (error) *error = path + ": " + message;
+bool Fail(std::string& error, const std::string& path, const std::string& message) {
+  error = path + ": " + message;
   return false;
 }
 
 }  // namespace
 
-bool LoadNavSettings(const std::string& path, NavSettings& settings, std::string* error) {
+bool LoadNavSettings(const std::string& path, NavSettings& settings, std::string& error) {
   std::ifstream file(path);
   if (!file) return Fail(error, path, "cannot be read");
   nlohmann::json json = nlohmann::json::parse(file, nullptr, false);

@@ -44,7 +44,7 @@ struct NavSettings {
 // Reads settings from a JSON object (assets/settings/navigation.json); absent keys keep their defaults.
 // On a missing file, bad JSON, an unknown key or a value of the wrong type it returns false, leaves
 // `settings` unchanged and puts "path: what is wrong" in `error`.
-bool LoadNavSettings(const std::string& path, NavSettings& settings, std::string* error = nullptr);
+bool LoadNavSettings(const std::string& path, NavSettings& settings, std::string& error);
 
 // A box: centre, half extents, and a rotation about y in Euler degrees (as the scene's transforms read).
 struct NavBox {
@@ -109,7 +109,7 @@ class NavWorld {
   // creation rebuilds it). Obstacles and agents survive a rebuild with their handles: obstacles are
   // laid on the new mesh, agents placed on its nearest point and their destinations asked again.
   // Returns false with a message on bad input (indices out of range, no triangles) and keeps no mesh.
-  bool Build(const NavGeometry& geometry, std::string* error = nullptr);
+  bool Build(const NavGeometry& geometry, std::string& error);
   bool HasMesh() const;
   void Clear();  // drops the mesh; handles and destinations stay for the next Build
 

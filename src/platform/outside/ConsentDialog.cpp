@@ -20,13 +20,9 @@ void Store(ProgressStore& store, std::string_view key, bool on) { store.SetInt(s
 
 }  // namespace
 
-SceneObject* ConsentDialog::Open(Engine& engine, std::string* error) {
-  std::string reason;
-  SceneObject* source = engine.FindTemplate(std::string(kTemplateName), &reason);
-  if (!source) {
-    if (error) *error = reason;
-    return nullptr;
-  }
+SceneObject* ConsentDialog::Open(Engine& engine, std::string& error) {
+  SceneObject* source = engine.FindTemplate(std::string(kTemplateName), error);
+  if (!source) return nullptr;
   SceneObject& dialog = engine.Instantiate(*source);
   engine.KeepAcrossScenes(dialog);
   return &dialog;

@@ -36,8 +36,8 @@ class ConsentDialog : public Component {
   Ref<Toggle> SettingsTailoredAdsAcceptanceToggle;
 
   // Makes the dialog from its template in the live scene, kept across scene loads so a level loading
-  // behind it does not take it away; null (the reason in *error) when the template cannot be had.
-  static SceneObject* Open(Engine& engine, std::string* error = nullptr);
+  // behind it does not take it away; null (the reason in `error`) when the template cannot be had.
+  static SceneObject* Open(Engine& engine, std::string& error);
 
   // Welcome toggles changed: accept-and-play is clickable exactly when all three are on.
   void UpdateAcceptAndPlayButton();

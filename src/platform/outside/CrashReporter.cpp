@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <string>
 
+#include "platform/core/Log.h"
 #include "platform/outside/Diagnostics.h"
 
 namespace shackle {
@@ -91,6 +91,7 @@ void OnFatalSignal(int signal, siginfo_t*, void*) {
       WriteText(marker, "\n");
       close(marker);
     }
+    // Straight to the descriptor, past the log: its lock and its sink are not safe in a signal handler.
     WriteText(STDERR_FILENO, "shacklerun: fatal signal ");
     WriteText(STDERR_FILENO, SignalName(signal));
     WriteText(STDERR_FILENO, "; crash report written to ");
@@ -134,7 +135,7 @@ std::vector<std::filesystem::path> AnnounceEarlierReports(const std::filesystem:
   while (std::getline(marker, line)) {
     if (line.empty() || !std::filesystem::exists(line)) continue;
     reports.emplace_back(line);
-    std::cerr << "shacklerun: the last run stopped on a fatal error; a crash report was written to " << line << '\n';
+    LogInfo("shacklerun: the last run stopped on a fatal error; a crash report was written to %s", line.c_str());
   }
   marker.close();
   std::error_code error;

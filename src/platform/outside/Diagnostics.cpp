@@ -2,8 +2,8 @@
 #include "platform/outside/Diagnostics.h"
 
 #include <ctime>
-#include <iostream>
 
+#include "platform/core/Log.h"
 #include "platform/outside/OutsideObserver.h"
 
 namespace shackle {
@@ -23,8 +23,7 @@ void Warn(std::string_view text) {
   for (char& c : line) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   }
-  std::cerr << "shacklerun: warning: " << line << '\n';
-  std::cerr.flush();
+  Log(LogLevel::kWarning, "shacklerun: warning: " + line);
 }
 
 std::string DumpJson(const nlohmann::json& value) {

@@ -43,7 +43,7 @@ void OutsideService::Build(std::filesystem::path dataFolder, bool windowed, Brow
 
 void OutsideService::OpenConsentDialog() {
   std::string error;
-  if (SceneObject* dialog = ConsentDialog::Open(engine_, &error)) {
+  if (SceneObject* dialog = ConsentDialog::Open(engine_, error)) {
     consentDialog_ = ObjectRef(dialog);
     return;
   }

@@ -36,10 +36,10 @@ int PhysicsWorld::LayerByName(const std::string& name) const {
   return it == impl_->layerNames.end() ? -1 : it->second;
 }
 
-bool PhysicsWorld::LoadLayerSettings(const std::string& path, std::string* error) {
+bool PhysicsWorld::LoadLayerSettings(const std::string& path, std::string& error) {
   std::ifstream in(path);
   if (!in) {
-    if (error) *error = path + ": cannot be read";
+    error = path + ": cannot be read";
     return false;
   }
   std::ostringstream text;
@@ -47,9 +47,9 @@ bool PhysicsWorld::LoadLayerSettings(const std::string& path, std::string* error
   return LoadLayerSettingsText(text.str(), path, error);
 }
 
-bool PhysicsWorld::LoadLayerSettingsText(const std::string& text, const std::string& source, std::string* error) {
+bool PhysicsWorld::LoadLayerSettingsText(const std::string& text, const std::string& source, std::string& error) {
   auto fail = [&](const std::string& what) {
-    if (error) *error = source + ": " + what;
+    error = source + ": " + what;
     return false;
   };
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);

@@ -239,8 +239,8 @@ class PhysicsWorld {
   bool LayersCollide(int layerA, int layerB) const;
   // Reads the matrix from a settings file (see assets/settings/physics.json). On failure the matrix is
   // left as it was and `error` says what is wrong and where.
-  bool LoadLayerSettings(const std::string& path, std::string* error = nullptr);
-  bool LoadLayerSettingsText(const std::string& text, const std::string& sourceName, std::string* error = nullptr);
+  bool LoadLayerSettings(const std::string& path, std::string& error);
+  bool LoadLayerSettingsText(const std::string& text, const std::string& sourceName, std::string& error);
   // The layer index for a name the settings file gave, or -1.
   int LayerByName(const std::string& name) const;
 

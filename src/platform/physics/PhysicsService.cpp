@@ -55,7 +55,7 @@ void PhysicsService::Unlist(std::vector<T*>& list, T& item) {
 PhysicsService::PhysicsService(Engine& engine) : engine_(engine) {}
 PhysicsService::~PhysicsService() = default;
 
-bool PhysicsService::LoadSettings(const std::string& assetsDir, std::string* error) {
+bool PhysicsService::LoadSettings(const std::string& assetsDir, std::string& error) {
   return world_.LoadLayerSettings(assetsDir + "/" + kSettingsFile, error);
 }
 

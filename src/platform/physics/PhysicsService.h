@@ -32,7 +32,7 @@ class PhysicsService : public EngineService {
   ~PhysicsService() override;
 
   // Reads assetsDir/settings/physics.json; false with the reason (the matrix in use stays).
-  bool LoadSettings(const std::string& assetsDir, std::string* error = nullptr);
+  bool LoadSettings(const std::string& assetsDir, std::string& error);
   void SetLayersCollide(int layerA, int layerB, bool collide) { world_.SetLayersCollide(layerA, layerB, collide); }
   bool LayersCollide(int layerA, int layerB) const { return world_.LayersCollide(layerA, layerB); }
 

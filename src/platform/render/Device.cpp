@@ -46,13 +46,13 @@ class SdlDevice final : public RenderDevice {
     else SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
-  static std::unique_ptr<RenderDevice> Open(const RenderDeviceOptions& o, bool offscreen, std::string* error) {
+  static std::unique_ptr<RenderDevice> Open(const RenderDeviceOptions& o, bool offscreen, std::string& error) {
     auto device = std::unique_ptr<SdlDevice>(new SdlDevice());
     device->offscreen_ = offscreen;
     // The offscreen driver is picked by name so SDL_VIDEODRIVER in the environment cannot redirect it.
     int rc = offscreen ? SDL_VideoInit("offscreen") : SDL_InitSubSystem(SDL_INIT_VIDEO);
     if (rc != 0) {
-      *error = std::string(offscreen ? "SDL offscreen video: " : "SDL video: ") + SDL_GetError();
+      error = std::string(offscreen ? "SDL offscreen video: " : "SDL video: ") + SDL_GetError();
       return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -69,16 +69,16 @@ class SdlDevice final : public RenderDevice {
     device->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        o.width, o.height, flags);
     if (!device->window_) {
-      *error = std::string("SDL window: ") + SDL_GetError();
+      error = std::string("SDL window: ") + SDL_GetError();
       return nullptr;
     }
     device->context_ = SDL_GL_CreateContext(device->window_);
     if (!device->context_) {
-      *error = std::string("SDL GL 3.3 core context: ") + SDL_GetError();
+      error = std::string("SDL GL 3.3 core context: ") + SDL_GetError();
       return nullptr;
     }
     if (!HasGl33()) {
-      *error = "SDL context is older than OpenGL 3.3";
+      error = "SDL context is older than OpenGL 3.3";
       return nullptr;
     }
     device->backend_ = offscreen ? RenderBackend::SdlOffscreen : RenderBackend::Window;
@@ -149,16 +149,16 @@ class EglDevice final : public RenderDevice {
     }
   }
 
-  static std::unique_ptr<RenderDevice> Open(const RenderDeviceOptions& o, std::string* error) {
+  static std::unique_ptr<RenderDevice> Open(const RenderDeviceOptions& o, std::string& error) {
     auto device = std::unique_ptr<EglDevice>(new EglDevice());
     device->width_ = o.width;
     device->height_ = o.height;
     std::string surfacelessError;
-    if (device->Try(true, &surfacelessError)) return device;
+    if (device->Try(true, surfacelessError)) return device;
     device->Reset();
     std::string pbufferError;
-    if (device->Try(false, &pbufferError)) return device;
-    *error = "EGL surfaceless: " + surfacelessError + "; EGL pbuffer: " + pbufferError;
+    if (device->Try(false, pbufferError)) return device;
+    error = "EGL surfaceless: " + surfacelessError + "; EGL pbuffer: " + pbufferError;
     return nullptr;
   }
 
@@ -186,16 +186,16 @@ class EglDevice final : public RenderDevice {
     surface_ = EGL_NO_SURFACE;
   }
 
-  bool Try(bool surfaceless, std::string* error) {
+  bool Try(bool surfaceless, std::string& error) {
     if (surfaceless) {
       if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
-        *error = "EGL_MESA_platform_surfaceless missing";
+        error = "EGL_MESA_platform_surfaceless missing";
         return false;
       }
       // Through the client extension: epoxy only resolves the EGL 1.5 core call once a display is
       // current, which is exactly what is missing here.
       if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_platform_base")) {
-        *error = "EGL_EXT_platform_base missing";
+        error = "EGL_EXT_platform_base missing";
         return false;
       }
       display_ = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
@@ -203,12 +203,12 @@ class EglDevice final : public RenderDevice {
       display_ = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     }
     if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr)) {
-      *error = "no EGL display";
+      error = "no EGL display";
       display_ = EGL_NO_DISPLAY;
       return false;
     }
     if (!eglBindAPI(EGL_OPENGL_API)) {
-      *error = "desktop OpenGL not offered through EGL";
+      error = "desktop OpenGL not offered through EGL";
       return false;
     }
     const EGLint configAttribs[] = {EGL_SURFACE_TYPE, surfaceless ? 0 : EGL_PBUFFER_BIT,
@@ -217,7 +217,7 @@ class EglDevice final : public RenderDevice {
     EGLConfig config;
     EGLint count = 0;
     if (!eglChooseConfig(display_, configAttribs, &config, 1, &count) || count == 0) {
-      *error = "no EGL config for desktop OpenGL";
+      error = "no EGL config for desktop OpenGL";
       return false;
     }
     const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
@@ -225,23 +225,23 @@ class EglDevice final : public RenderDevice {
                                      EGL_NONE};
     context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, contextAttribs);
     if (context_ == EGL_NO_CONTEXT) {
-      *error = "eglCreateContext for OpenGL 3.3 core failed";
+      error = "eglCreateContext for OpenGL 3.3 core failed";
       return false;
     }
     if (!surfaceless) {
       const EGLint pbufferAttribs[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
       surface_ = eglCreatePbufferSurface(display_, config, pbufferAttribs);
       if (surface_ == EGL_NO_SURFACE) {
-        *error = "eglCreatePbufferSurface failed";
+        error = "eglCreatePbufferSurface failed";
         return false;
       }
     }
     if (!eglMakeCurrent(display_, surface_, surface_, context_)) {
-      *error = "eglMakeCurrent failed";
+      error = "eglMakeCurrent failed";
       return false;
     }
     if (!HasGl33()) {
-      *error = "EGL context is older than OpenGL 3.3";
+      error = "EGL context is older than OpenGL 3.3";
       return false;
     }
     return true;
@@ -261,11 +261,9 @@ bool HasDisplay() {
 
 }  // namespace
 
-std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceOptions& options, std::string* error) {
-  std::string ignored;
-  if (!error) error = &ignored;
+std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceOptions& options, std::string& error) {
   if (options.width <= 0 || options.height <= 0) {
-    *error = "render target size must be positive";
+    error = "render target size must be positive";
     return nullptr;
   }
   RenderBackend backend = options.backend;
@@ -278,12 +276,12 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceOptions& op
   }
   if (backend == RenderBackend::SdlOffscreen) {
     if (auto device = SdlDevice::Open(options, true, error)) return device;
-    reasons = *error;
+    reasons = error;
     if (options.backend == RenderBackend::SdlOffscreen) return nullptr;
   }
   // Auto falls through to EGL when SDL's offscreen driver could not make the context.
   if (auto device = EglDevice::Open(options, error)) return device;
-  *error = "no OpenGL 3.3 core context could be made (" + (reasons.empty() ? "" : reasons + "; ") + *error + ")";
+  error = "no OpenGL 3.3 core context could be made (" + (reasons.empty() ? "" : reasons + "; ") + error + ")";
   return nullptr;
 }
 

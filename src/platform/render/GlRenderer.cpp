@@ -206,7 +206,7 @@ struct GlState {
 
 namespace {
 
-GLuint Compile(GLenum type, const char* source, std::string* error) {
+GLuint Compile(GLenum type, const char* source, std::string& error) {
   GLuint shader = glCreateShader(type);
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
@@ -215,14 +215,14 @@ GLuint Compile(GLenum type, const char* source, std::string* error) {
   if (!ok) {
     char log[2048];
     glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    *error = std::string("shader compile: ") + log;
+    error = std::string("shader compile: ") + log;
     glDeleteShader(shader);
     return 0;
   }
   return shader;
 }
 
-GLuint Link(const char* vertex, const char* fragment, std::string* error) {
+GLuint Link(const char* vertex, const char* fragment, std::string& error) {
   GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
   if (!vs) return 0;
   GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
@@ -241,7 +241,7 @@ GLuint Link(const char* vertex, const char* fragment, std::string* error) {
   if (!ok) {
     char log[2048];
     glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    *error = std::string("shader link: ") + log;
+    error = std::string("shader link: ") + log;
     glDeleteProgram(program);
     return 0;
   }
@@ -269,7 +269,7 @@ void DeleteTargets(GlState& g) {
   g.sceneFbo = g.maskFbo = g.finalFbo = g.sceneColor = g.sceneDepth = g.maskColor = g.finalColor = 0;
 }
 
-bool MakeTargets(GlState& g, int w, int h, std::string* error) {
+bool MakeTargets(GlState& g, int w, int h, std::string& error) {
   DeleteTargets(g);
   g.width = w;
   g.height = h;
@@ -288,7 +288,7 @@ bool MakeTargets(GlState& g, int w, int h, std::string* error) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
     if (t.depth) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.depth, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      *error = "render target framebuffer incomplete";
+      error = "render target framebuffer incomplete";
       return false;
     }
   }
@@ -315,7 +315,7 @@ void PointBillboardAttributes(int first) {
   glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + 36));
 }
 
-GlState* CreateGlState(std::string* error) {
+GlState* CreateGlState(std::string& error) {
   auto* g = new GlState();
   g->meshProgram = Link(kMeshVertex, kLitFragment, error);
   g->maskProgram = g->meshProgram ? Link(kMeshVertex, kMaskFragment, error) : 0;
@@ -505,12 +505,12 @@ bool RenderServer::Draw() {
   s.device->MakeCurrent();
   SetTargetSize(s.device->Width(), s.device->Height());
   if (!s.gl) {
-    s.gl = CreateGlState(&s.lastError);
+    s.gl = CreateGlState(s.lastError);
     if (!s.gl) return false;
   }
   GlState& g = *s.gl;
   if (g.width != s.targetWidth || g.height != s.targetHeight) {
-    if (!MakeTargets(g, s.targetWidth, s.targetHeight, &s.lastError)) return false;
+    if (!MakeTargets(g, s.targetWidth, s.targetHeight, s.lastError)) return false;
   }
   PrepareFrame();
 
@@ -693,10 +693,10 @@ bool RenderServer::ReadPixels(Image* out) {
   return true;
 }
 
-bool RenderServer::SaveScreenshotPng(const std::string& path, std::string* error) {
+bool RenderServer::SaveScreenshotPng(const std::string& path, std::string& error) {
   Image image;
   if (!ReadPixels(&image)) {
-    if (error) *error = "no frame has been drawn yet";
+    error = "no frame has been drawn yet";
     return false;
   }
   return WritePng(path, image, error);
@@ -708,13 +708,13 @@ Image::Pixel Image::PixelAtScreen(int x, int y) const {
   return {p[0], p[1], p[2], p[3]};
 }
 
-bool WritePng(const std::string& path, const Image& image, std::string* error) {
+bool WritePng(const std::string& path, const Image& image, std::string& error) {
   if (image.width <= 0 || image.height <= 0 || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
-    if (error) *error = "image is empty or its size does not match its pixels";
+    error = "image is empty or its size does not match its pixels";
     return false;
   }
   if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
-    if (error) *error = "cannot write PNG file " + path;
+    error = "cannot write PNG file " + path;
     return false;
   }
   return true;

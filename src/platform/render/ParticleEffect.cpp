@@ -12,7 +12,7 @@ bool ParticleEffect::Play() {
   if (!service_) return false;
   ParticleSystem& particles = service_->Server().Particles();
   if (!particles.IsAlive(emitter_)) {
-    const ParticleRecipe* recipe = service_->FindRecipe(Recipe, &error_);
+    const ParticleRecipe* recipe = service_->FindRecipe(Recipe, error_);
     if (!recipe) return false;
     error_.clear();
     emitter_ = particles.CreateEmitter(*recipe, Object().Position(), Object().Rotation());

@@ -28,10 +28,10 @@ namespace {
 
 using Json = nlohmann::json;
 
-bool ReadFloat(const Json& j, const char* key, float* out, std::string* error) {
+bool ReadFloat(const Json& j, const char* key, float* out, std::string& error) {
   if (!j.contains(key)) return true;
   if (!j[key].is_number()) {
-    *error = std::string("\"") + key + "\" must be a number";
+    error = std::string("\"") + key + "\" must be a number";
     return false;
   }
   *out = j[key].get<float>();
@@ -39,7 +39,7 @@ bool ReadFloat(const Json& j, const char* key, float* out, std::string* error) {
 }
 
 // "key": number or [min, max].
-bool ReadRange(const Json& j, const char* key, float* lo, float* hi, std::string* error) {
+bool ReadRange(const Json& j, const char* key, float* lo, float* hi, std::string& error) {
   if (!j.contains(key)) return true;
   const Json& v = j[key];
   if (v.is_number()) {
@@ -51,7 +51,7 @@ bool ReadRange(const Json& j, const char* key, float* lo, float* hi, std::string
     *hi = v[1].get<float>();
     return true;
   }
-  *error = std::string("\"") + key + "\" must be a number or [min, max]";
+  error = std::string("\"") + key + "\" must be a number or [min, max]";
   return false;
 }
 
@@ -107,12 +107,10 @@ struct Emitter {
 
 }  // namespace
 
-bool ParseParticleRecipe(const std::string& text, ParticleRecipe* out, std::string* error) {
-  std::string ignored;
-  if (!error) error = &ignored;
+bool ParseParticleRecipe(const std::string& text, ParticleRecipe* out, std::string& error) {
   Json j = Json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
-    *error = "not a JSON object";
+    error = "not a JSON object";
     return false;
   }
   static const char* known[] = {"name", "duration", "looping", "maxParticles", "rate", "bursts", "lifetime",
@@ -121,26 +119,26 @@ bool ParseParticleRecipe(const std::string& text, ParticleRecipe* out, std::stri
                                 "shapeScale", "alignment", "softRound"};
   for (auto& [key, value] : j.items())
     if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return key == k; }) == std::end(known)) {
-      *error = "unknown key \"" + key + "\"";
+      error = "unknown key \"" + key + "\"";
       return false;
     }
   ParticleRecipe r;
   if (j.contains("name")) {
-    if (!j["name"].is_string()) return *error = "\"name\" must be a string", false;
+    if (!j["name"].is_string()) return error = "\"name\" must be a string", false;
     r.name = j["name"].get<std::string>();
   }
   if (j.contains("looping")) {
-    if (!j["looping"].is_boolean()) return *error = "\"looping\" must be true or false", false;
+    if (!j["looping"].is_boolean()) return error = "\"looping\" must be true or false", false;
     r.looping = j["looping"].get<bool>();
   }
   if (j.contains("softRound")) {
-    if (!j["softRound"].is_boolean()) return *error = "\"softRound\" must be true or false", false;
+    if (!j["softRound"].is_boolean()) return error = "\"softRound\" must be true or false", false;
     r.softRound = j["softRound"].get<bool>();
   }
   if (j.contains("maxParticles")) {
     if (!j["maxParticles"].is_number_integer() || j["maxParticles"].get<int>() <= 0 ||
         j["maxParticles"].get<int>() > 100000)
-      return *error = "\"maxParticles\" must be an integer in 1..100000", false;
+      return error = "\"maxParticles\" must be an integer in 1..100000", false;
     r.maxParticles = j["maxParticles"].get<int>();
   }
   if (!ReadFloat(j, "duration", &r.duration, error) || !ReadFloat(j, "rate", &r.rate, error) ||
@@ -152,29 +150,29 @@ bool ParseParticleRecipe(const std::string& text, ParticleRecipe* out, std::stri
       !ReadFloat(j, "drag", &r.drag, error) || !ReadFloat(j, "orbitSpeed", &r.orbitSpeed, error) ||
       !ReadFloat(j, "coneAngle", &r.coneAngle, error))
     return false;
-  if (r.duration <= 0) return *error = "\"duration\" must be positive", false;
+  if (r.duration <= 0) return error = "\"duration\" must be positive", false;
   if (r.lifetimeMin <= 0 || r.lifetimeMax < r.lifetimeMin)
-    return *error = "\"lifetime\" must be positive with min <= max", false;
-  if (r.rate < 0) return *error = "\"rate\" must not be negative", false;
+    return error = "\"lifetime\" must be positive with min <= max", false;
+  if (r.rate < 0) return error = "\"rate\" must not be negative", false;
   if (j.contains("bursts")) {
-    if (!j["bursts"].is_array()) return *error = "\"bursts\" must be a list of {\"time\", \"count\"}", false;
+    if (!j["bursts"].is_array()) return error = "\"bursts\" must be a list of {\"time\", \"count\"}", false;
     for (auto& b : j["bursts"]) {
       if (!b.is_object() || !b.contains("count") || !b["count"].is_number_integer() ||
           (b.contains("time") && !b["time"].is_number()))
-        return *error = "each burst needs an integer \"count\" and a number \"time\"", false;
+        return error = "each burst needs an integer \"count\" and a number \"time\"", false;
       r.bursts.push_back({b.value("time", 0.0f), b["count"].get<int>()});
     }
     std::sort(r.bursts.begin(), r.bursts.end(), [](auto& a, auto& b) { return a.time < b.time; });
   }
   if (j.contains("colorOverLife")) {
     const Json& keys = j["colorOverLife"];
-    if (!keys.is_array() || keys.empty()) return *error = "\"colorOverLife\" must be a list of keys", false;
+    if (!keys.is_array() || keys.empty()) return error = "\"colorOverLife\" must be a list of keys", false;
     r.colorOverLife.clear();
     for (auto& k : keys) {
       ColorKey key;
       if (!k.is_object() || !k.contains("t") || !k["t"].is_number() || !k.contains("color") ||
           !ReadColor(k["color"], &key.color))
-        return *error = "each colour key needs \"t\" and \"color\": [r, g, b(, a)]", false;
+        return error = "each colour key needs \"t\" and \"color\": [r, g, b(, a)]", false;
       key.time = k["t"].get<float>();
       r.colorOverLife.push_back(key);
     }
@@ -186,19 +184,19 @@ bool ParseParticleRecipe(const std::string& text, ParticleRecipe* out, std::stri
         {"cone", EmissionShape::Cone}, {"circle", EmissionShape::Circle}};
     std::string name = j["shape"].is_string() ? j["shape"].get<std::string>() : "";
     auto it = std::find_if(std::begin(shapes), std::end(shapes), [&](auto& s) { return name == s.first; });
-    if (it == std::end(shapes)) return *error = "\"shape\" must be point, sphere, box, cone or circle", false;
+    if (it == std::end(shapes)) return error = "\"shape\" must be point, sphere, box, cone or circle", false;
     r.shape = it->second;
   }
   if (j.contains("alignment")) {
     std::string a = j["alignment"].is_string() ? j["alignment"].get<std::string>() : "";
     if (a == "camera") r.alignment = ParticleAlignment::Camera;
     else if (a == "ground") r.alignment = ParticleAlignment::Ground;
-    else return *error = "\"alignment\" must be camera or ground", false;
+    else return error = "\"alignment\" must be camera or ground", false;
   }
   if (j.contains("shapePosition") && !ReadVector(j["shapePosition"], &r.shapePosition))
-    return *error = "\"shapePosition\" must be [x, y, z]", false;
+    return error = "\"shapePosition\" must be [x, y, z]", false;
   if (j.contains("shapeScale") && !ReadVector(j["shapeScale"], &r.shapeScale))
-    return *error = "\"shapeScale\" must be [x, y, z]", false;
+    return error = "\"shapeScale\" must be [x, y, z]", false;
   *out = std::move(r);
   return true;
 }
@@ -319,14 +317,14 @@ ParticleSystem::ParticleSystem(uint32_t seed) : impl_(std::make_unique<Impl>()) 
 }
 ParticleSystem::~ParticleSystem() = default;
 
-int ParticleSystem::LoadRecipes(const std::string& folder, std::vector<std::string>* errors) {
+int ParticleSystem::LoadRecipes(const std::string& folder, std::vector<std::string>& errors) {
   namespace fs = std::filesystem;
   std::error_code ec;
   int loaded = 0;
   std::vector<fs::path> files;
   for (auto& entry : fs::directory_iterator(folder, ec))
     if (entry.path().extension() == ".json") files.push_back(entry.path());
-  if (ec && errors) errors->push_back(folder + ": " + ec.message());
+  if (ec) errors.push_back(folder + ": " + ec.message());
   std::sort(files.begin(), files.end());
   for (auto& path : files) {
     std::ifstream in(path);
@@ -334,8 +332,8 @@ int ParticleSystem::LoadRecipes(const std::string& folder, std::vector<std::stri
     text << in.rdbuf();
     ParticleRecipe recipe;
     std::string error;
-    if (!in || !ParseParticleRecipe(text.str(), &recipe, &error)) {
-      if (errors) errors->push_back(path.string() + ": " + (error.empty() ? "cannot be read" : error));
+    if (!in || !ParseParticleRecipe(text.str(), &recipe, error)) {
+      errors.push_back(path.string() + ": " + (error.empty() ? "cannot be read" : error));
       continue;
     }
     recipe.name = path.stem().string();

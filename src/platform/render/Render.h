@@ -54,8 +54,8 @@ struct RenderDeviceOptions {
 // window that image is then copied to the screen by Present().
 class RenderDevice {
  public:
-  // Null, with a one-paragraph reason in *error, when no GL 3.3 context can be made by any path tried.
-  static std::unique_ptr<RenderDevice> Create(const RenderDeviceOptions& options, std::string* error);
+  // Null, with a one-paragraph reason in `error`, when no GL 3.3 context can be made by any path tried.
+  static std::unique_ptr<RenderDevice> Create(const RenderDeviceOptions& options, std::string& error);
   virtual ~RenderDevice() = default;
 
   // Which path made the context (never Auto), and a line naming the GL version and renderer.
@@ -124,8 +124,8 @@ struct ParticleRecipe {
   bool softRound = true;               // round soft-edged quads; false: hard squares (confetti)
 };
 
-// Reads one recipe from JSON text; false with "what is wrong" in *error (unknown key, wrong type...).
-bool ParseParticleRecipe(const std::string& json, ParticleRecipe* out, std::string* error);
+// Reads one recipe from JSON text; false with "what is wrong" in `error` (unknown key, wrong type...).
+bool ParseParticleRecipe(const std::string& json, ParticleRecipe* out, std::string& error);
 // Colour of a gradient at t in 0..1 (linear between keys, held beyond the ends).
 Color EvaluateGradient(std::span<const ColorKey> keys, float t);
 
@@ -150,8 +150,8 @@ class ParticleSystem {
   ParticleSystem& operator=(const ParticleSystem&) = delete;
 
   // Reads every *.json in a folder (assets/particles); the file name without extension is the recipe's
-  // name. Returns the number read; a bad file is skipped and its message appended to *errors.
-  int LoadRecipes(const std::string& folder, std::vector<std::string>* errors);
+  // name. Returns the number read; a bad file is skipped and its message appended to `errors`.
+  int LoadRecipes(const std::string& folder, std::vector<std::string>& errors);
   void AddRecipe(ParticleRecipe recipe);
   const ParticleRecipe* FindRecipe(const std::string& name) const;
 
@@ -357,7 +357,7 @@ class RenderServer {
 
   // The last drawn frame. ReadPixels reuses out's buffer; false before the first Draw.
   bool ReadPixels(Image* out);
-  bool SaveScreenshotPng(const std::string& path, std::string* error);
+  bool SaveScreenshotPng(const std::string& path, std::string& error);
 
   struct Impl;
 
@@ -367,6 +367,6 @@ class RenderServer {
 };
 
 // Writes RGBA8 (rows top first) as PNG; false with a reason when the file cannot be written.
-bool WritePng(const std::string& path, const Image& image, std::string* error);
+bool WritePng(const std::string& path, const Image& image, std::string& error);
 
 }  // namespace shackle

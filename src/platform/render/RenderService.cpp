@@ -51,31 +51,29 @@ void RenderService::SetHeadlessSize(int width, int height) {
 
 void RenderService::SetAssetsFolder(std::string folder) { assetsFolder_ = std::move(folder); }
 
-const ParticleRecipe* RenderService::FindRecipe(const std::string& name, std::string* error) {
+const ParticleRecipe* RenderService::FindRecipe(const std::string& name, std::string& error) {
   ParticleSystem& particles = server_->Particles();
   if (const ParticleRecipe* known = particles.FindRecipe(name)) return known;
-  std::string ignored;
-  if (!error) error = &ignored;
   if (!IsPlainName(name)) {
-    *error = "particle recipe name \"" + name + "\" must be letters, digits, '_' or '-'";
+    error = "particle recipe name \"" + name + "\" must be letters, digits, '_' or '-'";
     return nullptr;
   }
   if (assetsFolder_.empty()) {
-    *error = "particle recipe \"" + name + "\": no assets folder was set";
+    error = "particle recipe \"" + name + "\": no assets folder was set";
     return nullptr;
   }
   std::string path = assetsFolder_ + "/particles/" + name + ".json";
   std::ifstream in(path);
   if (!in) {
-    *error = "particle recipe \"" + name + "\": cannot read " + path;
+    error = "particle recipe \"" + name + "\": cannot read " + path;
     return nullptr;
   }
   std::stringstream text;
   text << in.rdbuf();
   ParticleRecipe recipe;
   std::string why;
-  if (!ParseParticleRecipe(text.str(), &recipe, &why)) {
-    *error = path + ": " + why;
+  if (!ParseParticleRecipe(text.str(), &recipe, why)) {
+    error = path + ": " + why;
     return nullptr;
   }
   recipe.name = name;

@@ -57,8 +57,8 @@ class RenderService : public EngineService {
   void SetAssetsFolder(std::string folder);
   const std::string& AssetsFolder() const { return assetsFolder_; }
   // The recipe of that name, read from the assets folder if the particle system does not know it yet;
-  // null (the reason in *error) when there is no such file or it is not a valid recipe.
-  const ParticleRecipe* FindRecipe(const std::string& name, std::string* error = nullptr);
+  // null (the reason in `error`) when there is no such file or it is not a valid recipe.
+  const ParticleRecipe* FindRecipe(const std::string& name, std::string& error);
 
   // Pushes every renderer's world matrix and visibility, the main camera, the light and the
   // post-processing values to the server (OnLateFrame does this after the scene's own late work;

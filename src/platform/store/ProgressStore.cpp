@@ -4,11 +4,11 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <system_error>
 
+#include "platform/core/Log.h"
 #include "platform/store/StoreFile.h"
 
 namespace shackle {
@@ -31,8 +31,7 @@ struct ProgressStore::Impl {
 
   ~Impl() {
     if (!unsaved.empty()) {
-      std::fprintf(stderr, "progress store: %zu changed keys could not be written to %s and are lost\n", unsaved.size(),
-                   path.c_str());
+      LogError("progress store: %zu changed keys could not be written to %s and are lost", unsaved.size(), path.c_str());
     }
     sqlite3_finalize(upsert);
     sqlite3_finalize(erase);
@@ -55,8 +54,8 @@ struct ProgressStore::Impl {
     if (!Write(key)) {
       // One message per failing streak, not one per coin.
       if (unsaved.empty()) {
-        std::fprintf(stderr, "progress store: could not write \"%s\" to %s (%s); keeping changes in memory until writing works again\n",
-                     key.c_str(), path.c_str(), sqlite3_errmsg(db));
+        LogError("progress store: could not write \"%s\" to %s (%s); keeping changes in memory until writing works again",
+                 key.c_str(), path.c_str(), sqlite3_errmsg(db));
       }
       unsaved.insert(key);
       return;
@@ -81,7 +80,7 @@ ProgressStore::~ProgressStore() = default;
 
 std::unique_ptr<ProgressStore> ProgressStore::Open(const std::string& path) {
   if (path.empty()) {
-    std::fprintf(stderr, "progress store: no store path given\n");
+    LogError("progress store: no store path given");
     return nullptr;
   }
   if (path != ":memory:") {
@@ -89,8 +88,7 @@ std::unique_ptr<ProgressStore> ProgressStore::Open(const std::string& path) {
     std::error_code ec;
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
     if (ec) {
-      std::fprintf(stderr, "progress store: cannot create the folder %s (%s)\n", parent.c_str(),
-                   ec.message().c_str());
+      LogError("progress store: cannot create the folder %s (%s)", parent.c_str(), ec.message().c_str());
       return nullptr;
     }
   }
@@ -102,16 +100,16 @@ std::unique_ptr<ProgressStore> ProgressStore::Open(const std::string& path) {
     std::string error;
     const std::optional<std::string> aside = store_detail::MoveDamagedAside(path, error);
     if (!aside) {
-      std::fprintf(stderr, "progress store: %s is damaged (%s) and %s; leaving it untouched\n", path.c_str(),
-                   opened.reason.c_str(), error.c_str());
+      LogError("progress store: %s is damaged (%s) and %s; leaving it untouched", path.c_str(), opened.reason.c_str(),
+               error.c_str());
       return nullptr;
     }
-    std::fprintf(stderr, "progress store: %s is damaged (%s); moved it aside to %s and started a fresh store\n",
-                 path.c_str(), opened.reason.c_str(), aside->c_str());
+    LogWarning("progress store: %s is damaged (%s); moved it aside to %s and started a fresh store", path.c_str(),
+               opened.reason.c_str(), aside->c_str());
     opened = store_detail::OpenDatabase(path);
   }
   if (opened.outcome != OpenOutcome::kOpened) {
-    std::fprintf(stderr, "progress store: %s %s\n", path.c_str(), opened.reason.c_str());
+    LogError("progress store: %s %s", path.c_str(), opened.reason.c_str());
     return nullptr;
   }
 
@@ -125,8 +123,7 @@ std::unique_ptr<ProgressStore> ProgressStore::Open(const std::string& path) {
   const int eraseCode = sqlite3_prepare_v3(impl->db, "DELETE FROM progress WHERE key = ?1", -1,
                                            SQLITE_PREPARE_PERSISTENT, &impl->erase, nullptr);
   if (upsertCode != SQLITE_OK || eraseCode != SQLITE_OK) {
-    std::fprintf(stderr, "progress store: %s could not be prepared for writing (%s)\n", path.c_str(),
-                 sqlite3_errmsg(impl->db));
+    LogError("progress store: %s could not be prepared for writing (%s)", path.c_str(), sqlite3_errmsg(impl->db));
     return nullptr;
   }
   return std::unique_ptr<ProgressStore>(new ProgressStore(std::move(impl)));
@@ -158,7 +155,7 @@ void ProgressStore::Save() {
   // holds everything written so far.
   const int code = sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   if (code != SQLITE_OK) {
-    std::fprintf(stderr, "progress store: could not save %s (%s)\n", impl_->path.c_str(), sqlite3_errmsg(impl_->db));
+    LogError("progress store: could not save %s (%s)", impl_->path.c_str(), sqlite3_errmsg(impl_->db));
   }
 }
 

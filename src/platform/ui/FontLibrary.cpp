@@ -71,7 +71,7 @@ FontLibrary::~FontLibrary() = default;
 
 bool FontLibrary::Loaded() const { return face_ != nullptr; }
 
-bool FontLibrary::Load(std::string* error) {
+bool FontLibrary::Load(std::string& error) {
   if (!tried_) {
     std::string path = FindFontFile();
     if (path.empty()) {
@@ -79,14 +79,14 @@ bool FontLibrary::Load(std::string* error) {
       loadError_ = std::string("no font covering Chinese was found through fontconfig (install fonts-wqy-microhei for \"") +
                    kPreferredFamily + "\")";
     } else {
-      LoadFile(path, nullptr);
+      LoadFile(path, error);
     }
   }
-  if (!face_ && error) *error = loadError_;
+  if (!face_) error = loadError_;
   return face_ != nullptr;
 }
 
-bool FontLibrary::LoadFile(const std::string& path, std::string* error) {
+bool FontLibrary::LoadFile(const std::string& path, std::string& error) {
   tried_ = true;
   auto face = std::make_unique<Face>();
   if (FT_Init_FreeType(&face->library) != 0) {
@@ -101,7 +101,7 @@ bool FontLibrary::LoadFile(const std::string& path, std::string* error) {
     metrics_.clear();
     return true;
   }
-  if (error) *error = loadError_;
+  error = loadError_;
   return false;
 }
 

@@ -32,11 +32,11 @@ class FontLibrary {
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;
 
-  // Finds and opens the font once; later calls answer the first result. False (reason in *error)
+  // Finds and opens the font once; later calls answer the first result. False (reason in `error`)
   // when no usable font exists: texts then draw nothing, and nothing crashes.
-  bool Load(std::string* error = nullptr);
+  bool Load(std::string& error);
   // Opens a given font file instead of asking fontconfig.
-  bool LoadFile(const std::string& path, std::string* error = nullptr);
+  bool LoadFile(const std::string& path, std::string& error);
   bool Loaded() const;
   const std::string& FontPath() const { return path_; }
   bool HasCharacter(char32_t c) const;

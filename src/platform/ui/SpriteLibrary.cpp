@@ -135,7 +135,7 @@ bool ReadShape(const Json& j, SpriteShape& s, std::string& error) {
 }  // namespace
 
 bool SpriteLibrary::LoadRecipes(const std::string& text, const std::string& fileName, FontLibrary* font,
-                                std::string* error) {
+                                std::string& error) {
   Json doc = Json::parse(text, nullptr, false, true);
   std::string problems;
   auto fail = [&](const std::string& what) { problems += fileName + ": " + what + "\n"; };
@@ -185,17 +185,17 @@ bool SpriteLibrary::LoadRecipes(const std::string& text, const std::string& file
     }
   }
   Pack();
-  if (!problems.empty() && error) *error += problems;
+  error += problems;
   return problems.empty();
 }
 
-bool SpriteLibrary::LoadFolder(const std::string& folder, FontLibrary* font, std::string* error) {
+bool SpriteLibrary::LoadFolder(const std::string& folder, FontLibrary* font, std::string& error) {
   std::error_code ec;
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
     if (entry.path().extension() == ".json") files.push_back(entry.path());
   if (ec) {
-    if (error) *error += "cannot read the sprite folder " + folder + ": " + ec.message() + "\n";
+    error += "cannot read the sprite folder " + folder + ": " + ec.message() + "\n";
     return false;
   }
   std::sort(files.begin(), files.end());

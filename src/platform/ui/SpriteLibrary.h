@@ -31,10 +31,10 @@ class SpriteLibrary {
  public:
   static constexpr int kPageSize = 1024;
 
-  // Reads every *.json in the folder (name order). False with every problem in *error; the sprites
+  // Reads every *.json in the folder (name order). False with every problem in `error`; the sprites
   // that were fine are kept.
-  bool LoadFolder(const std::string& folder, FontLibrary* font, std::string* error);
-  bool LoadRecipes(const std::string& json, const std::string& fileName, FontLibrary* font, std::string* error);
+  bool LoadFolder(const std::string& folder, FontLibrary* font, std::string& error);
+  bool LoadRecipes(const std::string& json, const std::string& fileName, FontLibrary* font, std::string& error);
 
   const SpriteFrame* Find(const std::string& name) const;
   bool Has(const std::string& name) const { return Find(name) != nullptr; }

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderService.h"
 #include "platform/ui/Button.h"
@@ -59,7 +59,9 @@ void UiService::SetAssetsFolder(std::string folder) {
 }
 
 FontLibrary& UiService::Fonts() {
-  fonts_->Load();
+  // Without a font texts draw nothing; the library keeps the reason for whoever asks Load again.
+  std::string noFont;
+  fonts_->Load(noFont);
   return *fonts_;
 }
 
@@ -71,8 +73,11 @@ SpriteLibrary& UiService::Sprites() {
       if (RenderService* render = engine_.FindService<RenderService>()) folder = render->AssetsFolder();
     if (!folder.empty()) {
       std::string error;
-      if (!sprites_->LoadFolder(folder + "/sprites", &Fonts(), &error))
-        std::fprintf(stderr, "interface sprites: %s", error.c_str());
+      if (!sprites_->LoadFolder(folder + "/sprites", &Fonts(), error)) {
+        // One problem a line, each already ending in a newline; the log ends the last one itself.
+        if (!error.empty() && error.back() == '\n') error.pop_back();
+        Log(LogLevel::kError, "interface sprites: " + error);
+      }
     }
   }
   return *sprites_;

@@ -236,7 +236,7 @@ TEST(ShippedAnimation, CharacterTemplatesLoadAndRun) {
   std::string error;
   UseAssets(engine, std::string(SHACKLE_SOURCE_DIR) + "/assets", error);  // the scene index does not matter here
   for (const char* name : {"characters/prisoner", "characters/officer"}) {
-    SceneObject* proto = engine.FindTemplate(name, &error);
+    SceneObject* proto = engine.FindTemplate(name, error);
     ASSERT_NE(proto, nullptr) << error;
     SceneObject& character = engine.Instantiate(*proto);
     Animator* am = character.GetComponent<Animator>();

@@ -10,10 +10,11 @@ namespace shackle {
 namespace {
 
 ClipRef Make(const std::string& json) {
-  RecipeResult result = SynthesizeRecipeText(json, "test.json");
-  EXPECT_TRUE(result.clip) << result.error;
-  EXPECT_TRUE(result.error.empty());
-  return result.clip;
+  std::string error;
+  ClipRef clip = SynthesizeRecipeText(json, "test.json", error);
+  EXPECT_TRUE(clip) << error;
+  EXPECT_TRUE(error.empty());
+  return clip;
 }
 
 std::string OneVoice(const std::string& fields) {
@@ -189,9 +190,9 @@ TEST(SynthTest, RecipesWithErrorsAreRefusedNamingFileAndPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
-    RecipeResult result = SynthesizeRecipeText(c.json, "bad.json");
-    EXPECT_FALSE(result.clip);
-    EXPECT_EQ(result.error.rfind(std::string("bad.json") + c.message, 0), 0u) << result.error;
+    std::string error;
+    EXPECT_FALSE(SynthesizeRecipeText(c.json, "bad.json", error));
+    EXPECT_EQ(error.rfind(std::string("bad.json") + c.message, 0), 0u) << error;
   }
 }
 

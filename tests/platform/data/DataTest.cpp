@@ -163,7 +163,7 @@ TEST_F(DataTest, RefusedSceneLeavesTheLiveSceneEmptyAndSaysWhy) {
 TEST_F(DataTest, TemplateThatIncludesItselfIsRefused) {
   Write("templates/loop.json", R"({"objects": [{"name": "Loop", "children": [{"name": "Again", "template": "loop"}]}]})");
   std::string error;
-  EXPECT_EQ(engine.FindTemplate("loop", &error), nullptr);
+  EXPECT_EQ(engine.FindTemplate("loop", error), nullptr);
   EXPECT_NE(error.find("includes itself"), std::string::npos) << error;
 }
 

@@ -521,7 +521,7 @@ TEST_F(NavSceneFileTest, SceneWithNavigationComponentsLoadsAndWalks) {
   std::string error;
   ASSERT_TRUE(UseAssets(engine, dir.string(), error)) << error;
   NavService& nav = engine.Service<NavService>();
-  ASSERT_TRUE(nav.LoadSettings(dir.string(), &error)) << error;
+  ASSERT_TRUE(nav.LoadSettings(dir.string(), error)) << error;
   EXPECT_EQ(nav.Settings().maxAgents, 16);
   ASSERT_TRUE(engine.LoadSceneNow("World 1")) << engine.SceneError();
 
@@ -574,7 +574,7 @@ TEST_F(NavSceneFileTest, WrongFieldTypeIsRefusedWithItsLine) {
 TEST_F(NavSceneFileTest, MissingSettingsFileKeepsTheSettingsInUse) {
   NavService& nav = engine.Service<NavService>();
   std::string error;
-  EXPECT_FALSE(nav.LoadSettings((dir / "nowhere").string(), &error));
+  EXPECT_FALSE(nav.LoadSettings((dir / "nowhere").string(), error));
   EXPECT_NE(error.find("nowhere"), std::string::npos) << error;
   EXPECT_EQ(nav.Settings().maxAgents, NavSettings{}.maxAgents);
 }

@@ -18,19 +18,21 @@ TEST(NavSettingsTest, ShippedFileLoadsAndBuildsAMesh) {
   NavSettings settings;
   settings.agentRadius = 9;
   std::string error;
-  ASSERT_TRUE(LoadNavSettings(SHACKLE_SOURCE_DIR "/assets/settings/navigation.json", settings, &error)) << error;
+  ASSERT_TRUE(LoadNavSettings(SHACKLE_SOURCE_DIR "/assets/settings/navigation.json", settings, error)) << error;
   EXPECT_FLOAT_EQ(settings.agentRadius, 0.5f);
   EXPECT_FLOAT_EQ(settings.agentHeight, 2.0f);
   NavWorld world(settings);
   NavGeometry ground;
   ground.AddGround({0, 0, 0}, 5, 5);
-  EXPECT_TRUE(world.Build(ground, &error)) << error;
+  EXPECT_TRUE(world.Build(ground, error)) << error;
 }
 
 TEST(NavSettingsTest, AbsentKeysKeepTheirValues) {
   NavSettings settings;
   settings.maxAgents = 7;
-  ASSERT_TRUE(LoadNavSettings(WriteFile("nav-partial.json", R"({"agentRadius": 0.3, "tileSize": 32})"), settings));
+  std::string error;
+  ASSERT_TRUE(LoadNavSettings(WriteFile("nav-partial.json", R"({"agentRadius": 0.3, "tileSize": 32})"), settings, error))
+      << error;
   EXPECT_FLOAT_EQ(settings.agentRadius, 0.3f);
   EXPECT_EQ(settings.tileSize, 32);
   EXPECT_EQ(settings.maxAgents, 7);
@@ -55,14 +57,14 @@ TEST(NavSettingsTest, BadFilesAreRefusedAndChangeNothing) {
     std::string path = WriteFile(c.file, c.text);
     NavSettings settings;
     std::string error;
-    EXPECT_FALSE(LoadNavSettings(path, settings, &error)) << c.file;
+    EXPECT_FALSE(LoadNavSettings(path, settings, error)) << c.file;
     EXPECT_NE(error.find(path + ": "), std::string::npos) << error;
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
     EXPECT_FLOAT_EQ(settings.agentRadius, NavSettings{}.agentRadius) << c.file;
   }
   NavSettings settings;
   std::string error;
-  EXPECT_FALSE(LoadNavSettings(::testing::TempDir() + "nav-missing.json", settings, &error));
+  EXPECT_FALSE(LoadNavSettings(::testing::TempDir() + "nav-missing.json", settings, error));
   EXPECT_NE(error.find("cannot be read"), std::string::npos);
 }
 

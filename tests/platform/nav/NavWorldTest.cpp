@@ -29,7 +29,7 @@ class NavWorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(world.Build(Ground(15), &error)) << error;
+    ASSERT_TRUE(world.Build(Ground(15), error)) << error;
   }
   NavWorld world;
 };
@@ -149,7 +149,8 @@ TEST_P(TurnedBoxTest, RotatedBoxCoversItsRotatedFootprint) {
   NavGeometry geometry = Ground(12);
   if (GetParam().asSolid) geometry.AddSolid(box);
   NavWorld world;
-  ASSERT_TRUE(world.Build(geometry));
+  std::string error;
+  ASSERT_TRUE(world.Build(geometry, error)) << error;
   if (!GetParam().asSolid) world.AddObstacle(box);
   // Rotating +45 about y turns the box's +x end towards -z.
   Vector3 alongBox = Quaternion::AngleAxis(45, Vector3::Up()) * Vector3{4, 0, 0};
@@ -172,7 +173,8 @@ TEST_P(LongWallTest, LongWallBlocksAlongItsWholeLength) {
   const float turn = GetParam();
   NavBox wall{{0, 1, 4.5f}, {26, 1, 0.3f}, turn};
   NavWorld world;
-  ASSERT_TRUE(world.Build(Ground(30)));
+  std::string error;
+  ASSERT_TRUE(world.Build(Ground(30), error)) << error;
   world.AddObstacle(wall);
   Quaternion rotation = Quaternion::AngleAxis(turn, Vector3::Up());
   for (float along = -25.5f; along <= 25.5f; along += 0.5f) {
@@ -216,7 +218,8 @@ class SpeedTest : public ::testing::TestWithParam<SpeedCase> {};
 
 TEST_P(SpeedTest, AgentKeepsTheSpeedItIsGiven) {
   NavWorld world;
-  ASSERT_TRUE(world.Build(Ground(40)));
+  std::string error;
+  ASSERT_TRUE(world.Build(Ground(40), error)) << error;
   AgentId agent = world.AddAgent({-35, 0, 0}, {.speed = 1.0f, .acceleration = GetParam().acceleration});
   world.SetSpeed(agent, GetParam().speed);
   EXPECT_FLOAT_EQ(world.Speed(agent), GetParam().speed);
@@ -261,7 +264,8 @@ TEST(NavCrowdTest, ThirtyAgentsChasingAMovingTargetNeverCrossAnObstacle) {
   NavGeometry geometry = Ground(15);
   geometry.AddSolid(solid);
   NavWorld world;
-  ASSERT_TRUE(world.Build(geometry));
+  std::string error;
+  ASSERT_TRUE(world.Build(geometry, error)) << error;
   for (const NavBox& box : obstacles) world.AddObstacle(box);
   std::vector<AgentId> agents;
   for (int i = 0; i < 30; ++i) {
@@ -311,7 +315,8 @@ TEST_P(SwitchedOffTest, AgentMovedByHandIsPlacedBackOnTheMesh) {
   NavGeometry geometry = Ground(10);
   geometry.AddSolid({{5, 1, 5}, {1, 1, 1}, 0});
   NavWorld world;
-  ASSERT_TRUE(world.Build(geometry));
+  std::string error;
+  ASSERT_TRUE(world.Build(geometry, error)) << error;
   AgentId agent = world.AddAgent({-5, 0, -5});
   world.SetDestination(agent, {-5, 0, 5});
   for (int i = 0; i < 30; ++i) world.Update(kFrame);
@@ -405,7 +410,8 @@ TEST_F(NavWorldTest, StaleHandlesAreIgnored) {
 
 TEST(NavRandomPointTest, RandomPointsStayReachableWithinTheRadiusAndRepeatBySeed) {
   NavWorld world;
-  ASSERT_TRUE(world.Build(Ground(15)));
+  std::string error;
+  ASSERT_TRUE(world.Build(Ground(15), error)) << error;
   // A closed pen round the centre: no point outside it is reachable from inside.
   world.AddObstacle({{0, 1, 4}, {4.25f, 1, 0.25f}, 0});
   world.AddObstacle({{0, 1, -4}, {4.25f, 1, 0.25f}, 0});
@@ -445,12 +451,13 @@ TEST(NavBuildTest, RebuildKeepsHandlesAndLaysThemOnTheNewMesh) {
   AgentId agent = world.AddAgent({-8, 2, -6});  // before any mesh: waits for one
   ObstacleId wall = world.AddObstacle(kFullWall);
   EXPECT_FALSE(world.SetDestination(agent, kNorth));
-  ASSERT_TRUE(world.Build(Ground(15)));
+  std::string error;
+  ASSERT_TRUE(world.Build(Ground(15), error)) << error;
   EXPECT_NEAR(world.Position(agent).y, 0.0f, 0.15f);
   EXPECT_FALSE(world.IsReachable(kSouth, kNorth));
   world.SetDestination(agent, {8, 0, -6});
   // The layout switched on at creation lifts the ground by one unit.
-  ASSERT_TRUE(world.Build(Ground(15, 1.0f)));
+  ASSERT_TRUE(world.Build(Ground(15, 1.0f), error)) << error;
   EXPECT_TRUE(world.IsValid(agent));
   EXPECT_TRUE(world.IsValid(wall));
   EXPECT_NEAR(world.Position(agent).y, 1.0f, 0.15f);
@@ -473,7 +480,7 @@ TEST(NavBuildTest, BadGeometryIsRefusedWithAMessage) {
   for (const Case& c : cases) {
     NavWorld world;
     std::string error;
-    EXPECT_FALSE(world.Build(c.geometry, &error)) << c.name;
+    EXPECT_FALSE(world.Build(c.geometry, error)) << c.name;
     EXPECT_FALSE(error.empty()) << c.name;
     EXPECT_FALSE(world.HasMesh()) << c.name;
     EXPECT_FALSE(world.NearestPoint({0, 0, 0}).has_value()) << c.name;
@@ -492,7 +499,8 @@ TEST(NavBuildTest, GroundFacingDownAndSteepSlopesAreNotWalkable) {
   float gentle = 10.0f * std::tan(20.0f * kDegToRad);
   geometry.AddQuad({30, 0, -5}, {40, gentle, -5}, {40, gentle, 5}, {30, 0, 5});
   NavWorld world;
-  ASSERT_TRUE(world.Build(geometry));
+  std::string error;
+  ASSERT_TRUE(world.Build(geometry, error)) << error;
   EXPECT_FALSE(world.NearestPoint({0, 0, 0}, 0.5f).has_value());
   EXPECT_FALSE(world.NearestPoint({15, rise / 2, 0}, 0.5f).has_value());
   EXPECT_TRUE(world.NearestPoint({35, gentle / 2, 0}, 0.5f).has_value());
@@ -501,7 +509,8 @@ TEST(NavBuildTest, GroundFacingDownAndSteepSlopesAreNotWalkable) {
 // Same level, same calls: the same positions, bit for bit.
 std::vector<Vector3> RunScenario() {
   NavWorld world;
-  EXPECT_TRUE(world.Build(Ground(15)));
+  std::string error;
+  EXPECT_TRUE(world.Build(Ground(15), error)) << error;
   ObstacleId wall = world.AddObstacle(kWallWithGap);
   std::vector<AgentId> agents;
   for (int i = 0; i < 8; ++i) agents.push_back(world.AddAgent({-12.0f + i * 2.5f, 0, -8}));

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "TestSupport.h"
+#include "platform/core/Log.h"
 #include "platform/outside/Analytics.h"
 
 namespace shackle {
@@ -81,12 +82,14 @@ TEST(AnalyticsLog, UnwritableLogWarnsOnceAndStillReports) {
   Analytics analytics(folder.Path() / "blocker" / "analytics.jsonl");
   RecordingObserver observer;
   analytics.SetObserver(&observer);
-  testing::internal::CaptureStderr();
+  LogCapture log;
   analytics.Initialize();
   analytics.DesignEvent("A");
   analytics.DesignEvent("B");
-  std::string errors = testing::internal::GetCapturedStderr();
+  std::string errors = log.Text();
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_EQ(log.Messages().at(0).level, LogLevel::kWarning);
+  EXPECT_EQ(errors.rfind("shacklerun: warning: cannot open the log ", 0), 0u) << errors;
   EXPECT_EQ(observer.lines, (std::vector<std::string>{"design A", "design B"}));
 }
 

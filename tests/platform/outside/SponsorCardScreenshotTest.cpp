@@ -35,7 +35,7 @@ TEST(SponsorCardScreenshot, TheCardShowsItsPanelHeaderAndCountdownOverADarkenedG
   options.width = W, options.height = H;
   options.headless = true;
   std::string error;
-  std::unique_ptr<RenderDevice> device = RenderDevice::Create(options, &error);
+  std::unique_ptr<RenderDevice> device = RenderDevice::Create(options, error);
   if (!device) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   OutsideScene scene(true);
   RenderService& render = scene.engine.Service<RenderService>();
@@ -56,7 +56,7 @@ TEST(SponsorCardScreenshot, TheCardShowsItsPanelHeaderAndCountdownOverADarkenedG
   Image shot;
   shoot(shot);
   if (const char* dir = std::getenv("SHACKLE_SHOT_DIR"))
-    render.Server().SaveScreenshotPng(std::string(dir) + "/sponsor-card.png", nullptr);
+    render.Server().SaveScreenshotPng(std::string(dir) + "/sponsor-card.png", error);
 
   // At 540 x 960 a reference unit is half a pixel: the 860 x 1100 panel spans x 55..485, y 205..755,
   // its 200-unit header the top 100 px of it; the countdown badge is centred at (270, 445).

@@ -9,7 +9,7 @@ namespace {
 TEST(LayerSettings, ShippedFileLoadsAndLetsEverythingCollide) {
   PhysicsWorld world;
   std::string error;
-  ASSERT_TRUE(world.LoadLayerSettings(std::string(SHACKLE_SOURCE_DIR) + "/assets/settings/physics.json", &error))
+  ASSERT_TRUE(world.LoadLayerSettings(std::string(SHACKLE_SOURCE_DIR) + "/assets/settings/physics.json", error))
       << error;
   EXPECT_EQ(world.LayerByName("PoliceDown"), 12);
   EXPECT_EQ(world.LayerByName("Police"), 13);
@@ -24,7 +24,7 @@ TEST(LayerSettings, IgnorePairsByNameOrNumberAreSymmetric) {
   ASSERT_TRUE(world.LoadLayerSettingsText(
       R"({"layers": {"12": "PoliceDown", "13": "Police", "8": "Character"},
           "ignore": [["PoliceDown", "Character"], [3, 3], ["Police", 20]]})",
-      "test.json", &error))
+      "test.json", error))
       << error;
   EXPECT_FALSE(world.LayersCollide(12, 8));
   EXPECT_FALSE(world.LayersCollide(8, 12));
@@ -33,7 +33,7 @@ TEST(LayerSettings, IgnorePairsByNameOrNumberAreSymmetric) {
   EXPECT_TRUE(world.LayersCollide(12, 13));
   EXPECT_TRUE(world.LayersCollide(3, 4));
   // Loading again starts from "everything collides", not from the previous matrix.
-  ASSERT_TRUE(world.LoadLayerSettingsText(R"({"ignore": [[1, 2]]})", "again.json", &error)) << error;
+  ASSERT_TRUE(world.LoadLayerSettingsText(R"({"ignore": [[1, 2]]})", "again.json", error)) << error;
   EXPECT_TRUE(world.LayersCollide(12, 8));
   EXPECT_FALSE(world.LayersCollide(2, 1));
 }
@@ -58,7 +58,7 @@ TEST(LayerSettings, BadFilesAreRefusedWithAReasonAndChangeNothing) {
     PhysicsWorld world;
     world.SetLayersCollide(5, 6, false);
     std::string error;
-    EXPECT_FALSE(world.LoadLayerSettingsText(c.text, "bad.json", &error)) << c.text;
+    EXPECT_FALSE(world.LoadLayerSettingsText(c.text, "bad.json", error)) << c.text;
     EXPECT_NE(error.find("bad.json: "), std::string::npos) << error;
     EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
     EXPECT_FALSE(world.LayersCollide(5, 6));
@@ -66,7 +66,7 @@ TEST(LayerSettings, BadFilesAreRefusedWithAReasonAndChangeNothing) {
   }
   PhysicsWorld world;
   std::string error;
-  EXPECT_FALSE(world.LoadLayerSettings("/nonexistent/physics.json", &error));
+  EXPECT_FALSE(world.LoadLayerSettings("/nonexistent/physics.json", error));
   EXPECT_NE(error.find("cannot be read"), std::string::npos);
 }
 

@@ -15,7 +15,7 @@ TEST(RenderFrame, WarmFrameOfDebrisSpritesParticlesAndHighlightDoesNotAllocate) 
   o.height = 64;
   o.headless = true;
   std::string error;
-  auto device = RenderDevice::Create(o, &error);
+  auto device = RenderDevice::Create(o, error);
   if (!device) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   RenderServer server(device.get());
   server.SetCameraTransform({0, 5, -20}, Quaternion::Euler(15, 0, 0));

@@ -16,7 +16,7 @@ TEST(RenderComponentFrame, WarmFrameThroughComponentsAndOverlayDoesNotAllocate) 
   o.height = 64;
   o.headless = true;
   std::string error;
-  auto device = RenderDevice::Create(o, &error);
+  auto device = RenderDevice::Create(o, error);
   if (!device) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   Engine engine;
   RenderService& service = engine.Service<RenderService>();

@@ -23,7 +23,7 @@ class ComponentGl : public ::testing::Test {
     o.width = kWidth;
     o.height = kHeight;
     o.headless = true;
-    device_ = RenderDevice::Create(o, &error_).release();
+    device_ = RenderDevice::Create(o, error_).release();
   }
   static void TearDownTestSuite() {
     delete device_;

@@ -328,10 +328,10 @@ TEST_F(ComponentState, EffectWhoseRecipeIsSetAfterAddComponentPlaysFromItsFirstF
 
 TEST_F(ComponentState, RecipesAreReadFromTheAssetsFolderByPlainNameOnly) {
   std::string error;
-  const ParticleRecipe* dust = service_->FindRecipe("dust", &error);
+  const ParticleRecipe* dust = service_->FindRecipe("dust", error);
   ASSERT_NE(dust, nullptr) << error;
   EXPECT_EQ(dust->name, "dust");
-  EXPECT_EQ(service_->FindRecipe("dust"), dust) << "read once";
+  EXPECT_EQ(service_->FindRecipe("dust", error), dust) << "read once";
   struct Case {
     const char* name;
     const char* inError;
@@ -342,7 +342,7 @@ TEST_F(ComponentState, RecipesAreReadFromTheAssetsFolderByPlainNameOnly) {
                           {"no_such_effect", "cannot read"}};
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(service_->FindRecipe(c.name, &error), nullptr);
+    EXPECT_EQ(service_->FindRecipe(c.name, error), nullptr);
     EXPECT_NE(error.find(c.inError), std::string::npos) << error;
   }
   SceneObject& fx = engine_.CreateObject("Fx");

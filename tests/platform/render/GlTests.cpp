@@ -21,7 +21,7 @@ class RenderGl : public ::testing::Test {
     o.width = kWidth;
     o.height = kHeight;
     o.headless = true;
-    device_ = RenderDevice::Create(o, &error_).release();
+    device_ = RenderDevice::Create(o, error_).release();
     if (device_) std::printf("render context: %s\n", device_->Description().c_str());
   }
   static void TearDownTestSuite() {
@@ -182,7 +182,7 @@ TEST_F(RenderGl, ScreenshotPngIsWrittenAndDecodes) {
   Render();
   std::string path = ::testing::TempDir() + "render_shot.png";
   std::string error;
-  ASSERT_TRUE(server_->SaveScreenshotPng(path, &error)) << error;
+  ASSERT_TRUE(server_->SaveScreenshotPng(path, error)) << error;
   int w = 0, h = 0, n = 0;
   unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
   ASSERT_NE(data, nullptr);
@@ -193,7 +193,7 @@ TEST_F(RenderGl, ScreenshotPngIsWrittenAndDecodes) {
   EXPECT_LT(centre[1], 10);
   stbi_image_free(data);
   std::remove(path.c_str());
-  EXPECT_FALSE(server_->SaveScreenshotPng("/nonexistent-folder/x.png", &error));
+  EXPECT_FALSE(server_->SaveScreenshotPng("/nonexistent-folder/x.png", error));
   EXPECT_NE(error.find("/nonexistent-folder/x.png"), std::string::npos);
 }
 
@@ -201,14 +201,14 @@ TEST(RenderDeviceFallback, EglPathAlsoDrawsAndBadSizesAreRefused) {
   std::string error;
   RenderDeviceOptions bad;
   bad.width = 0;
-  EXPECT_EQ(RenderDevice::Create(bad, &error), nullptr);
+  EXPECT_EQ(RenderDevice::Create(bad, error), nullptr);
   EXPECT_FALSE(error.empty());
 
   RenderDeviceOptions o;
   o.width = 64;
   o.height = 48;
   o.backend = RenderBackend::Egl;
-  auto device = RenderDevice::Create(o, &error);
+  auto device = RenderDevice::Create(o, error);
   if (!device) GTEST_SKIP() << "no EGL context: " << error;
   EXPECT_EQ(device->Backend(), RenderBackend::Egl);
   RenderServer server(device.get());

@@ -21,7 +21,7 @@ ParticleRecipe Burst(int count, float lifetime) {
 TEST(ParticleRecipes, EveryShippedRecipeLoads) {
   ParticleSystem system;
   std::vector<std::string> errors;
-  int loaded = system.LoadRecipes(std::string(SHACKLE_SOURCE_DIR) + "/assets/particles", &errors);
+  int loaded = system.LoadRecipes(std::string(SHACKLE_SOURCE_DIR) + "/assets/particles", errors);
   for (auto& e : errors) ADD_FAILURE() << e;
   const char* names[] = {"smoke", "dust", "sparks", "footprints", "coin_pickup", "confetti", "fireworks",
                          "explosion", "stars_head", "tornado", "laser"};
@@ -58,14 +58,14 @@ TEST(ParticleRecipes, BadRecipesAreRefusedWithTheReason) {
   for (const Case& c : cases) {
     ParticleRecipe r;
     std::string error;
-    EXPECT_FALSE(ParseParticleRecipe(c.json, &r, &error)) << c.json;
+    EXPECT_FALSE(ParseParticleRecipe(c.json, &r, error)) << c.json;
     EXPECT_NE(error.find(c.mentions), std::string::npos) << c.json << " -> " << error;
   }
   ParticleRecipe r;
   std::string error;
   ASSERT_TRUE(ParseParticleRecipe(R"({"looping": true, "lifetime": [1, 2], "shape": "box",
       "shapeScale": [2, 3, 4], "colorOverLife": [{"t": 1, "color": [0, 0, 1, 0]}, {"t": 0, "color": [1, 0, 0]}]})",
-                                  &r, &error))
+                                  &r, error))
       << error;
   EXPECT_TRUE(r.looping);
   EXPECT_EQ(r.shape, EmissionShape::Box);

@@ -103,7 +103,7 @@ TEST(RenderServerHeadless, DrawWithoutDeviceSaysWhyAndHasNoFrame) {
   Image image;
   EXPECT_FALSE(server.ReadPixels(&image));
   std::string error;
-  EXPECT_FALSE(server.SaveScreenshotPng("/tmp/never.png", &error));
+  EXPECT_FALSE(server.SaveScreenshotPng("/tmp/never.png", error));
   EXPECT_FALSE(error.empty());
 }
 

@@ -9,11 +9,13 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "StoreTestSupport.h"
+#include "platform/core/Log.h"
 #include "platform/store/ProgressStore.h"
 
 namespace shackle {
@@ -144,9 +146,15 @@ TEST_P(DamagedStore, IsMovedAsideAndAFreshStoreStarts) {
   ASSERT_FALSE(std::filesystem::exists(path + "-wal")) << "fixture should be a lone file";
   const std::string original = ReadWholeFile(path);
 
-  ::testing::internal::CaptureStderr();
-  auto store = ProgressStore::Open(path);
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  std::string err;
+  std::unique_ptr<ProgressStore> store;
+  {
+    LogCapture log;
+    store = ProgressStore::Open(path);
+    err = log.Text();
+    // The game goes on with a fresh store: a warning, not an error.
+    EXPECT_EQ(log.Messages().at(0).level, LogLevel::kWarning) << err;
+  }
   ASSERT_NE(store, nullptr) << err;
   EXPECT_TRUE(store->All().empty());
 
@@ -179,9 +187,8 @@ TEST(DamagedStoreFiles, LogFilesMoveWithTheMainFile) {
   WriteWholeFile(path + "-wal", Pattern(3000, 2));
   WriteWholeFile(path + "-shm", Pattern(1000, 3));
 
-  ::testing::internal::CaptureStderr();
+  LogCapture quiet;
   auto store = ProgressStore::Open(path);
-  ::testing::internal::GetCapturedStderr();
   ASSERT_NE(store, nullptr);
   const auto aside = AsideFiles(folder.path());
   ASSERT_EQ(aside.size(), 1u);
@@ -198,9 +205,8 @@ TEST(DamagedStoreFiles, TwoDamagedFilesInARowBothSurvive) {
   const std::string path = folder.File("progress.db");
   for (unsigned char seed : {11, 22}) {
     WriteWholeFile(path, Pattern(4096, seed));
-    ::testing::internal::CaptureStderr();
+    LogCapture quiet;
     auto store = ProgressStore::Open(path);
-    ::testing::internal::GetCapturedStderr();
     ASSERT_NE(store, nullptr);
   }
   std::vector<std::string> contents;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "StoreTestSupport.h"
+#include "platform/core/Log.h"
 #include "platform/store/ProgressStore.h"
 
 namespace shackle {
@@ -267,9 +268,9 @@ TEST(FileStore, SecondOpenWhileInUseFailsAndTouchesNothing) {
   ASSERT_NE(first, nullptr);
   first->SetInt("Money", 50);
 
-  ::testing::internal::CaptureStderr();
+  LogCapture log;
   auto second = ProgressStore::Open(path);
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string err = log.Text();
   EXPECT_EQ(second, nullptr);
   EXPECT_THAT(err, ::testing::HasSubstr("in use"));
   EXPECT_THAT(err, ::testing::HasSubstr(path));
@@ -309,12 +310,13 @@ TEST(FileStore, OpenRefusesAnEmptyPathAndAnUncreatableFolder) {
   ScratchFolder folder;
   testing_support::WriteWholeFile(folder.File("plainfile"), "x");
   for (const std::string& path : {std::string(), folder.File("plainfile/sub/progress.db")}) {
-    ::testing::internal::CaptureStderr();
+    LogCapture log;
     auto store = ProgressStore::Open(path);
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string err = log.Text();
     EXPECT_EQ(store, nullptr) << path;
     EXPECT_THAT(err, ::testing::StartsWith("progress store: ")) << path;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(log.Messages().at(0).level, LogLevel::kError) << err;
   }
   EXPECT_EQ(ReadWholeFile(folder.File("plainfile")), "x");
 }
@@ -409,16 +411,16 @@ TEST(FileStore, WritesThatFailAreKeptAndWrittenOnceWritingWorksAgain) {
   store->Save();  // the log is empty now, so the next write has to grow it
   ASSERT_EQ(std::filesystem::file_size(path + "-wal"), 0u);
 
+  LogCapture log;
   std::string err;
   {
-    // Smaller than one log page, large enough for the captured standard error.
+    // Smaller than one log page.
     FileSizeCap cap(2048);
-    ::testing::internal::CaptureStderr();
     store->SetInt("Money", 5);
     store->SetInt("Money", 6);
     store->DeleteKey("Level");
     store->SetInt("World", 3);
-    err = ::testing::internal::GetCapturedStderr();
+    err = log.Text();
     // The game goes on with what it wrote.
     EXPECT_EQ(store->GetInt("Money"), 6);
     EXPECT_FALSE(store->HasKey("Level"));
@@ -426,6 +428,7 @@ TEST(FileStore, WritesThatFailAreKeptAndWrittenOnceWritingWorksAgain) {
   }
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_THAT(err, ::testing::HasSubstr("could not write \"Money\""));
+  EXPECT_EQ(log.Messages().at(0).level, LogLevel::kError);
 
   store->SetInt("Sound", 1);  // writing works again: the earlier changes go with it
   store.reset();

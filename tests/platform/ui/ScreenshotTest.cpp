@@ -14,7 +14,7 @@ TEST(UiScreenshot, APanelShowsItsBarFillItsSpriteAndItsText) {
   o.width = kWidth, o.height = kHeight;
   o.headless = true;
   std::string error;
-  std::unique_ptr<RenderDevice> device = RenderDevice::Create(o, &error);
+  std::unique_ptr<RenderDevice> device = RenderDevice::Create(o, error);
   if (!device) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   UiScene s(kWidth, kHeight);
   RenderService& render = s.engine.Service<RenderService>();
@@ -63,7 +63,7 @@ TEST(UiScreenshot, APanelShowsItsBarFillItsSpriteAndItsText) {
     for (int x = 10; x < kWidth - 10; ++x) stray += shot.PixelAtScreen(x, y).r > 128;
   EXPECT_GT(lit, 300) << "the glyphs are drawn";
   EXPECT_EQ(stray, 0);
-  if (const char* dir = std::getenv("SHACKLE_SHOT_DIR")) render.Server().SaveScreenshotPng(std::string(dir) + "/ui-panel.png", nullptr);
+  if (const char* dir = std::getenv("SHACKLE_SHOT_DIR")) render.Server().SaveScreenshotPng(std::string(dir) + "/ui-panel.png", error);
 }
 
 }  // namespace

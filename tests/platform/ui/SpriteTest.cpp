@@ -20,10 +20,10 @@ Rgba PixelOf(const SpriteLibrary& lib, const std::string& name, int x, int y) {
 
 TEST(UiSprites, TheAssetRecipesLoadAndCoverTheInterface) {
   FontLibrary font;
-  font.Load();
-  SpriteLibrary lib;
   std::string error;
-  ASSERT_TRUE(lib.LoadFolder(std::string(SHACKLE_SOURCE_DIR) + "/assets/sprites", &font, &error)) << error;
+  font.Load(error);  // without a font the text shapes stay empty; the other sprites still draw
+  SpriteLibrary lib;
+  ASSERT_TRUE(lib.LoadFolder(std::string(SHACKLE_SOURCE_DIR) + "/assets/sprites", &font, error)) << error;
   for (const char* name :
        {"coin", "star", "star_empty", "arrow_marker", "arrow_left", "arrow_right", "video", "lock", "check", "close",
         "gear", "pause", "play", "gift", "calendar", "sound_on", "sound_off", "vibrate", "joystick_base", "joystick_knob",
@@ -50,7 +50,7 @@ TEST(UiSprites, RecipesDrawTheirShapesAndColours) {
       {"name": "fade", "size": [10, 40], "shapes": [{"rect": [0, 0, 10, 40], "gradient": ["#000000", "#ffffff"]}]},
       {"name": "framed", "size": [40, 40], "shapes": [{"rect": [0, 0, 40, 40], "color": "#00ff00", "outline": [4, "#0000ff"]}]},
       {"name": "tri", "size": [40, 40], "shapes": [{"polygon": [[0, 0], [40, 0], [0, 40]], "color": "#ffffff"}]}]})",
-                              "test.json", nullptr, &error))
+                              "test.json", nullptr, error))
       << error;
   struct Case {
     const char* sprite;
@@ -82,7 +82,7 @@ TEST(UiSprites, BadRecipesAreRefusedWithTheirFileAndSpriteAndTheGoodOnesStay) {
       {"name": "huge", "size": [9000, 8]},
       {"name": "wrong", "size": [8, 8], "shapes": [{"blob": [1, 2]}]},
       {"name": "tint", "size": [8, 8], "shapes": [{"circle": [4, 4], "radius": 3, "color": "red"}]}]})",
-                               "menu.json", nullptr, &error));
+                               "menu.json", nullptr, error));
   EXPECT_TRUE(lib.Has("good"));
   EXPECT_FALSE(lib.Has("huge"));
   EXPECT_FALSE(lib.Has("wrong"));
@@ -90,7 +90,7 @@ TEST(UiSprites, BadRecipesAreRefusedWithTheirFileAndSpriteAndTheGoodOnesStay) {
   for (const char* part : {"menu.json", "\"huge\"", "\"wrong\"", "\"tint\"", "colour"})
     EXPECT_NE(error.find(part), std::string::npos) << part << " in: " << error;
   error.clear();
-  EXPECT_FALSE(lib.LoadRecipes("{not json", "broken.json", nullptr, &error));
+  EXPECT_FALSE(lib.LoadRecipes("{not json", "broken.json", nullptr, error));
   EXPECT_NE(error.find("broken.json"), std::string::npos);
 }
 

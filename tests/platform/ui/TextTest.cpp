@@ -16,7 +16,7 @@ class UiText : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    if (!scene.ui.Fonts().Load(&error)) GTEST_SKIP() << error;
+    if (!scene.ui.Fonts().Load(error)) GTEST_SKIP() << error;
   }
   // Horizontal extent of the overlay's glyph quads (pixels).
   std::pair<float, float> GlyphSpan() const {
