@@ -137,8 +137,8 @@ struct PhysicsWorld::Impl {
   BodyRecord* Body(BodyId id) const { return RecordIn(bodies.Get(id)); }
   ColliderRecord* Collider(ColliderId id) const { return RecordIn(colliders.Get(id)); }
   RopeRecord* Rope(RopeId id) const { return RecordIn(ropes.Get(id)); }
-  BodyRecord* BodyAt(uint32_t slot) const { return RecordIn(bodies.AtIndex(slot)); }
-  ColliderRecord* ColliderAtSlot(uint32_t slot) const { return RecordIn(colliders.AtIndex(slot)); }
+  BodyRecord* BodyInSlot(uint32_t slot) const { return RecordIn(bodies.AtIndex(slot)); }
+  ColliderRecord* ColliderInSlot(uint32_t slot) const { return RecordIn(colliders.AtIndex(slot)); }
 
   // Which collider a Bullet object (and compound child index) stands for; null for rope links.
   ColliderRecord* ColliderAt(const btCollisionObject* object, int childIndex) const;

@@ -108,9 +108,9 @@ PhysicsWorld::Impl::~Impl() {
 BodyRecord* PhysicsWorld::Impl::BodyOf(const btCollisionObject* object) const {
   switch (static_cast<OwnerKind>(object->getUserIndex())) {
     case OwnerKind::Body:
-      return BodyAt(static_cast<uint32_t>(object->getUserIndex2()));
+      return BodyInSlot(static_cast<uint32_t>(object->getUserIndex2()));
     case OwnerKind::Collider:
-      if (ColliderRecord* c = ColliderAtSlot(static_cast<uint32_t>(object->getUserIndex2())))
+      if (ColliderRecord* c = ColliderInSlot(static_cast<uint32_t>(object->getUserIndex2())))
         return Body(c->body);
       return nullptr;
     default:
@@ -121,12 +121,12 @@ BodyRecord* PhysicsWorld::Impl::BodyOf(const btCollisionObject* object) const {
 ColliderRecord* PhysicsWorld::Impl::ColliderAt(const btCollisionObject* object, int childIndex) const {
   switch (static_cast<OwnerKind>(object->getUserIndex())) {
     case OwnerKind::Body: {
-      BodyRecord* body = BodyAt(static_cast<uint32_t>(object->getUserIndex2()));
+      BodyRecord* body = BodyInSlot(static_cast<uint32_t>(object->getUserIndex2()));
       if (!body || childIndex < 0 || childIndex >= static_cast<int>(body->children.size())) return nullptr;
       return Collider(body->children[childIndex]);
     }
     case OwnerKind::Collider:
-      return ColliderAtSlot(static_cast<uint32_t>(object->getUserIndex2()));
+      return ColliderInSlot(static_cast<uint32_t>(object->getUserIndex2()));
     default:
       return nullptr;
   }
@@ -150,14 +150,14 @@ bool PhysicsWorld::Impl::PairMayCollide(const btCollisionObject* a, const btColl
   auto describe = [this](const btCollisionObject* o, Side& s) {
     auto kind = static_cast<OwnerKind>(o->getUserIndex());
     if (kind == OwnerKind::Body) {
-      s.body = BodyAt(static_cast<uint32_t>(o->getUserIndex2()));
+      s.body = BodyInSlot(static_cast<uint32_t>(o->getUserIndex2()));
       if (!s.body) return false;
       s.dynamic = !s.body->kinematic;
       s.layers = s.body->layers;
       return true;
     }
     if (kind == OwnerKind::Collider) {
-      const ColliderRecord* c = ColliderAtSlot(static_cast<uint32_t>(o->getUserIndex2()));
+      const ColliderRecord* c = ColliderInSlot(static_cast<uint32_t>(o->getUserIndex2()));
       if (!c) return false;
       s.body = Body(c->body);
       s.dynamic = s.body && !s.body->kinematic;
