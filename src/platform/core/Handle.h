@@ -102,7 +102,7 @@ class HandlePool {
   template <class Fn>
   void ForEach(Fn&& fn) const {
     for (uint32_t i = 0; i < slots_.size(); ++i)
-      if (slots_[i].alive) fn(Id{i, slots_[i].generation}, std::as_const(slots_[i].value));
+      if (slots_[i].alive) fn(Id{i, slots_[i].generation}, slots_[i].value);
   }
 
  private:
