@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Handle.h"
+
 namespace shackle {
 
 // A sound in memory: interleaved float samples in -1..1, mono or stereo.
@@ -72,13 +74,9 @@ class ClipLibrary {
   int loadAttempts_ = 0;
 };
 
-// Handle of an audio source: generation-checked, zero means none. A destroyed source's handle is
+// Handle of an audio source (core's Handle): a default-made one is none. A destroyed source's handle is
 // detected as stale and ignored by every call.
-struct SourceId {
-  std::uint64_t value = 0;
-  explicit operator bool() const { return value != 0; }
-  bool operator==(const SourceId&) const = default;
-};
+using SourceId = Handle<struct SourceTag>;
 
 enum class AudioEventType {
   Finished,  // the source's own (non-looping) clip reached its end and the source stopped
@@ -185,9 +183,7 @@ class AudioWorld {
     float volumeScale = 1;
     std::uint64_t voiceId = 0;
   };
-  struct Slot {
-    std::uint32_t generation = 1;
-    bool alive = false;
+  struct SourceState {
     std::uint64_t userData = 0;
     ClipRef clip;
     float volume = 1;
@@ -201,15 +197,11 @@ class AudioWorld {
     std::vector<OneShot> oneShots;
   };
 
-  Slot* Find(SourceId source);
-  const Slot* Find(SourceId source) const;
   void Publish();
 
   int mixRate_;
   float masterVolume_ = 1;
-  std::vector<Slot> slots_;
-  std::vector<std::uint32_t> freeSlots_;
-  std::size_t liveCount_ = 0;
+  HandlePool<SourceId, SourceState> sources_;
   std::uint64_t nextVoiceId_ = 1;
   bool dirty_ = false;
   std::vector<AudioEvent> events_;

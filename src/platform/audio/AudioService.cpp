@@ -8,16 +8,6 @@
 
 namespace shackle {
 
-namespace {
-
-// Events carry the component's id, so a source destroyed before its event is read resolves to none.
-std::uint64_t PackId(ComponentId id) { return (std::uint64_t(id.generation) << 32) | id.index; }
-ComponentId UnpackId(std::uint64_t value) {
-  return ComponentId{std::uint32_t(value & 0xffffffffu), std::uint32_t(value >> 32)};
-}
-
-}  // namespace
-
 AudioService::AudioService(Engine& engine) : engine_(engine), world_(std::make_unique<AudioWorld>()) {}
 
 AudioService::~AudioService() {
@@ -60,7 +50,8 @@ void AudioService::SetMasterVolume(float volume) {
 void AudioService::ApplyMasterVolume() { world_->SetMasterVolume(masterMute_ ? 0.0f : masterVolume_); }
 
 SourceId AudioService::CreateSource(AudioSource& source) {
-  SourceId id = world_->CreateSource(PackId(source.Id()));
+  // Events carry the component's id, so a source destroyed before its event is read resolves to none.
+  SourceId id = world_->CreateSource(Pack(source.Id()));
   source.serviceIndex_ = sources_.size();
   sources_.push_back(&source);
   return id;
@@ -93,7 +84,7 @@ void AudioService::CatchUp() {
   finished_.clear();
   for (const AudioEvent& event : world_->Events()) {
     if (event.type != AudioEventType::Finished) continue;
-    if (auto* source = dynamic_cast<AudioSource*>(engine_.Resolve(UnpackId(event.userData))))
+    if (auto* source = dynamic_cast<AudioSource*>(engine_.Resolve(Unpack<ComponentId>(event.userData))))
       finished_.push_back(Ref<AudioSource>(source));
   }
 }

@@ -14,10 +14,6 @@ namespace {
 // A position this close to the end counts as the end, so sums of frame times land on it.
 constexpr double kEndSlack = 1e-6;  // clip frames
 
-SourceId MakeId(std::uint32_t index, std::uint32_t generation) {
-  return SourceId{(std::uint64_t(generation) << 32) | (std::uint64_t(index) + 1)};
-}
-
 bool Sounds(const ClipRef& clip) { return clip && clip->Frames() > 0 && clip->sampleRate > 0; }
 
 }  // namespace
@@ -27,58 +23,26 @@ AudioWorld::AudioWorld(int mixRate)
 
 AudioWorld::~AudioWorld() { CloseOutput(); }
 
-AudioWorld::Slot* AudioWorld::Find(SourceId source) {
-  return const_cast<Slot*>(std::as_const(*this).Find(source));
-}
-
-const AudioWorld::Slot* AudioWorld::Find(SourceId source) const {
-  std::uint64_t index = (source.value & 0xffffffffu);
-  if (index == 0 || index > slots_.size()) return nullptr;
-  const Slot& slot = slots_[index - 1];
-  if (!slot.alive || slot.generation != std::uint32_t(source.value >> 32)) return nullptr;
-  return &slot;
-}
-
 SourceId AudioWorld::CreateSource(std::uint64_t userData) {
-  std::uint32_t index;
-  if (!freeSlots_.empty()) {
-    index = freeSlots_.back();
-    freeSlots_.pop_back();
-  } else {
-    index = std::uint32_t(slots_.size());
-    slots_.emplace_back();
-  }
-  Slot& slot = slots_[index];
-  std::uint32_t generation = slot.generation;
-  slot = Slot{};
-  slot.generation = generation;
-  slot.alive = true;
-  slot.userData = userData;
-  ++liveCount_;
-  return MakeId(index, generation);
+  SourceState source;
+  source.userData = userData;
+  return sources_.Add(std::move(source));
 }
 
 void AudioWorld::DestroySource(SourceId source) {
-  Slot* slot = Find(source);
-  if (!slot) return;
-  std::uint32_t generation = slot->generation + 1;
-  *slot = Slot{};
-  slot->generation = generation == 0 ? 1 : generation;  // zero would let a wrapped id match
-  freeSlots_.push_back(std::uint32_t((source.value & 0xffffffffu) - 1));
-  --liveCount_;
-  dirty_ = true;
+  if (sources_.Remove(source)) dirty_ = true;
 }
 
-bool AudioWorld::IsValid(SourceId source) const { return Find(source) != nullptr; }
-std::size_t AudioWorld::SourceCount() const { return liveCount_; }
+bool AudioWorld::IsValid(SourceId source) const { return sources_.Get(source) != nullptr; }
+std::size_t AudioWorld::SourceCount() const { return sources_.Count(); }
 
 std::uint64_t AudioWorld::UserData(SourceId source) const {
-  const Slot* slot = Find(source);
+  const SourceState* slot = sources_.Get(source);
   return slot ? slot->userData : 0;
 }
 
 void AudioWorld::SetClip(SourceId source, ClipRef clip) {
-  Slot* slot = Find(source);
+  SourceState* slot = sources_.Get(source);
   if (!slot) return;
   slot->clip = std::move(clip);
   slot->playing = false;
@@ -87,60 +51,60 @@ void AudioWorld::SetClip(SourceId source, ClipRef clip) {
 }
 
 ClipRef AudioWorld::Clip(SourceId source) const {
-  const Slot* slot = Find(source);
+  const SourceState* slot = sources_.Get(source);
   return slot ? slot->clip : nullptr;
 }
 
 void AudioWorld::SetVolume(SourceId source, float volume) {
-  if (Slot* slot = Find(source)) {
+  if (SourceState* slot = sources_.Get(source)) {
     slot->volume = std::clamp(volume, 0.0f, 1.0f);
     dirty_ = true;
   }
 }
 
 float AudioWorld::Volume(SourceId source) const {
-  const Slot* slot = Find(source);
+  const SourceState* slot = sources_.Get(source);
   return slot ? slot->volume : 0.0f;
 }
 
 void AudioWorld::SetPitch(SourceId source, float pitch) {
-  if (Slot* slot = Find(source)) {
+  if (SourceState* slot = sources_.Get(source)) {
     slot->pitch = std::isfinite(pitch) ? std::clamp(pitch, 0.0f, 8.0f) : 1.0f;
     dirty_ = true;
   }
 }
 
 float AudioWorld::Pitch(SourceId source) const {
-  const Slot* slot = Find(source);
+  const SourceState* slot = sources_.Get(source);
   return slot ? slot->pitch : 1.0f;
 }
 
 void AudioWorld::SetLoop(SourceId source, bool loop) {
-  if (Slot* slot = Find(source)) {
+  if (SourceState* slot = sources_.Get(source)) {
     slot->loop = loop;
     dirty_ = true;
   }
 }
 
 bool AudioWorld::Loop(SourceId source) const {
-  const Slot* slot = Find(source);
+  const SourceState* slot = sources_.Get(source);
   return slot && slot->loop;
 }
 
 void AudioWorld::SetMute(SourceId source, bool mute) {
-  if (Slot* slot = Find(source)) {
+  if (SourceState* slot = sources_.Get(source)) {
     slot->mute = mute;
     dirty_ = true;
   }
 }
 
 bool AudioWorld::Mute(SourceId source) const {
-  const Slot* slot = Find(source);
+  const SourceState* slot = sources_.Get(source);
   return slot && slot->mute;
 }
 
 void AudioWorld::Play(SourceId source) {
-  Slot* slot = Find(source);
+  SourceState* slot = sources_.Get(source);
   if (!slot) return;
   slot->paused = false;
   slot->position = 0;
@@ -150,14 +114,14 @@ void AudioWorld::Play(SourceId source) {
 }
 
 void AudioWorld::PlayOneShot(SourceId source, ClipRef clip, float volumeScale) {
-  Slot* slot = Find(source);
+  SourceState* slot = sources_.Get(source);
   if (!slot || !Sounds(clip)) return;
   slot->oneShots.push_back(OneShot{std::move(clip), 0.0, std::max(volumeScale, 0.0f), nextVoiceId_++});
   dirty_ = true;
 }
 
 void AudioWorld::Stop(SourceId source) {
-  Slot* slot = Find(source);
+  SourceState* slot = sources_.Get(source);
   if (!slot) return;
   slot->playing = false;
   slot->paused = false;
@@ -167,37 +131,37 @@ void AudioWorld::Stop(SourceId source) {
 }
 
 void AudioWorld::Pause(SourceId source) {
-  Slot* slot = Find(source);
+  SourceState* slot = sources_.Get(source);
   if (!slot || (!slot->playing && slot->oneShots.empty())) return;
   slot->paused = true;
   dirty_ = true;
 }
 
 void AudioWorld::UnPause(SourceId source) {
-  if (Slot* slot = Find(source)) {
+  if (SourceState* slot = sources_.Get(source)) {
     slot->paused = false;
     dirty_ = true;
   }
 }
 
 bool AudioWorld::IsPaused(SourceId source) const {
-  const Slot* slot = Find(source);
+  const SourceState* slot = sources_.Get(source);
   return slot && slot->paused;
 }
 
 bool AudioWorld::IsPlaying(SourceId source) const {
-  const Slot* slot = Find(source);
+  const SourceState* slot = sources_.Get(source);
   return slot && !slot->paused && (slot->playing || !slot->oneShots.empty());
 }
 
 double AudioWorld::Time(SourceId source) const {
-  const Slot* slot = Find(source);
+  const SourceState* slot = sources_.Get(source);
   if (!slot || !Sounds(slot->clip)) return 0.0;
   return slot->position / slot->clip->sampleRate;
 }
 
 void AudioWorld::SetTime(SourceId source, double seconds) {
-  Slot* slot = Find(source);
+  SourceState* slot = sources_.Get(source);
   if (!slot || !Sounds(slot->clip) || !std::isfinite(seconds)) return;
   double frames = double(slot->clip->Frames());
   slot->position = std::clamp(seconds * slot->clip->sampleRate, 0.0, frames);
@@ -213,9 +177,8 @@ void AudioWorld::SetMasterVolume(float volume) {
 void AudioWorld::Advance(double unscaledDt) {
   events_.clear();
   double dt = std::isfinite(unscaledDt) ? std::max(unscaledDt, 0.0) : 0.0;
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
-    Slot& slot = slots_[i];
-    if (!slot.alive || slot.paused) continue;
+  sources_.ForEach([&](SourceId id, SourceState& slot) {
+    if (slot.paused) return;
     if (slot.playing) {
       double frames = double(slot.clip->Frames());
       slot.position += dt * slot.pitch * slot.clip->sampleRate;
@@ -226,8 +189,7 @@ void AudioWorld::Advance(double unscaledDt) {
         } else {
           slot.playing = false;
           slot.position = 0;
-          events_.push_back(AudioEvent{AudioEventType::Finished,
-                                       MakeId(std::uint32_t(i), slot.generation), slot.userData});
+          events_.push_back(AudioEvent{AudioEventType::Finished, id, slot.userData});
         }
       }
     }
@@ -235,17 +197,15 @@ void AudioWorld::Advance(double unscaledDt) {
     std::erase_if(slot.oneShots, [](const OneShot& shot) {
       return shot.position >= double(shot.clip->Frames()) - kEndSlack;
     });
-  }
+  });
   Publish();
 }
 
 void AudioWorld::Publish() {
   std::vector<VoiceState>& states = impl_->states;
   states.clear();
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const Slot& slot = slots_[i];
-    if (!slot.alive) continue;
-    std::uint64_t id = MakeId(std::uint32_t(i), slot.generation).value;
+  sources_.ForEach([&](SourceId source, const SourceState& slot) {
+    std::uint64_t id = Pack(source);
     float gain = slot.mute ? 0.0f : slot.volume * masterVolume_;
     if (slot.playing) {
       states.push_back(VoiceState{slot.voiceId, id, true, slot.clip, slot.position, slot.pitch, gain,
@@ -255,7 +215,7 @@ void AudioWorld::Publish() {
       states.push_back(VoiceState{shot.voiceId, id, false, shot.clip, shot.position, slot.pitch,
                                   gain * shot.volumeScale, false, slot.paused});
     }
-  }
+  });
   impl_->mixer.Sync(states);
   dirty_ = false;
 }
@@ -271,8 +231,8 @@ void AudioWorld::Mix(float* out, int frames, int channels) {
 }
 
 double AudioWorld::MixedTime(SourceId source) const {
-  if (!Find(source)) return -1.0;
-  return impl_->mixer.OwnPosition(source.value);
+  if (!sources_.Get(source)) return -1.0;
+  return impl_->mixer.OwnPosition(Pack(source));
 }
 
 bool AudioWorld::OpenOutput(const AudioOutputSettings& settings) {

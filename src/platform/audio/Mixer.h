@@ -15,7 +15,7 @@ namespace shackle {
 // What the game side says one voice should be doing.
 struct VoiceState {
   std::uint64_t id = 0;     // new id = a new start (Play, PlayOneShot, SetTime)
-  std::uint64_t source = 0;  // SourceId value, for MixedTime
+  std::uint64_t source = 0;  // the packed SourceId, for MixedTime
   bool own = false;          // the source's own clip (not a one-shot)
   ClipRef clip;
   double position = 0;  // clip frames, from the logical clock

@@ -83,24 +83,18 @@ Engine::~Engine() {
   for (RoutineEntry& r : routines_)
     if (r.handle) r.handle.destroy();
   routines_.clear();
-  for (auto& slot : objectSlots_)
-    if (slot.object && !slot.object->parent_) DestroyPrototype(*slot.object);
+  objects_.ForEach([this](ObjectId, std::unique_ptr<SceneObject>& object) {
+    if (!object->parent_) DestroyPrototype(*object);
+  });
   for (auto it = services_.rbegin(); it != services_.rend(); ++it) it->reset();
   services_.clear();
 }
 
 SceneObject& Engine::NewObject(std::string name, SceneObject* parent, bool live) {
-  uint32_t index;
-  if (!freeObjectSlots_.empty()) {
-    index = freeObjectSlots_.back();
-    freeObjectSlots_.pop_back();
-  } else {
-    index = uint32_t(objectSlots_.size());
-    objectSlots_.emplace_back();
-  }
-  ObjectSlot& slot = objectSlots_[index];
-  slot.object.reset(new SceneObject(*this, ObjectId{index, slot.generation}, std::move(name)));
-  SceneObject& object = *slot.object;
+  ObjectId id = objects_.Add(nullptr);
+  std::unique_ptr<SceneObject>& slot = *objects_.Get(id);
+  slot.reset(new SceneObject(*this, id, std::move(name)));
+  SceneObject& object = *slot;
   if (parent) {
     live = parent->live_;
     object.parent_ = parent;
@@ -122,33 +116,18 @@ SceneObject& Engine::CreatePrototype(std::string name, SceneObject* parent) {
   return NewObject(std::move(name), parent, false);
 }
 
-ComponentId Engine::NewComponentId(Component& component) {
-  uint32_t index;
-  if (!freeComponentSlots_.empty()) {
-    index = freeComponentSlots_.back();
-    freeComponentSlots_.pop_back();
-  } else {
-    index = uint32_t(componentSlots_.size());
-    componentSlots_.emplace_back();
-  }
-  componentSlots_[index].component = &component;
-  return ComponentId{index, componentSlots_[index].generation};
-}
-
 SceneObject* Engine::Resolve(ObjectId id) const {
-  if (!id || id.index >= objectSlots_.size()) return nullptr;
-  const ObjectSlot& slot = objectSlots_[id.index];
-  return slot.generation == id.generation ? slot.object.get() : nullptr;
+  const std::unique_ptr<SceneObject>* object = objects_.Get(id);
+  return object ? object->get() : nullptr;
 }
 
 Component* Engine::Resolve(ComponentId id) const {
-  if (!id || id.index >= componentSlots_.size()) return nullptr;
-  const ComponentSlot& slot = componentSlots_[id.index];
-  return slot.generation == id.generation ? slot.component : nullptr;
+  Component* const* component = components_.Get(id);
+  return component ? *component : nullptr;
 }
 
 void Engine::ComponentAttached(Component& component) {
-  component.id_ = NewComponentId(component);
+  component.id_ = components_.Add(&component);
   SceneObject& object = component.Object();
   if (object.live_) UpdateComponentLifecycle(component, object.ActiveInHierarchy());
 }
@@ -313,9 +292,7 @@ void Engine::Destroy(Component* component) {
     liveComponents_[component->liveIndex_] = nullptr;
     needsCompaction_ = true;
   }
-  componentSlots_[component->id_.index].component = nullptr;
-  if (++componentSlots_[component->id_.index].generation == 0) componentSlots_[component->id_.index].generation = 1;
-  freeComponentSlots_.push_back(component->id_.index);
+  components_.Remove(component->id_);
   // The object keeps the dead component until the end of the frame, so iterations over its component
   // list stay valid; GetComponent already skips it.
   pendingComponentRemovals_.push_back(ObjectRef(&object));
@@ -340,9 +317,7 @@ void Engine::DestroyPrototype(SceneObject& root) {
 void Engine::FreeObject(SceneObject& object) {
   for (auto& c : object.components_) {
     if (!c->destroyed_) {
-      componentSlots_[c->id_.index].component = nullptr;
-      if (++componentSlots_[c->id_.index].generation == 0) componentSlots_[c->id_.index].generation = 1;
-      freeComponentSlots_.push_back(c->id_.index);
+      components_.Remove(c->id_);
       c->destroyed_ = true;
     }
     if (c->liveIndex_ != SIZE_MAX) {
@@ -354,11 +329,7 @@ void Engine::FreeObject(SceneObject& object) {
     liveObjects_[object.liveIndex_] = nullptr;
     needsCompaction_ = true;
   }
-  ObjectSlot& slot = objectSlots_[object.id_.index];
-  uint32_t index = object.id_.index;
-  if (++slot.generation == 0) slot.generation = 1;
-  slot.object.reset();
-  freeObjectSlots_.push_back(index);
+  objects_.Remove(object.id_);
 }
 
 void Engine::SweepDestroyed() {

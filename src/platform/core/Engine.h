@@ -27,6 +27,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 #include "platform/core/Random.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Routine.h"
@@ -87,7 +88,7 @@ class Engine {
   SceneObject* Resolve(ObjectId id) const;
   Component* Resolve(ComponentId id) const;
   // Every object that exists, live or prototype (templates, files being loaded).
-  size_t ObjectCount() const { return objectSlots_.size() - freeObjectSlots_.size(); }
+  size_t ObjectCount() const { return objects_.Count(); }
   // Live objects in creation order (destroyed ones read null until the end of the frame).
   const std::vector<SceneObject*>& LiveObjects() const { return liveObjects_; }
 
@@ -166,14 +167,6 @@ class Engine {
   void ComponentEnabledChanged(Component& component);
 
  private:
-  struct ObjectSlot {
-    std::unique_ptr<SceneObject> object;
-    uint32_t generation = 1;
-  };
-  struct ComponentSlot {
-    Component* component = nullptr;
-    uint32_t generation = 1;
-  };
   struct RoutineEntry {
     ComponentId owner;
     Routine::Handle handle;
@@ -194,7 +187,6 @@ class Engine {
 
   SceneObject& NewObject(std::string name, SceneObject* parent, bool live);
   void FreeObject(SceneObject& object);
-  ComponentId NewComponentId(Component& component);
   void MarkDestroying(SceneObject& object);
   void UpdateLifecycle(SceneObject& object);  // create/show/hide components of a subtree as needed
   void UpdateComponentLifecycle(Component& component, bool activeInHierarchy);
@@ -216,10 +208,8 @@ class Engine {
   double physicsAccumulator_ = 0.0;
   Random random_;
 
-  std::vector<ObjectSlot> objectSlots_;
-  std::vector<uint32_t> freeObjectSlots_;
-  std::vector<ComponentSlot> componentSlots_;
-  std::vector<uint32_t> freeComponentSlots_;
+  HandlePool<ObjectId, std::unique_ptr<SceneObject>> objects_;
+  HandlePool<ComponentId, Component*> components_;
   std::vector<SceneObject*> liveObjects_;       // creation order; null once freed
   std::vector<Component*> liveComponents_;      // creation order of OnCreate; null once freed
   std::vector<SceneObject*> destroyQueue_;      // roots marked this frame

@@ -3,7 +3,7 @@
 // null test, never a dangling pointer.
 #pragma once
 
-#include "platform/core/Ids.h"
+#include "platform/core/Handle.h"
 
 namespace shackle {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/core/Ids.h"
+#include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 
 namespace shackle {

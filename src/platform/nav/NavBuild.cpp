@@ -310,7 +310,7 @@ bool NavWorld::Build(const NavGeometry& geometry, std::string& error) {
   }
   // Obstacles switched on before the build (or kept from the last one) are laid before the tiles
   // become polygons, so the first mesh already has their holes.
-  impl.obstacles.ForEach([&](uint32_t, nav::ObstacleRecord& obstacle) {
+  impl.obstacles.ForEach([&](ObstacleId, nav::ObstacleRecord& obstacle) {
     if (obstacle.enabled) impl.LayObstacle(obstacle);
   });
   impl.FlushObstacles();
@@ -325,11 +325,11 @@ bool NavWorld::HasMesh() const { return impl_->navMesh != nullptr; }
 
 void NavWorld::Clear() {
   Impl& impl = *impl_;
-  impl.agents.ForEach([&](uint32_t, nav::AgentRecord& agent) {
+  impl.agents.ForEach([&](AgentId, nav::AgentRecord& agent) {
     agent.crowdIndex = -1;
     agent.retarget = false;
   });
-  impl.obstacles.ForEach([](uint32_t, nav::ObstacleRecord& obstacle) { obstacle.refs.clear(); });
+  impl.obstacles.ForEach([](ObstacleId, nav::ObstacleRecord& obstacle) { obstacle.refs.clear(); });
   impl.crowd.reset();
   impl.query.reset();
   impl.tileCache.reset();
@@ -438,24 +438,24 @@ ObstacleId NavWorld::AddObstacle(const NavBox& box, bool enabled, uint64_t userD
   record.box = box;
   record.enabled = enabled;
   record.userData = userData;
-  ObstacleId id{impl_->obstacles.Add(record)};
-  if (nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id.value); obstacle && enabled) {
+  ObstacleId id = impl_->obstacles.Add(record);
+  if (nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id); obstacle && enabled) {
     impl_->LayObstacle(*obstacle);
   }
   return id;
 }
 
 void NavWorld::RemoveObstacle(ObstacleId id) {
-  if (nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id.value)) {
+  if (nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id)) {
     impl_->LiftObstacle(*obstacle);
-    impl_->obstacles.Remove(id.value);
+    impl_->obstacles.Remove(id);
   }
 }
 
-bool NavWorld::IsValid(ObstacleId id) const { return impl_->obstacles.Get(id.value) != nullptr; }
+bool NavWorld::IsValid(ObstacleId id) const { return impl_->obstacles.Get(id) != nullptr; }
 
 void NavWorld::SetObstacleEnabled(ObstacleId id, bool enabled) {
-  nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id.value);
+  nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id);
   if (!obstacle || obstacle->enabled == enabled) return;
   obstacle->enabled = enabled;
   if (enabled) {
@@ -466,12 +466,12 @@ void NavWorld::SetObstacleEnabled(ObstacleId id, bool enabled) {
 }
 
 bool NavWorld::IsObstacleEnabled(ObstacleId id) const {
-  const nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id.value);
+  const nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id);
   return obstacle && obstacle->enabled;
 }
 
 void NavWorld::SetObstacleBox(ObstacleId id, const NavBox& box) {
-  nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id.value);
+  nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id);
   if (!obstacle) return;
   impl_->LiftObstacle(*obstacle);
   obstacle->box = box;
@@ -479,16 +479,16 @@ void NavWorld::SetObstacleBox(ObstacleId id, const NavBox& box) {
 }
 
 NavBox NavWorld::ObstacleBox(ObstacleId id) const {
-  const nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id.value);
+  const nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id);
   return obstacle ? obstacle->box : NavBox{};
 }
 
 void NavWorld::SetObstacleUserData(ObstacleId id, uint64_t userData) {
-  if (nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id.value)) obstacle->userData = userData;
+  if (nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id)) obstacle->userData = userData;
 }
 
 uint64_t NavWorld::ObstacleUserData(ObstacleId id) const {
-  const nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id.value);
+  const nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id);
   return obstacle ? obstacle->userData : 0;
 }
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/nav/HandlePool.h"
+#include "platform/core/Handle.h"
 #include "platform/nav/Navigation.h"
 
 namespace shackle {
@@ -90,8 +90,8 @@ struct NavWorld::Impl {
   std::unique_ptr<dtCrowd, nav::CrowdDeleter> crowd;
   dtQueryFilter filter;
 
-  nav::HandlePool<nav::AgentRecord> agents;
-  nav::HandlePool<nav::ObstacleRecord> obstacles;
+  HandlePool<AgentId, nav::AgentRecord> agents;
+  HandlePool<ObstacleId, nav::ObstacleRecord> obstacles;
   std::vector<NavEvent> events;
   int pendingObstacleRequests = 0;
 

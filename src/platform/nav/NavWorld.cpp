@@ -163,7 +163,7 @@ float NavWorld::Impl::RemainingDistanceOf(nav::AgentRecord& agent) {
 
 void NavWorld::Impl::AfterMeshChange() {
   if (!crowd) return;
-  agents.ForEach([&](uint32_t, nav::AgentRecord& agent) {
+  agents.ForEach([&](AgentId, nav::AgentRecord& agent) {
     if (agent.crowdIndex < 0) return;
     dtCrowdAgent* ag = crowd->getEditableAgent(agent.crowdIndex);
     if (!navMesh->isValidPolyRef(ag->corridor.getFirstPoly())) {
@@ -184,7 +184,7 @@ void NavWorld::Impl::RebuildCrowd() {
   }
   crowd->getEditableFilter(0)->setIncludeFlags(nav::kWalkFlag);
   crowd->getEditableFilter(0)->setExcludeFlags(0);
-  agents.ForEach([&](uint32_t, nav::AgentRecord& agent) {
+  agents.ForEach([&](AgentId, nav::AgentRecord& agent) {
     agent.crowdIndex = -1;
     PlaceInCrowd(agent);
     if (agent.hasDestination && !agent.arrived) RequestDestination(agent, false);
@@ -197,8 +197,8 @@ AgentId NavWorld::AddAgent(Vector3 position, const NavAgentParams& params) {
   nav::AgentRecord record;
   record.params = params;
   record.position = position;
-  AgentId id{impl_->agents.Add(record)};
-  if (nav::AgentRecord* agent = impl_->agents.Get(id.value)) {
+  AgentId id = impl_->agents.Add(record);
+  if (nav::AgentRecord* agent = impl_->agents.Get(id)) {
     impl_->FlushObstacles();
     impl_->PlaceInCrowd(*agent);
   }
@@ -206,16 +206,16 @@ AgentId NavWorld::AddAgent(Vector3 position, const NavAgentParams& params) {
 }
 
 void NavWorld::RemoveAgent(AgentId id) {
-  if (nav::AgentRecord* agent = impl_->agents.Get(id.value)) {
+  if (nav::AgentRecord* agent = impl_->agents.Get(id)) {
     impl_->RemoveFromCrowd(*agent);
-    impl_->agents.Remove(id.value);
+    impl_->agents.Remove(id);
   }
 }
 
-bool NavWorld::IsValid(AgentId id) const { return impl_->agents.Get(id.value) != nullptr; }
+bool NavWorld::IsValid(AgentId id) const { return impl_->agents.Get(id) != nullptr; }
 
 void NavWorld::SetAgentEnabled(AgentId id, bool enabled) {
-  nav::AgentRecord* agent = impl_->agents.Get(id.value);
+  nav::AgentRecord* agent = impl_->agents.Get(id);
   if (!agent || agent->enabled == enabled) return;
   if (enabled) {
     agent->enabled = true;
@@ -232,13 +232,13 @@ void NavWorld::SetAgentEnabled(AgentId id, bool enabled) {
 }
 
 bool NavWorld::IsAgentEnabled(AgentId id) const {
-  const nav::AgentRecord* agent = impl_->agents.Get(id.value);
+  const nav::AgentRecord* agent = impl_->agents.Get(id);
   return agent && agent->enabled;
 }
 
 bool NavWorld::SetDestination(AgentId id, Vector3 destination) {
   Impl& impl = *impl_;
-  nav::AgentRecord* agent = impl.agents.Get(id.value);
+  nav::AgentRecord* agent = impl.agents.Get(id);
   if (!agent || !agent->enabled || agent->crowdIndex < 0) return false;
   impl.FlushObstacles();
   dtPolyRef ref;
@@ -263,12 +263,12 @@ bool NavWorld::SetDestination(AgentId id, Vector3 destination) {
 }
 
 Vector3 NavWorld::Destination(AgentId id) const {
-  const nav::AgentRecord* agent = impl_->agents.Get(id.value);
+  const nav::AgentRecord* agent = impl_->agents.Get(id);
   return agent && agent->hasDestination ? agent->destination : Vector3{};
 }
 
 void NavWorld::ResetPath(AgentId id) {
-  nav::AgentRecord* agent = impl_->agents.Get(id.value);
+  nav::AgentRecord* agent = impl_->agents.Get(id);
   if (!agent) return;
   agent->hasDestination = false;
   agent->arrived = false;
@@ -283,40 +283,40 @@ void NavWorld::Impl::PushParams(nav::AgentRecord& agent) {
 }
 
 void NavWorld::SetSpeed(AgentId id, float speed) {
-  if (nav::AgentRecord* agent = impl_->agents.Get(id.value)) {
+  if (nav::AgentRecord* agent = impl_->agents.Get(id)) {
     agent->params.speed = std::max(0.0f, speed);
     impl_->PushParams(*agent);
   }
 }
 
 float NavWorld::Speed(AgentId id) const {
-  const nav::AgentRecord* agent = impl_->agents.Get(id.value);
+  const nav::AgentRecord* agent = impl_->agents.Get(id);
   return agent ? agent->params.speed : 0.0f;
 }
 
 void NavWorld::SetAcceleration(AgentId id, float acceleration) {
-  if (nav::AgentRecord* agent = impl_->agents.Get(id.value)) {
+  if (nav::AgentRecord* agent = impl_->agents.Get(id)) {
     agent->params.acceleration = std::max(0.0f, acceleration);
     impl_->PushParams(*agent);
   }
 }
 
 float NavWorld::Acceleration(AgentId id) const {
-  const nav::AgentRecord* agent = impl_->agents.Get(id.value);
+  const nav::AgentRecord* agent = impl_->agents.Get(id);
   return agent ? agent->params.acceleration : 0.0f;
 }
 
 void NavWorld::SetStoppingDistance(AgentId id, float distance) {
-  if (nav::AgentRecord* agent = impl_->agents.Get(id.value)) agent->params.stoppingDistance = std::max(0.0f, distance);
+  if (nav::AgentRecord* agent = impl_->agents.Get(id)) agent->params.stoppingDistance = std::max(0.0f, distance);
 }
 
 float NavWorld::StoppingDistance(AgentId id) const {
-  const nav::AgentRecord* agent = impl_->agents.Get(id.value);
+  const nav::AgentRecord* agent = impl_->agents.Get(id);
   return agent ? agent->params.stoppingDistance : 0.0f;
 }
 
 void NavWorld::SetStopped(AgentId id, bool stopped) {
-  nav::AgentRecord* agent = impl_->agents.Get(id.value);
+  nav::AgentRecord* agent = impl_->agents.Get(id);
   if (!agent || agent->stopped == stopped) return;
   agent->stopped = stopped;
   impl_->PushParams(*agent);
@@ -330,13 +330,13 @@ void NavWorld::SetStopped(AgentId id, bool stopped) {
 }
 
 bool NavWorld::IsStopped(AgentId id) const {
-  const nav::AgentRecord* agent = impl_->agents.Get(id.value);
+  const nav::AgentRecord* agent = impl_->agents.Get(id);
   return agent && agent->stopped;
 }
 
 void NavWorld::Warp(AgentId id, Vector3 position) {
   Impl& impl = *impl_;
-  nav::AgentRecord* agent = impl.agents.Get(id.value);
+  nav::AgentRecord* agent = impl.agents.Get(id);
   if (!agent) return;
   agent->position = position;
   if (!agent->enabled) return;
@@ -354,30 +354,30 @@ void NavWorld::Warp(AgentId id, Vector3 position) {
 }
 
 Vector3 NavWorld::Position(AgentId id) const {
-  const nav::AgentRecord* agent = impl_->agents.Get(id.value);
+  const nav::AgentRecord* agent = impl_->agents.Get(id);
   if (!agent) return {};
   if (impl_->crowd && agent->crowdIndex >= 0) return ToVector(impl_->crowd->getAgent(agent->crowdIndex)->npos);
   return agent->position;
 }
 
 Vector3 NavWorld::Velocity(AgentId id) const {
-  const nav::AgentRecord* agent = impl_->agents.Get(id.value);
+  const nav::AgentRecord* agent = impl_->agents.Get(id);
   if (!agent || !impl_->crowd || agent->crowdIndex < 0) return {};
   return ToVector(impl_->crowd->getAgent(agent->crowdIndex)->vel);
 }
 
 float NavWorld::RemainingDistance(AgentId id) const {
-  nav::AgentRecord* agent = impl_->agents.Get(id.value);
+  nav::AgentRecord* agent = impl_->agents.Get(id);
   return agent ? impl_->RemainingDistanceOf(*agent) : 0.0f;
 }
 
 bool NavWorld::HasPath(AgentId id) const {
-  const nav::AgentRecord* agent = impl_->agents.Get(id.value);
+  const nav::AgentRecord* agent = impl_->agents.Get(id);
   return agent && agent->crowdIndex >= 0 && agent->hasDestination && !agent->arrived;
 }
 
 bool NavWorld::IsPathPending(AgentId id) const {
-  const nav::AgentRecord* agent = impl_->agents.Get(id.value);
+  const nav::AgentRecord* agent = impl_->agents.Get(id);
   if (!agent || !impl_->crowd || agent->crowdIndex < 0 || !agent->hasDestination || agent->arrived) return false;
   const unsigned char state = impl_->crowd->getAgent(agent->crowdIndex)->targetState;
   return agent->retarget || state == DT_CROWDAGENT_TARGET_REQUESTING ||
@@ -385,11 +385,11 @@ bool NavWorld::IsPathPending(AgentId id) const {
 }
 
 void NavWorld::SetAgentUserData(AgentId id, uint64_t userData) {
-  if (nav::AgentRecord* agent = impl_->agents.Get(id.value)) agent->params.userData = userData;
+  if (nav::AgentRecord* agent = impl_->agents.Get(id)) agent->params.userData = userData;
 }
 
 uint64_t NavWorld::AgentUserData(AgentId id) const {
-  const nav::AgentRecord* agent = impl_->agents.Get(id.value);
+  const nav::AgentRecord* agent = impl_->agents.Get(id);
   return agent ? agent->params.userData : 0;
 }
 
@@ -403,7 +403,7 @@ void NavWorld::Update(float dt) {
   impl.FlushObstacles();
   if (!impl.crowd) return;
   if (dt > 0.0f) impl.crowd->update(dt, nullptr);
-  impl.agents.ForEach([&](uint32_t handle, nav::AgentRecord& agent) {
+  impl.agents.ForEach([&](AgentId id, nav::AgentRecord& agent) {
     if (agent.crowdIndex < 0) return;
     dtCrowdAgent* ag = impl.crowd->getEditableAgent(agent.crowdIndex);
     agent.position = ToVector(ag->npos);
@@ -422,7 +422,7 @@ void NavWorld::Update(float dt) {
       dtVset(ag->vel, 0, 0, 0);
       dtVset(ag->dvel, 0, 0, 0);
       dtVset(ag->nvel, 0, 0, 0);
-      impl.events.push_back({NavEventType::Arrived, AgentId{handle}, agent.params.userData});
+      impl.events.push_back({NavEventType::Arrived, id, agent.params.userData});
     }
   });
 }

@@ -10,23 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 
 namespace shackle {
 
-// Handle of an agent: generation-checked, 0 means none; a removed agent's handle reads as stale.
-struct AgentId {
-  uint32_t value = 0;
-  constexpr explicit operator bool() const { return value != 0; }
-  constexpr bool operator==(const AgentId&) const = default;
-};
-
-// Handle of a box obstacle: generation-checked, 0 means none.
-struct ObstacleId {
-  uint32_t value = 0;
-  constexpr explicit operator bool() const { return value != 0; }
-  constexpr bool operator==(const ObstacleId&) const = default;
-};
+// Handles of an agent and of a box obstacle (core's Handle): a default-made one is none; a removed
+// agent's or obstacle's handle reads as stale.
+using AgentId = Handle<struct AgentTag>;
+using ObstacleId = Handle<struct ObstacleTag>;
 
 // Project settings of the navigation mesh. Distances in scene units, angles in degrees.
 struct NavSettings {

@@ -73,12 +73,12 @@ void PhysicsWorld::Impl::Unplace(ColliderRecord& c) {
 // rebuilding the body; the caller does that.
 void PhysicsWorld::Impl::Place(ColliderRecord& c) {
   if (!c.enabled) return;
-  BodyRecord* body = bodies.Get(c.body);
+  BodyRecord* body = Body(c.body);
   if (body && !c.trigger) return;
   if (!c.object) {
     c.object = std::make_unique<btCollisionObject>();
     c.object->setUserIndex(static_cast<int>(OwnerKind::Collider));
-    c.object->setUserIndex2(static_cast<int>(SlotPool<ColliderRecord>::IndexOf(c.id)));
+    c.object->setUserIndex2(static_cast<int>(c.id.index));
     c.object->setFriction(0.6f);
   }
   c.object->setCollisionShape(c.btShape.get());
@@ -119,17 +119,17 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
     if (!c.trigger && c.enabled) impl_->RebuildBody(*body);
   }
   impl_->Place(c);
-  return {c.id};
+  return c.id;
 }
 
 void PhysicsWorld::DestroyCollider(ColliderId id) {
   ColliderRecord* c = impl_->Collider(id);
   if (!c) return;
   impl_->Unplace(*c);
-  BodyRecord* body = impl_->bodies.Get(c->body);
+  BodyRecord* body = impl_->Body(c->body);
   bool wasChild = body && c->enabled && !c->trigger;
-  if (body) body->colliders.erase(std::remove(body->colliders.begin(), body->colliders.end(), id.value), body->colliders.end());
-  std::unique_ptr<ColliderRecord> gone = impl_->colliders.Remove(id.value);
+  if (body) body->colliders.erase(std::remove(body->colliders.begin(), body->colliders.end(), id), body->colliders.end());
+  std::unique_ptr<ColliderRecord> gone = TakeRecord(impl_->colliders, id);
   if (wasChild) impl_->RebuildBody(*body);
 }
 
@@ -137,15 +137,15 @@ bool PhysicsWorld::IsAlive(ColliderId id) const { return impl_->Collider(id) != 
 
 void PhysicsWorld::AttachCollider(ColliderId id, BodyId bodyId) {
   ColliderRecord* c = impl_->Collider(id);
-  if (!c || c->body == bodyId.value) return;
+  if (!c || c->body == bodyId) return;
   BodyRecord* next = impl_->Body(bodyId);
   if (bodyId && !next) return;
   // Keep the collider where it is in the world: its offset is re-expressed relative to the new owner.
   btTransform objectWorld = impl_->ColliderWorldTransform(*c) * c->local.inverse() *
                             MakeTransform(c->offsetPosition, c->offsetRotation);
   impl_->Unplace(*c);
-  if (BodyRecord* old = impl_->bodies.Get(c->body)) {
-    old->colliders.erase(std::remove(old->colliders.begin(), old->colliders.end(), id.value), old->colliders.end());
+  if (BodyRecord* old = impl_->Body(c->body)) {
+    old->colliders.erase(std::remove(old->colliders.begin(), old->colliders.end(), id), old->colliders.end());
     if (c->enabled && !c->trigger) impl_->RebuildBody(*old);
   }
   btTransform offset = next ? next->rigid->getWorldTransform().inverse() * objectWorld : btTransform::getIdentity();
@@ -155,7 +155,7 @@ void PhysicsWorld::AttachCollider(ColliderId id, BodyId bodyId) {
   }
   c->offsetPosition = FromBt(offset.getOrigin());
   c->offsetRotation = FromBt(offset.getRotation());
-  c->body = next ? next->id : 0;
+  c->body = next ? next->id : BodyId{};
   impl_->RebuildShape(*c);
   if (next) {
     next->colliders.push_back(c->id);
@@ -166,19 +166,19 @@ void PhysicsWorld::AttachCollider(ColliderId id, BodyId bodyId) {
 
 BodyId PhysicsWorld::ColliderBody(ColliderId id) const {
   ColliderRecord* c = impl_->Collider(id);
-  return c && impl_->bodies.Get(c->body) ? BodyId{c->body} : BodyId{};
+  return c && impl_->Body(c->body) ? c->body : BodyId{};
 }
 
 namespace {
 // Applies a change to a collider and puts it back in the world accordingly.
 template <typename Change>
 void Rework(PhysicsWorld::Impl& impl, ColliderRecord& c, bool reshape, Change change) {
-  bool wasChild = impl.bodies.Get(c.body) && c.enabled && !c.trigger;
+  bool wasChild = impl.Body(c.body) && c.enabled && !c.trigger;
   impl.Unplace(c);
   change();
   if (reshape) impl.RebuildShape(c);
-  bool isChild = impl.bodies.Get(c.body) && c.enabled && !c.trigger;
-  if (wasChild || isChild) impl.RebuildBody(*impl.bodies.Get(c.body));
+  bool isChild = impl.Body(c.body) && c.enabled && !c.trigger;
+  if (wasChild || isChild) impl.RebuildBody(*impl.Body(c.body));
   impl.Place(c);
 }
 }  // namespace
@@ -234,7 +234,7 @@ void PhysicsWorld::SetColliderOffset(ColliderId id, Vector3 position, Quaternion
 
 void PhysicsWorld::SetStaticPose(ColliderId id, Vector3 position, Quaternion rotation) {
   ColliderRecord* c = impl_->Collider(id);
-  if (!c || impl_->bodies.Get(c->body)) return;
+  if (!c || impl_->Body(c->body)) return;
   c->objectPosition = position;
   c->objectRotation = rotation;
   if (c->objectInWorld) {

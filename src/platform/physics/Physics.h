@@ -11,27 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 
 namespace shackle {
 
-// Handles are generation-checked: the low 32 bits pick a slot, the high 32 bits the slot's generation, so a
-// handle to something destroyed never matches its slot's next occupant. Zero means none.
-struct BodyId {
-  uint64_t value = 0;
-  explicit operator bool() const { return value != 0; }
-  bool operator==(const BodyId&) const = default;
-};
-struct ColliderId {
-  uint64_t value = 0;
-  explicit operator bool() const { return value != 0; }
-  bool operator==(const ColliderId&) const = default;
-};
-struct RopeId {
-  uint64_t value = 0;
-  explicit operator bool() const { return value != 0; }
-  bool operator==(const RopeId&) const = default;
-};
+// Generation-checked handles (core's Handle): one to something destroyed never reaches its slot's next
+// occupant. A default-made handle is none.
+using BodyId = Handle<struct BodyTag>;
+using ColliderId = Handle<struct ColliderTag>;
+using RopeId = Handle<struct RopeTag>;
 
 // The only step length the world accepts: the engine's physics clock ticks at 50 Hz.
 constexpr float kFixedStep = 0.02f;

@@ -11,82 +11,52 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Handle.h"
 #include "platform/physics/Physics.h"
 
 namespace shackle {
 
-// Slots with generations. Freed slots are reused last-freed first, which keeps handle values, and so the
-// order of everything sorted by handle, the same from run to run.
-template <typename T>
-class SlotPool {
- public:
-  uint64_t Add(std::unique_ptr<T> item) {
-    uint32_t index;
-    if (!free_.empty()) {
-      index = free_.back();
-      free_.pop_back();
-    } else {
-      index = static_cast<uint32_t>(slots_.size());
-      slots_.push_back({});
-    }
-    Slot& slot = slots_[index];
-    slot.item = std::move(item);
-    ++live_;
-    return (uint64_t(slot.generation) << 32) | (uint64_t(index) + 1);
-  }
-  T* Get(uint64_t id) const {
-    uint32_t low = static_cast<uint32_t>(id & 0xffffffffu);
-    if (low == 0 || low > slots_.size()) return nullptr;
-    const Slot& slot = slots_[low - 1];
-    if (!slot.item || slot.generation != static_cast<uint32_t>(id >> 32)) return nullptr;
-    return slot.item.get();
-  }
-  T* AtIndex(uint32_t index) const { return index < slots_.size() ? slots_[index].item.get() : nullptr; }
-  static uint32_t IndexOf(uint64_t id) { return static_cast<uint32_t>(id & 0xffffffffu) - 1; }
-  std::unique_ptr<T> Remove(uint64_t id) {
-    if (!Get(id)) return nullptr;
-    uint32_t index = IndexOf(id);
-    Slot& slot = slots_[index];
-    std::unique_ptr<T> item = std::move(slot.item);
-    ++slot.generation;
-    free_.push_back(index);
-    --live_;
-    return item;
-  }
-  size_t Capacity() const { return slots_.size(); }
-  size_t Live() const { return live_; }
+// Records sit behind unique pointers, so that a pointer to one stays good while its pool grows.
+template <class Id, class T>
+using RecordPool = HandlePool<Id, std::unique_ptr<T>>;
 
- private:
-  struct Slot {
-    std::unique_ptr<T> item;
-    uint32_t generation = 1;
-  };
-  std::vector<Slot> slots_;
-  std::vector<uint32_t> free_;
-  size_t live_ = 0;
-};
+template <class T>
+T* RecordIn(const std::unique_ptr<T>* slot) {
+  return slot ? slot->get() : nullptr;
+}
+
+// Takes a record out of its pool (null for a stale id), so that the caller can undo its Bullet side
+// after the id has stopped resolving.
+template <class Id, class T>
+std::unique_ptr<T> TakeRecord(RecordPool<Id, T>& pool, Id id) {
+  std::unique_ptr<T>* slot = pool.Get(id);
+  if (!slot) return nullptr;
+  std::unique_ptr<T> record = std::move(*slot);
+  pool.Remove(id);
+  return record;
+}
 
 // What a Bullet collision object stands for, kept in its user index; the slot index is in user index 2.
 enum class OwnerKind : int { None = 0, Body = 1, Collider = 2, RopeLink = 3 };
 
 struct BodyRecord {
-  uint64_t id = 0;
+  BodyId id;
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> rigid;
   float mass = 1, linearDrag = 0, angularDrag = 0.05f;
   bool kinematic = false, useGravity = true;
   Freeze constraints = Freeze::None;
   uint64_t userData = 0;
-  std::vector<uint64_t> colliders;  // every attached collider, solid or trigger, in the order attached
-  std::vector<uint64_t> children;   // compound child index -> collider handle
+  std::vector<ColliderId> colliders;  // every attached collider, solid or trigger, in the order attached
+  std::vector<ColliderId> children;   // compound child index -> collider handle
   uint32_t layers = 0;              // layers of the enabled solid colliders
   int ropeEnds = 0;                 // rope ends tied to this body keep it awake
   btVector3 stepLinear{0, 0, 0}, stepAngular{0, 0, 0};  // velocities as the current step began
 };
 
 struct ColliderRecord {
-  uint64_t id = 0;
-  uint64_t body = 0;
+  ColliderId id;
+  BodyId body;
   ColliderShape shape;
   Vector3 offsetPosition;
   Quaternion offsetRotation;
@@ -108,7 +78,7 @@ struct ColliderRecord {
 class RopeTether;
 
 struct RopeRecord {
-  uint64_t id = 0;
+  RopeId id;
   float length = 3, segmentLength = 0.25f;
   std::unique_ptr<btSphereShape> linkShape;
   std::vector<std::unique_ptr<btRigidBody>> links;
@@ -117,7 +87,7 @@ struct RopeRecord {
   // links never tug at the bodies; the tether alone pulls.
   std::array<std::unique_ptr<btRigidBody>, 2> endAnchorsBodies;
   std::array<std::unique_ptr<btPoint2PointConstraint>, 2> endJoints;
-  std::array<uint64_t, 2> endBodies{0, 0};
+  std::array<BodyId, 2> endBodies;
   std::array<Vector3, 2> endAnchors;
   std::unique_ptr<RopeTether> tether;
   // Each link is also kept within its distance along the rope from each tied end, so that the chain
@@ -127,7 +97,7 @@ struct RopeRecord {
 
 // One point of a touching collider pair found after a step; gathered, sorted by pair, then grouped.
 struct Touch {
-  uint64_t a = 0, b = 0;  // collider handles, a < b
+  ColliderId a, b;  // a < b
   btVector3 point, normal;  // normal from b to a
   float separation = 0;
 };
@@ -150,23 +120,25 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<btDiscreteDynamicsWorld> world;
   std::unique_ptr<btOverlapFilterCallback> filter;
 
-  SlotPool<BodyRecord> bodies;
-  SlotPool<ColliderRecord> colliders;
-  SlotPool<RopeRecord> ropes;
+  RecordPool<BodyId, BodyRecord> bodies;
+  RecordPool<ColliderId, ColliderRecord> colliders;
+  RecordPool<RopeId, RopeRecord> ropes;
 
   std::array<uint32_t, kLayerCount> layerMatrix;  // bit j of row i: layers i and j collide
   std::unordered_map<std::string, int> layerNames;
 
   std::vector<Touch> touches;
-  std::vector<std::pair<uint64_t, uint64_t>> touchingBefore, touchingNow;
+  std::vector<std::pair<ColliderId, ColliderId>> touchingBefore, touchingNow;
   std::vector<PhysicsEvent> events;
   size_t nextEvent = 0;
   mutable uint32_t queryStamp = 0;
 
-  // Lookups that return null for stale handles.
-  BodyRecord* Body(BodyId id) const { return bodies.Get(id.value); }
-  ColliderRecord* Collider(ColliderId id) const { return colliders.Get(id.value); }
-  RopeRecord* Rope(RopeId id) const { return ropes.Get(id.value); }
+  // Lookups that return null for stale handles, and for free slots (a Bullet object's user index 2).
+  BodyRecord* Body(BodyId id) const { return RecordIn(bodies.Get(id)); }
+  ColliderRecord* Collider(ColliderId id) const { return RecordIn(colliders.Get(id)); }
+  RopeRecord* Rope(RopeId id) const { return RecordIn(ropes.Get(id)); }
+  BodyRecord* BodyInSlot(uint32_t slot) const { return RecordIn(bodies.AtIndex(slot)); }
+  ColliderRecord* ColliderInSlot(uint32_t slot) const { return RecordIn(colliders.AtIndex(slot)); }
 
   // Which collider a Bullet object (and compound child index) stands for; null for rope links.
   ColliderRecord* ColliderAt(const btCollisionObject* object, int childIndex) const;

@@ -13,10 +13,6 @@ namespace shackle {
 
 namespace {
 
-// Components are found from the world through their ids, kept as the handles' user values.
-uint64_t Pack(ComponentId id) { return (uint64_t(id.generation) << 32) | id.index; }
-ComponentId Unpack(uint64_t value) { return {uint32_t(value & 0xffffffffu), uint32_t(value >> 32)}; }
-
 // Poses read back from a transform carry rounding from the parent chain; closer than this is "unmoved".
 constexpr float kSamePosition = 1e-5f;
 constexpr float kSameRotation = 1e-6f;
@@ -59,15 +55,16 @@ bool PhysicsService::LoadSettings(const std::string& assetsDir, std::string& err
   return world_.LoadLayerSettings(assetsDir + "/" + kSettingsFile, error);
 }
 
+// Components are found from the world through their ids, packed into the handles' user values.
 Collider* PhysicsService::FindCollider(ColliderId id) const {
   if (!id) return nullptr;
-  auto* c = dynamic_cast<Collider*>(engine_.Resolve(Unpack(world_.ColliderUserData(id))));
+  auto* c = dynamic_cast<Collider*>(engine_.Resolve(Unpack<ComponentId>(world_.ColliderUserData(id))));
   return c && c->link_.id == id ? c : nullptr;
 }
 
 Body* PhysicsService::FindBody(BodyId id) const {
   if (!id) return nullptr;
-  auto* b = dynamic_cast<Body*>(engine_.Resolve(Unpack(world_.BodyUserData(id))));
+  auto* b = dynamic_cast<Body*>(engine_.Resolve(Unpack<ComponentId>(world_.BodyUserData(id))));
   return b && b->link_.id == id ? b : nullptr;
 }
 

@@ -98,21 +98,20 @@ PhysicsWorld::Impl::Impl() {
 }
 
 PhysicsWorld::Impl::~Impl() {
-  for (uint32_t i = 0; i < ropes.Capacity(); ++i)
-    if (RopeRecord* rope = ropes.AtIndex(i)) DestroyRopeRecord(*rope);
-  for (uint32_t i = 0; i < colliders.Capacity(); ++i)
-    if (ColliderRecord* c = colliders.AtIndex(i); c && c->objectInWorld) world->removeCollisionObject(c->object.get());
-  for (uint32_t i = 0; i < bodies.Capacity(); ++i)
-    if (BodyRecord* b = bodies.AtIndex(i)) world->removeRigidBody(b->rigid.get());
+  ropes.ForEach([&](RopeId, std::unique_ptr<RopeRecord>& rope) { DestroyRopeRecord(*rope); });
+  colliders.ForEach([&](ColliderId, std::unique_ptr<ColliderRecord>& c) {
+    if (c->objectInWorld) world->removeCollisionObject(c->object.get());
+  });
+  bodies.ForEach([&](BodyId, std::unique_ptr<BodyRecord>& b) { world->removeRigidBody(b->rigid.get()); });
 }
 
 BodyRecord* PhysicsWorld::Impl::BodyOf(const btCollisionObject* object) const {
   switch (static_cast<OwnerKind>(object->getUserIndex())) {
     case OwnerKind::Body:
-      return bodies.AtIndex(static_cast<uint32_t>(object->getUserIndex2()));
+      return BodyInSlot(static_cast<uint32_t>(object->getUserIndex2()));
     case OwnerKind::Collider:
-      if (ColliderRecord* c = colliders.AtIndex(static_cast<uint32_t>(object->getUserIndex2())))
-        return bodies.Get(c->body);
+      if (ColliderRecord* c = ColliderInSlot(static_cast<uint32_t>(object->getUserIndex2())))
+        return Body(c->body);
       return nullptr;
     default:
       return nullptr;
@@ -122,12 +121,12 @@ BodyRecord* PhysicsWorld::Impl::BodyOf(const btCollisionObject* object) const {
 ColliderRecord* PhysicsWorld::Impl::ColliderAt(const btCollisionObject* object, int childIndex) const {
   switch (static_cast<OwnerKind>(object->getUserIndex())) {
     case OwnerKind::Body: {
-      BodyRecord* body = bodies.AtIndex(static_cast<uint32_t>(object->getUserIndex2()));
+      BodyRecord* body = BodyInSlot(static_cast<uint32_t>(object->getUserIndex2()));
       if (!body || childIndex < 0 || childIndex >= static_cast<int>(body->children.size())) return nullptr;
-      return colliders.Get(body->children[childIndex]);
+      return Collider(body->children[childIndex]);
     }
     case OwnerKind::Collider:
-      return colliders.AtIndex(static_cast<uint32_t>(object->getUserIndex2()));
+      return ColliderInSlot(static_cast<uint32_t>(object->getUserIndex2()));
     default:
       return nullptr;
   }
@@ -151,16 +150,16 @@ bool PhysicsWorld::Impl::PairMayCollide(const btCollisionObject* a, const btColl
   auto describe = [this](const btCollisionObject* o, Side& s) {
     auto kind = static_cast<OwnerKind>(o->getUserIndex());
     if (kind == OwnerKind::Body) {
-      s.body = bodies.AtIndex(static_cast<uint32_t>(o->getUserIndex2()));
+      s.body = BodyInSlot(static_cast<uint32_t>(o->getUserIndex2()));
       if (!s.body) return false;
       s.dynamic = !s.body->kinematic;
       s.layers = s.body->layers;
       return true;
     }
     if (kind == OwnerKind::Collider) {
-      const ColliderRecord* c = colliders.AtIndex(static_cast<uint32_t>(o->getUserIndex2()));
+      const ColliderRecord* c = ColliderInSlot(static_cast<uint32_t>(o->getUserIndex2()));
       if (!c) return false;
-      s.body = bodies.Get(c->body);
+      s.body = Body(c->body);
       s.dynamic = s.body && !s.body->kinematic;
       s.trigger = c->trigger;
       s.layers = LayerBit(c->layer);
@@ -234,13 +233,13 @@ void PhysicsWorld::Impl::ApplyFactors(BodyRecord& body) {
 }
 
 btTransform PhysicsWorld::Impl::ColliderWorldTransform(const ColliderRecord& c) const {
-  if (BodyRecord* body = bodies.Get(c.body)) return body->rigid->getWorldTransform() * c.local;
+  if (BodyRecord* body = Body(c.body)) return body->rigid->getWorldTransform() * c.local;
   return MakeTransform(c.objectPosition, c.objectRotation) * c.local;
 }
 
 void PhysicsWorld::Impl::SyncTriggers(BodyRecord& body) {
-  for (uint64_t id : body.colliders) {
-    ColliderRecord* c = colliders.Get(id);
+  for (ColliderId id : body.colliders) {
+    ColliderRecord* c = Collider(id);
     if (c && c->objectInWorld) {
       c->object->setWorldTransform(ColliderWorldTransform(*c));
       world->updateSingleAabb(c->object.get());
@@ -274,8 +273,8 @@ void PhysicsWorld::Impl::RebuildBody(BodyRecord& body) {
   while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
   body.children.clear();
   body.layers = 0;
-  for (uint64_t id : body.colliders) {
-    ColliderRecord* c = colliders.Get(id);
+  for (ColliderId id : body.colliders) {
+    ColliderRecord* c = Collider(id);
     if (!c || !c->enabled || c->trigger) continue;
     compound.addChildShape(c->local, c->btShape.get());
     body.children.push_back(id);
@@ -290,29 +289,25 @@ void PhysicsWorld::Impl::RebuildBody(BodyRecord& body) {
 }
 
 void PhysicsWorld::Impl::RefreshAllPairs() {
-  for (uint32_t i = 0; i < bodies.Capacity(); ++i)
-    if (BodyRecord* b = bodies.AtIndex(i)) {
-      ReaddBody(*b);
-      b->rigid->activate(true);
-    }
-  for (uint32_t i = 0; i < colliders.Capacity(); ++i) {
-    ColliderRecord* c = colliders.AtIndex(i);
-    if (!c || !c->objectInWorld) continue;
+  bodies.ForEach([&](BodyId, std::unique_ptr<BodyRecord>& b) {
+    ReaddBody(*b);
+    b->rigid->activate(true);
+  });
+  colliders.ForEach([&](ColliderId, std::unique_ptr<ColliderRecord>& c) {
+    if (!c->objectInWorld) return;
     int state = c->object->getActivationState();
     world->removeCollisionObject(c->object.get());
     world->addCollisionObject(c->object.get(), -1, -1);
     c->object->forceActivationState(state);
-  }
+  });
 }
 
 void PhysicsWorld::Impl::OnPreTick() {
-  for (uint32_t i = 0; i < bodies.Capacity(); ++i) {
-    BodyRecord* b = bodies.AtIndex(i);
-    if (!b) continue;
+  bodies.ForEach([&](BodyId, std::unique_ptr<BodyRecord>& b) {
     b->stepLinear = b->rigid->getLinearVelocity();
     b->stepAngular = b->rigid->getAngularVelocity();
     if (b->children.size() != b->colliders.size()) SyncTriggers(*b);
-  }
+  });
 }
 
 // Turns the manifolds Bullet holds after the step into one event per collider pair that touches now and
@@ -347,20 +342,20 @@ void PhysicsWorld::Impl::CollectEvents() {
   for (size_t i = 0; i < touches.size();) {
     size_t end = i;
     while (end < touches.size() && touches[end].a == touches[i].a && touches[end].b == touches[i].b) ++end;
-    std::pair<uint64_t, uint64_t> key{touches[i].a, touches[i].b};
+    std::pair<ColliderId, ColliderId> key{touches[i].a, touches[i].b};
     touchingNow.push_back(key);
     if (!std::binary_search(touchingBefore.begin(), touchingBefore.end(), key)) {
-      ColliderRecord* ca = colliders.Get(key.first);
-      ColliderRecord* cb = colliders.Get(key.second);
+      ColliderRecord* ca = Collider(key.first);
+      ColliderRecord* cb = Collider(key.second);
       PhysicsEvent e;
       e.kind = (ca->trigger || cb->trigger) ? EventKind::TriggerEnter : EventKind::ContactBegin;
       bool swap = !ca->trigger && cb->trigger;  // a trigger enter names the trigger first
       ColliderRecord* first = swap ? cb : ca;
       ColliderRecord* second = swap ? ca : cb;
-      e.collider = {first->id};
-      e.other = {second->id};
-      e.body = {bodies.Get(first->body) ? first->body : 0};
-      e.otherBody = {bodies.Get(second->body) ? second->body : 0};
+      e.collider = first->id;
+      e.other = second->id;
+      e.body = Body(first->body) ? first->body : BodyId{};
+      e.otherBody = Body(second->body) ? second->body : BodyId{};
       e.userData = first->userData;
       e.otherUserData = second->userData;
       float sign = swap ? -1.0f : 1.0f;
@@ -368,7 +363,7 @@ void PhysicsWorld::Impl::CollectEvents() {
         e.points[e.pointCount++] = {FromBt(touches[k].point), FromBt(touches[k].normal) * sign, touches[k].separation};
       }
       auto velocityAt = [&](const ColliderRecord* c, const btVector3& p) {
-        BodyRecord* b = bodies.Get(c->body);
+        BodyRecord* b = Body(c->body);
         if (!b) return btVector3(0, 0, 0);
         return b->stepLinear + b->stepAngular.cross(p - b->rigid->getCenterOfMassPosition());
       };
@@ -399,11 +394,10 @@ void PhysicsWorld::Step(float seconds) {
 
 void PhysicsWorld::SetGravity(Vector3 gravity) {
   impl_->world->setGravity(ToBt(gravity));
-  for (uint32_t i = 0; i < impl_->bodies.Capacity(); ++i)
-    if (BodyRecord* b = impl_->bodies.AtIndex(i)) impl_->ApplyMassAndFlags(*b);
-  for (uint32_t i = 0; i < impl_->ropes.Capacity(); ++i)
-    if (RopeRecord* r = impl_->ropes.AtIndex(i))
-      for (auto& link : r->links) link->setGravity(ToBt(gravity));
+  impl_->bodies.ForEach([&](BodyId, std::unique_ptr<BodyRecord>& b) { impl_->ApplyMassAndFlags(*b); });
+  impl_->ropes.ForEach([&](RopeId, std::unique_ptr<RopeRecord>& r) {
+    for (auto& link : r->links) link->setGravity(ToBt(gravity));
+  });
 }
 
 Vector3 PhysicsWorld::Gravity() const { return FromBt(impl_->world->getGravity()); }
@@ -431,34 +425,34 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
   body.rigid->setInterpolationWorldTransform(pose);
   body.id = impl_->bodies.Add(std::move(record));
   body.rigid->setUserIndex(static_cast<int>(OwnerKind::Body));
-  body.rigid->setUserIndex2(static_cast<int>(SlotPool<BodyRecord>::IndexOf(body.id)));
+  body.rigid->setUserIndex2(static_cast<int>(body.id.index));
   impl_->ApplyMassAndFlags(body);
   impl_->UpdateActivation(body);
   impl_->world->addRigidBody(body.rigid.get(), -1, -1);
   impl_->ApplyFactors(body);
-  return {body.id};
+  return body.id;
 }
 
 void PhysicsWorld::DestroyBody(BodyId id) {
   BodyRecord* body = impl_->Body(id);
   if (!body) return;
-  for (uint32_t i = 0; i < impl_->ropes.Capacity(); ++i)
-    if (RopeRecord* rope = impl_->ropes.AtIndex(i))
-      for (int end = 0; end < 2; ++end)
-        if (rope->endBodies[end] == id.value) impl_->ReleaseRopeEnd(*rope, end);
+  impl_->ropes.ForEach([&](RopeId, std::unique_ptr<RopeRecord>& rope) {
+    for (int end = 0; end < 2; ++end)
+      if (rope->endBodies[end] == id) impl_->ReleaseRopeEnd(*rope, end);
+  });
   btTransform pose = body->rigid->getWorldTransform();
-  std::vector<uint64_t> attached = std::move(body->colliders);
+  std::vector<ColliderId> attached = std::move(body->colliders);
   body->colliders.clear();
   impl_->WakeTouching(body->rigid.get());
   impl_->world->removeRigidBody(body->rigid.get());
-  std::unique_ptr<BodyRecord> gone = impl_->bodies.Remove(id.value);
+  std::unique_ptr<BodyRecord> gone = TakeRecord(impl_->bodies, id);
   // Its colliders stay where the body was, now static, as they would on an object that lost its body.
-  for (uint64_t cid : attached) {
-    ColliderRecord* c = impl_->colliders.Get(cid);
+  for (ColliderId cid : attached) {
+    ColliderRecord* c = impl_->Collider(cid);
     if (!c) continue;
     impl_->Unplace(*c);
     btTransform objectPose = pose * MakeTransform(c->offsetPosition, c->offsetRotation);
-    c->body = 0;
+    c->body = {};
     c->objectPosition = FromBt(objectPose.getOrigin());
     c->objectRotation = FromBt(objectPose.getRotation());
     c->offsetPosition = {};
@@ -657,7 +651,7 @@ bool PhysicsWorld::NextEvent(PhysicsEvent& out) {
 }
 size_t PhysicsWorld::PendingEventCount() const { return impl_->events.size() - impl_->nextEvent; }
 
-size_t PhysicsWorld::BodyCount() const { return impl_->bodies.Live(); }
-size_t PhysicsWorld::ColliderCount() const { return impl_->colliders.Live(); }
+size_t PhysicsWorld::BodyCount() const { return impl_->bodies.Count(); }
+size_t PhysicsWorld::ColliderCount() const { return impl_->colliders.Count(); }
 
 }  // namespace shackle

@@ -13,11 +13,11 @@ namespace {
 bool ObjectMayMatch(const PhysicsWorld::Impl& impl, const btCollisionObject* o, uint32_t mask, bool triggers) {
   switch (static_cast<OwnerKind>(o->getUserIndex())) {
     case OwnerKind::Body: {
-      const BodyRecord* b = impl.bodies.AtIndex(static_cast<uint32_t>(o->getUserIndex2()));
+      const BodyRecord* b = impl.BodyInSlot(static_cast<uint32_t>(o->getUserIndex2()));
       return b && (b->layers & mask) != 0;
     }
     case OwnerKind::Collider: {
-      const ColliderRecord* c = impl.colliders.AtIndex(static_cast<uint32_t>(o->getUserIndex2()));
+      const ColliderRecord* c = impl.ColliderInSlot(static_cast<uint32_t>(o->getUserIndex2()));
       return c && (LayerBit(c->layer) & mask) != 0 && (triggers || !c->trigger);
     }
     default:
@@ -105,7 +105,7 @@ void PhysicsWorld::OverlapSphere(Vector3 center, float radius, uint32_t layerMas
   uint32_t stamp = ++impl_->queryStamp;
   OverlapCallback callback(*impl_, probe, layerMask, includeTriggers, stamp, out);
   impl_->world->contactTest(&probe, callback);
-  std::sort(out.begin(), out.end(), [](ColliderId a, ColliderId b) { return a.value < b.value; });
+  std::sort(out.begin(), out.end());
 }
 
 std::vector<ColliderId> PhysicsWorld::OverlapSphere(Vector3 center, float radius, uint32_t layerMask,

@@ -76,8 +76,8 @@ void PhysicsWorld::Impl::UpdateTether(RopeRecord& rope) {
     world->removeConstraint(rope.tether.get());
     rope.tether.reset();
   }
-  BodyRecord* a = bodies.Get(rope.endBodies[0]);
-  BodyRecord* b = bodies.Get(rope.endBodies[1]);
+  BodyRecord* a = Body(rope.endBodies[0]);
+  BodyRecord* b = Body(rope.endBodies[1]);
   if (!a || !b || a == b) return;
   rope.tether = std::make_unique<RopeTether>(*a->rigid, *b->rigid, ToBt(rope.endAnchors[0]), ToBt(rope.endAnchors[1]),
                                              rope.length);
@@ -88,18 +88,17 @@ void PhysicsWorld::Impl::UpdateTether(RopeRecord& rope) {
 // Takes out whatever stretch the solver left, by moving the free ends back along the rope (shared by
 // inverse mass when both ends move). Only positions change, never velocities, and frozen axes stay put.
 void PhysicsWorld::Impl::ProjectRopes() {
-  for (uint32_t i = 0; i < ropes.Capacity(); ++i) {
-    RopeRecord* rope = ropes.AtIndex(i);
-    if (!rope || !rope->tether) continue;
-    BodyRecord* a = bodies.Get(rope->endBodies[0]);
-    BodyRecord* b = bodies.Get(rope->endBodies[1]);
+  ropes.ForEach([&](RopeId, std::unique_ptr<RopeRecord>& rope) {
+    if (!rope->tether) return;
+    BodyRecord* a = Body(rope->endBodies[0]);
+    BodyRecord* b = Body(rope->endBodies[1]);
     btTransform ta = a->rigid->getWorldTransform(), tb = b->rigid->getWorldTransform();
     btVector3 delta = tb * ToBt(rope->endAnchors[1]) - ta * ToBt(rope->endAnchors[0]);
     btScalar distance = delta.length();
     btScalar excess = distance - rope->length;
-    if (excess <= 0 || distance <= SIMD_EPSILON) continue;
+    if (excess <= 0 || distance <= SIMD_EPSILON) return;
     btScalar wa = a->rigid->getInvMass(), wb = b->rigid->getInvMass();
-    if (wa + wb <= 0) continue;
+    if (wa + wb <= 0) return;
     btVector3 n = delta / distance;
     auto shift = [&](BodyRecord& body, btTransform pose, const btVector3& by) {
       pose.setOrigin(pose.getOrigin() + by * body.rigid->getLinearFactor());
@@ -110,7 +109,7 @@ void PhysicsWorld::Impl::ProjectRopes() {
     };
     if (wa > 0) shift(*a, ta, n * (excess * wa / (wa + wb)));
     if (wb > 0) shift(*b, tb, -n * (excess * wb / (wa + wb)));
-  }
+  });
 }
 
 void PhysicsWorld::Impl::ReleaseRopeEnd(RopeRecord& rope, int end) {
@@ -119,11 +118,11 @@ void PhysicsWorld::Impl::ReleaseRopeEnd(RopeRecord& rope, int end) {
   rope.endJoints[end].reset();
   for (auto& reach : rope.reach[end]) world->removeConstraint(reach.get());
   rope.reach[end].clear();
-  if (BodyRecord* body = bodies.Get(rope.endBodies[end])) {
+  if (BodyRecord* body = Body(rope.endBodies[end])) {
     --body->ropeEnds;
     UpdateActivation(*body);
   }
-  rope.endBodies[end] = 0;
+  rope.endBodies[end] = {};
   UpdateTether(rope);
 }
 
@@ -162,11 +161,9 @@ void PhysicsWorld::Impl::TieRopeEnd(RopeRecord& rope, int end, BodyRecord& body,
 // at the anchor's velocity, so the links see the same start-of-step world as everything else. A kinematic
 // body has already been moved to where it ends the step; its start is its previous pose.
 void PhysicsWorld::Impl::MoveRopeAnchors() {
-  for (uint32_t i = 0; i < ropes.Capacity(); ++i) {
-    RopeRecord* rope = ropes.AtIndex(i);
-    if (!rope) continue;
+  ropes.ForEach([&](RopeId, std::unique_ptr<RopeRecord>& rope) {
     for (int end = 0; end < 2; ++end) {
-      BodyRecord* body = bodies.Get(rope->endBodies[end]);
+      BodyRecord* body = Body(rope->endBodies[end]);
       if (!body || !rope->endJoints[end]) continue;
       const btRigidBody& rigid = *body->rigid;
       btVector3 anchor = ToBt(rope->endAnchors[end]);
@@ -183,7 +180,7 @@ void PhysicsWorld::Impl::MoveRopeAnchors() {
       holder.setInterpolationWorldTransform(btTransform(btQuaternion::getIdentity(), start - velocity * kFixedStep));
       holder.setWorldTransform(btTransform(btQuaternion::getIdentity(), start));
     }
-  }
+  });
 }
 
 void PhysicsWorld::Impl::DestroyRopeRecord(RopeRecord& rope) {
@@ -244,7 +241,7 @@ RopeId PhysicsWorld::CreateRope(const RopeDesc& desc) {
     link->setWorldTransform(btTransform(ToBt(facing), (from + to) * 0.5f));
     link->setInterpolationWorldTransform(link->getWorldTransform());
     link->setUserIndex(static_cast<int>(OwnerKind::RopeLink));
-    link->setUserIndex2(static_cast<int>(SlotPool<RopeRecord>::IndexOf(rope.id)));
+    link->setUserIndex2(static_cast<int>(rope.id.index));
     link->setFlags(BT_DISABLE_WORLD_GRAVITY);
     link->forceActivationState(DISABLE_DEACTIVATION);
     impl_->world->addRigidBody(link.get(), 0, 0);
@@ -264,20 +261,20 @@ RopeId PhysicsWorld::CreateRope(const RopeDesc& desc) {
     holder = std::make_unique<btRigidBody>(info);
     holder->setCollisionFlags(holder->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
     holder->setUserIndex(static_cast<int>(OwnerKind::RopeLink));
-    holder->setUserIndex2(static_cast<int>(SlotPool<RopeRecord>::IndexOf(rope.id)));
+    holder->setUserIndex2(static_cast<int>(rope.id.index));
     holder->forceActivationState(DISABLE_DEACTIVATION);
     impl_->world->addRigidBody(holder.get(), 0, 0);
   }
   impl_->TieRopeEnd(rope, 0, *a, desc.anchorA);
   impl_->TieRopeEnd(rope, 1, *b, desc.anchorB);
-  return {rope.id};
+  return rope.id;
 }
 
 void PhysicsWorld::DestroyRope(RopeId id) {
   RopeRecord* rope = impl_->Rope(id);
   if (!rope) return;
   impl_->DestroyRopeRecord(*rope);
-  impl_->ropes.Remove(id.value);
+  impl_->ropes.Remove(id);
 }
 
 bool PhysicsWorld::IsAlive(RopeId id) const { return impl_->Rope(id) != nullptr; }
@@ -311,7 +308,7 @@ void PhysicsWorld::RopePoints(RopeId id, std::vector<Vector3>& out) const {
   out.push_back(FromBt(rope->links.back()->getWorldTransform() * btVector3(0, 0, half)));
   // Tied ends are drawn at their anchors: the joints lag a fast-moving end by a little.
   for (int end = 0; end < 2; ++end) {
-    BodyRecord* body = impl_->bodies.Get(rope->endBodies[end]);
+    BodyRecord* body = impl_->Body(rope->endBodies[end]);
     if (!body) continue;
     out[end == 0 ? 0 : out.size() - 1] = FromBt(body->rigid->getWorldTransform() * ToBt(rope->endAnchors[end]));
   }

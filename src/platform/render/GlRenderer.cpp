@@ -659,7 +659,7 @@ void RenderServer::DrawOverlay() {
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
-    TextureState* t = c.texture ? s.textures.Get(c.texture.value) : nullptr;
+    TextureState* t = c.texture ? s.textures.Get(c.texture) : nullptr;
     glBindTexture(GL_TEXTURE_2D, t ? PrepareTexture(*t) : g.whiteTexture);
     glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(size_t(c.firstIndex) * sizeof(uint32_t)));

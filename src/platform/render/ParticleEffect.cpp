@@ -4,10 +4,6 @@
 
 namespace shackle {
 
-namespace {
-uint64_t PackId(ComponentId id) { return (uint64_t(id.generation) << 32) | id.index; }
-}  // namespace
-
 bool ParticleEffect::Play() {
   if (!service_) return false;
   ParticleSystem& particles = service_->Server().Particles();
@@ -16,7 +12,7 @@ bool ParticleEffect::Play() {
     if (!recipe) return false;
     error_.clear();
     emitter_ = particles.CreateEmitter(*recipe, Object().Position(), Object().Rotation());
-    particles.SetUserData(emitter_, PackId(Id()));
+    particles.SetUserData(emitter_, Pack(Id()));
     if (shapePosition_) particles.SetShapePosition(emitter_, *shapePosition_);
     if (shapeScale_) particles.SetShapeScale(emitter_, *shapeScale_);
     if (startRotation_) particles.SetStartRotation(emitter_, *startRotation_);

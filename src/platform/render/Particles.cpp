@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/render/HandlePool.h"
+#include "platform/core/Handle.h"
 #include "platform/render/Render.h"
 
 namespace shackle {
@@ -202,7 +202,7 @@ bool ParseParticleRecipe(const std::string& text, ParticleRecipe* out, std::stri
 }
 
 struct ParticleSystem::Impl {
-  HandlePool<Emitter> emitters;
+  HandlePool<EmitterId, Emitter> emitters;
   std::vector<ParticleRecipe> recipes;
   std::vector<ParticleFinished> finished;
   Random random;
@@ -253,7 +253,7 @@ struct ParticleSystem::Impl {
     p.rotation = e.fixedRotation ? e.startRotation : random.Range(r.rotationMin, r.rotationMax);
   }
 
-  void StepEmitter(uint64_t handle, Emitter& e, float dt) {
+  void StepEmitter(EmitterId id, Emitter& e, float dt) {
     const ParticleRecipe& r = e.recipe;
     if (e.emitting) {
       float before = e.time;
@@ -307,7 +307,7 @@ struct ParticleSystem::Impl {
     }
     if (!e.emitting && e.liveCount == 0 && !r.looping && !e.finishedReported) {
       e.finishedReported = true;
-      finished.push_back({{handle}, e.userData});
+      finished.push_back({id, e.userData});
     }
   }
 };
@@ -365,7 +365,7 @@ EmitterId ParticleSystem::CreateEmitter(const ParticleRecipe& recipe, Vector3 po
   e.rotation = rotation;
   e.particles.resize(size_t(std::max(1, recipe.maxParticles)));
   e.views.reserve(e.particles.size());
-  return {impl_->emitters.Add(std::move(e))};
+  return impl_->emitters.Add(std::move(e));
 }
 
 EmitterId ParticleSystem::CreateEmitter(const std::string& recipeName, Vector3 position, Quaternion rotation) {
@@ -373,30 +373,30 @@ EmitterId ParticleSystem::CreateEmitter(const std::string& recipeName, Vector3 p
   return r ? CreateEmitter(*r, position, rotation) : EmitterId{};
 }
 
-void ParticleSystem::DestroyEmitter(EmitterId id) { impl_->emitters.Remove(id.value); }
-bool ParticleSystem::IsAlive(EmitterId id) const { return impl_->emitters.Get(id.value) != nullptr; }
+void ParticleSystem::DestroyEmitter(EmitterId id) { impl_->emitters.Remove(id); }
+bool ParticleSystem::IsAlive(EmitterId id) const { return impl_->emitters.Get(id) != nullptr; }
 
 void ParticleSystem::SetTransform(EmitterId id, Vector3 position, Quaternion rotation) {
-  if (auto* e = impl_->emitters.Get(id.value)) e->position = position, e->rotation = rotation;
+  if (auto* e = impl_->emitters.Get(id)) e->position = position, e->rotation = rotation;
 }
 void ParticleSystem::SetShapePosition(EmitterId id, Vector3 position) {
-  if (auto* e = impl_->emitters.Get(id.value)) e->recipe.shapePosition = position;
+  if (auto* e = impl_->emitters.Get(id)) e->recipe.shapePosition = position;
 }
 void ParticleSystem::SetShapeScale(EmitterId id, Vector3 scale) {
-  if (auto* e = impl_->emitters.Get(id.value)) e->recipe.shapeScale = scale;
+  if (auto* e = impl_->emitters.Get(id)) e->recipe.shapeScale = scale;
 }
 void ParticleSystem::SetStartRotation(EmitterId id, float radians) {
-  if (auto* e = impl_->emitters.Get(id.value)) e->fixedRotation = true, e->startRotation = radians;
+  if (auto* e = impl_->emitters.Get(id)) e->fixedRotation = true, e->startRotation = radians;
 }
 void ParticleSystem::SetUserData(EmitterId id, uint64_t userData) {
-  if (auto* e = impl_->emitters.Get(id.value)) e->userData = userData;
+  if (auto* e = impl_->emitters.Get(id)) e->userData = userData;
 }
 uint64_t ParticleSystem::UserData(EmitterId id) const {
-  auto* e = impl_->emitters.Get(id.value);
+  auto* e = impl_->emitters.Get(id);
   return e ? e->userData : 0;
 }
 void ParticleSystem::Play(EmitterId id) {
-  if (auto* e = impl_->emitters.Get(id.value)) {
+  if (auto* e = impl_->emitters.Get(id)) {
     e->emitting = true;
     e->time = 0;
     e->emitCarry = 0;
@@ -405,38 +405,38 @@ void ParticleSystem::Play(EmitterId id) {
   }
 }
 void ParticleSystem::Stop(EmitterId id) {
-  if (auto* e = impl_->emitters.Get(id.value)) e->emitting = false;
+  if (auto* e = impl_->emitters.Get(id)) e->emitting = false;
 }
 void ParticleSystem::Clear(EmitterId id) {
-  if (auto* e = impl_->emitters.Get(id.value)) {
+  if (auto* e = impl_->emitters.Get(id)) {
     e->liveCount = 0;
     e->views.clear();
   }
 }
 bool ParticleSystem::IsEmitting(EmitterId id) const {
-  auto* e = impl_->emitters.Get(id.value);
+  auto* e = impl_->emitters.Get(id);
   return e && e->emitting;
 }
 int ParticleSystem::ParticleCount(EmitterId id) const {
-  auto* e = impl_->emitters.Get(id.value);
+  auto* e = impl_->emitters.Get(id);
   return e ? e->liveCount : 0;
 }
 int ParticleSystem::TotalParticleCount() const {
   int n = 0;
-  impl_->emitters.ForEach([&](uint64_t, const Emitter& e) { n += e.liveCount; });
+  impl_->emitters.ForEach([&](EmitterId, const Emitter& e) { n += e.liveCount; });
   return n;
 }
 
 void ParticleSystem::Step(float dt) {
   impl_->finished.clear();
   if (dt <= 0) return;
-  impl_->emitters.ForEach([&](uint64_t handle, Emitter& e) { impl_->StepEmitter(handle, e, dt); });
+  impl_->emitters.ForEach([&](EmitterId id, Emitter& e) { impl_->StepEmitter(id, e, dt); });
 }
 
 const std::vector<ParticleFinished>& ParticleSystem::Finished() const { return impl_->finished; }
 
 void ParticleSystem::ForEachEmitter(void (*fn)(const EmitterView&, void*), void* context) const {
-  impl_->emitters.ForEach([&](uint64_t, const Emitter& e) {
+  impl_->emitters.ForEach([&](EmitterId, const Emitter& e) {
     if (e.liveCount > 0) fn({e.recipe.alignment, e.recipe.softRound, std::span<const ParticleView>(e.views)}, context);
   });
 }

@@ -9,18 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 
 namespace shackle {
 
-// A generation-checked handle: the low 32 bits are the slot index + 1, the high 32 bits the slot's
-// generation. Zero means none; a handle whose slot was freed (or reused) is stale and is refused.
+// Generation-checked handles (core's Handle): a default-made one is none; one whose slot was freed (or
+// reused) is stale and is refused.
 template <class Tag>
-struct RenderId {
-  uint64_t value = 0;
-  explicit operator bool() const { return value != 0; }
-  bool operator==(const RenderId&) const = default;
-};
+using RenderId = Handle<Tag>;
 using MeshInstanceId = RenderId<struct MeshInstanceTag>;
 using SpriteId = RenderId<struct SpriteTag>;
 using TextureId = RenderId<struct TextureTag>;

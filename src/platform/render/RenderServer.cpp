@@ -38,7 +38,7 @@ void RenderServer::UseDevice(RenderDevice* device) {
   if (device == s.device) return;
   if (s.gl) {
     if (s.device) s.device->MakeCurrent();
-    s.textures.ForEach([&](uint64_t, TextureState& t) {
+    s.textures.ForEach([&](TextureId, TextureState& t) {
       DestroyTextureName(s.gl, t.glName);
       t.glName = 0;
       t.dirtyWidth = 0;
@@ -59,32 +59,32 @@ MeshInstanceId RenderServer::CreateMeshInstance(PrimitiveMesh mesh, const Matrix
   MeshInstance m;
   m.mesh = mesh;
   m.world = world;
-  return {impl_->meshes.Add(m)};
+  return impl_->meshes.Add(m);
 }
-void RenderServer::DestroyMeshInstance(MeshInstanceId id) { impl_->meshes.Remove(id.value); }
-bool RenderServer::IsAlive(MeshInstanceId id) const { return impl_->meshes.Get(id.value) != nullptr; }
+void RenderServer::DestroyMeshInstance(MeshInstanceId id) { impl_->meshes.Remove(id); }
+bool RenderServer::IsAlive(MeshInstanceId id) const { return impl_->meshes.Get(id) != nullptr; }
 void RenderServer::SetWorldMatrix(MeshInstanceId id, const Matrix4& world) {
-  if (auto* m = impl_->meshes.Get(id.value)) m->world = world;
+  if (auto* m = impl_->meshes.Get(id)) m->world = world;
 }
 void RenderServer::SetColor(MeshInstanceId id, Color color) {
-  if (auto* m = impl_->meshes.Get(id.value)) m->color = color;
+  if (auto* m = impl_->meshes.Get(id)) m->color = color;
 }
 Color RenderServer::GetColor(MeshInstanceId id) const {
-  auto* m = impl_->meshes.Get(id.value);
+  auto* m = impl_->meshes.Get(id);
   return m ? m->color : Color::Clear();
 }
 void RenderServer::SetVisible(MeshInstanceId id, bool visible) {
-  if (auto* m = impl_->meshes.Get(id.value)) m->visible = visible;
+  if (auto* m = impl_->meshes.Get(id)) m->visible = visible;
 }
 bool RenderServer::IsVisible(MeshInstanceId id) const {
-  auto* m = impl_->meshes.Get(id.value);
+  auto* m = impl_->meshes.Get(id);
   return m && m->visible;
 }
 void RenderServer::SetUserData(MeshInstanceId id, uint64_t userData) {
-  if (auto* m = impl_->meshes.Get(id.value)) m->userData = userData;
+  if (auto* m = impl_->meshes.Get(id)) m->userData = userData;
 }
 uint64_t RenderServer::UserData(MeshInstanceId id) const {
-  auto* m = impl_->meshes.Get(id.value);
+  auto* m = impl_->meshes.Get(id);
   return m ? m->userData : 0;
 }
 int RenderServer::MeshInstanceCount() const { return impl_->meshes.Count(); }
@@ -165,15 +165,15 @@ HighlightId RenderServer::CreateHighlight(std::span<const MeshInstanceId> instan
   h.instances.assign(instances.begin(), instances.end());
   h.color = color;
   h.width = Clamp(width, 0.0f, kMaskWidthScale - 1.0f);
-  return {impl_->highlights.Add(std::move(h))};
+  return impl_->highlights.Add(std::move(h));
 }
-void RenderServer::DestroyHighlight(HighlightId id) { impl_->highlights.Remove(id.value); }
-bool RenderServer::IsAlive(HighlightId id) const { return impl_->highlights.Get(id.value) != nullptr; }
+void RenderServer::DestroyHighlight(HighlightId id) { impl_->highlights.Remove(id); }
+bool RenderServer::IsAlive(HighlightId id) const { return impl_->highlights.Get(id) != nullptr; }
 void RenderServer::SetHighlightInstances(HighlightId id, std::span<const MeshInstanceId> instances) {
-  if (auto* h = impl_->highlights.Get(id.value)) h->instances.assign(instances.begin(), instances.end());
+  if (auto* h = impl_->highlights.Get(id)) h->instances.assign(instances.begin(), instances.end());
 }
 void RenderServer::SetHighlightStyle(HighlightId id, Color color, float width) {
-  if (auto* h = impl_->highlights.Get(id.value)) {
+  if (auto* h = impl_->highlights.Get(id)) {
     h->color = color;
     h->width = Clamp(width, 0.0f, kMaskWidthScale - 1.0f);
   }
@@ -187,19 +187,19 @@ TextureId RenderServer::CreateTexture(int width, int height, std::span<const uin
   t.width = width;
   t.height = height;
   t.rgba.assign(rgba.begin(), rgba.end());
-  return {impl_->textures.Add(std::move(t))};
+  return impl_->textures.Add(std::move(t));
 }
 void RenderServer::DestroyTexture(TextureId id) {
-  if (auto* t = impl_->textures.Get(id.value)) {
+  if (auto* t = impl_->textures.Get(id)) {
     if (t->glName) DestroyTextureName(impl_->gl, t->glName);
-    impl_->textures.Remove(id.value);
+    impl_->textures.Remove(id);
   }
 }
 
-bool RenderServer::IsAlive(TextureId id) const { return impl_->textures.Get(id.value) != nullptr; }
+bool RenderServer::IsAlive(TextureId id) const { return impl_->textures.Get(id) != nullptr; }
 
 bool RenderServer::UpdateTexture(TextureId id, int x, int y, int width, int height, std::span<const uint8_t> rgba) {
-  TextureState* t = impl_->textures.Get(id.value);
+  TextureState* t = impl_->textures.Get(id);
   if (!t || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > t->width || y + height > t->height ||
       rgba.size() != size_t(width) * size_t(height) * 4)
     return false;
@@ -237,24 +237,24 @@ SpriteId RenderServer::CreateSprite(Vector3 position, Vector2 size, Color color,
   s.size = size;
   s.color = color;
   s.texture = texture;
-  return {impl_->sprites.Add(s)};
+  return impl_->sprites.Add(s);
 }
-void RenderServer::DestroySprite(SpriteId id) { impl_->sprites.Remove(id.value); }
-bool RenderServer::IsAlive(SpriteId id) const { return impl_->sprites.Get(id.value) != nullptr; }
+void RenderServer::DestroySprite(SpriteId id) { impl_->sprites.Remove(id); }
+bool RenderServer::IsAlive(SpriteId id) const { return impl_->sprites.Get(id) != nullptr; }
 void RenderServer::SetSpritePosition(SpriteId id, Vector3 position) {
-  if (auto* s = impl_->sprites.Get(id.value)) s->position = position;
+  if (auto* s = impl_->sprites.Get(id)) s->position = position;
 }
 void RenderServer::SetSpriteSize(SpriteId id, Vector2 size) {
-  if (auto* s = impl_->sprites.Get(id.value)) s->size = size;
+  if (auto* s = impl_->sprites.Get(id)) s->size = size;
 }
 void RenderServer::SetSpriteColor(SpriteId id, Color color) {
-  if (auto* s = impl_->sprites.Get(id.value)) s->color = color;
+  if (auto* s = impl_->sprites.Get(id)) s->color = color;
 }
 void RenderServer::SetSpriteTexture(SpriteId id, TextureId texture) {
-  if (auto* s = impl_->sprites.Get(id.value)) s->texture = texture;
+  if (auto* s = impl_->sprites.Get(id)) s->texture = texture;
 }
 void RenderServer::SetSpriteVisible(SpriteId id, bool visible) {
-  if (auto* s = impl_->sprites.Get(id.value)) s->visible = visible;
+  if (auto* s = impl_->sprites.Get(id)) s->visible = visible;
 }
 
 ParticleSystem& RenderServer::Particles() { return impl_->particles; }
@@ -281,7 +281,7 @@ void BuildRuns(int first, int end, KeyOf keyOf, std::vector<DrawRun>* runs) {
     if (!runs->empty() && runs->back().key == key && runs->back().first + runs->back().count == i)
       ++runs->back().count;
     else
-      runs->push_back({key, 0, i, 1});
+      runs->push_back({key, {}, i, 1});
   }
 }
 
@@ -305,18 +305,18 @@ void RenderServer::PrepareFrame() {
 
   // Opaque instances grouped by mesh with a counting pass, so each mesh is one instanced draw.
   int counts[kPrimitiveMeshCount] = {};
-  s.meshes.ForEach([&](uint64_t, const MeshInstance& m) {
+  s.meshes.ForEach([&](MeshInstanceId, const MeshInstance& m) {
     if (m.visible && !IsTransparent(m)) ++counts[int(m.mesh)];
   });
   int offsets[kPrimitiveMeshCount];
   int total = 0;
   for (int i = 0; i < kPrimitiveMeshCount; ++i) {
     offsets[i] = total;
-    if (counts[i]) s.opaqueRuns.push_back({i, 0, total, counts[i]});
+    if (counts[i]) s.opaqueRuns.push_back({i, {}, total, counts[i]});
     total += counts[i];
   }
   s.instances.resize(size_t(total));
-  s.meshes.ForEach([&](uint64_t, const MeshInstance& m) {
+  s.meshes.ForEach([&](MeshInstanceId, const MeshInstance& m) {
     if (!m.visible) return;
     if (IsTransparent(m)) {
       s.transparentScratch.push_back(&m);
@@ -345,9 +345,9 @@ void RenderServer::PrepareFrame() {
 
   // Highlight mask: the highlighted instances again, flat in the highlight colour, width in alpha.
   s.maxHighlightWidth = 0;
-  s.highlights.ForEach([&](uint64_t, const HighlightState& h) {
+  s.highlights.ForEach([&](HighlightId, const HighlightState& h) {
     for (MeshInstanceId id : h.instances) {
-      const MeshInstance* m = s.meshes.Get(id.value);
+      const MeshInstance* m = s.meshes.Get(id);
       if (!m || !m->visible || h.width <= 0) continue;
       s.maxHighlightWidth = std::max(s.maxHighlightWidth, h.width);
       s.instances.emplace_back();
@@ -355,18 +355,18 @@ void RenderServer::PrepareFrame() {
       int i = int(s.instances.size()) - 1;
       int key = int(m->mesh);
       if (!s.maskRuns.empty() && s.maskRuns.back().key == key) ++s.maskRuns.back().count;
-      else s.maskRuns.push_back({key, 0, i, 1});
+      else s.maskRuns.push_back({key, {}, i, 1});
       ++s.stats.highlighted;
     }
   });
 
   // Sprites and particles, far to near.
-  s.sprites.ForEach([&](uint64_t, const SpriteState& sp) {
+  s.sprites.ForEach([&](SpriteId, const SpriteState& sp) {
     if (!sp.visible) return;
     BillboardData b{{sp.position.x, sp.position.y, sp.position.z}, {sp.size.x, sp.size.y},
                     {sp.color.r, sp.color.g, sp.color.b, sp.color.a}, 0, 0};
     s.billboardScratch.push_back(b);
-    s.billboardTextureScratch.push_back(s.textures.Get(sp.texture.value) ? sp.texture.value : 0);
+    s.billboardTextureScratch.push_back(s.textures.Get(sp.texture) ? sp.texture : TextureId{});
   });
   struct Collect {
     Impl* s;
@@ -379,7 +379,7 @@ void RenderServer::PrepareFrame() {
         for (const ParticleView& p : view.particles) {
           s.billboardScratch.push_back({{p.position.x, p.position.y, p.position.z}, {p.size, p.size},
                                         {p.color.r, p.color.g, p.color.b, p.color.a}, p.rotation, flags});
-          s.billboardTextureScratch.push_back(0);
+          s.billboardTextureScratch.push_back({});
         }
       },
       &collect);
@@ -394,7 +394,7 @@ void RenderServer::PrepareFrame() {
     s.billboardTextures.push_back(s.billboardTextureScratch[key.second]);
   }
   for (int i = 0; i < int(s.billboards.size()); ++i) {
-    uint64_t texture = s.billboardTextures[size_t(i)];
+    TextureId texture = s.billboardTextures[size_t(i)];
     if (!s.billboardRuns.empty() && s.billboardRuns.back().texture == texture) ++s.billboardRuns.back().count;
     else s.billboardRuns.push_back({0, texture, i, 1});
   }

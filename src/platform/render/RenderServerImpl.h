@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/render/HandlePool.h"
+#include "platform/core/Handle.h"
 #include "platform/render/Render.h"
 
 namespace shackle {
@@ -60,8 +60,8 @@ struct BillboardData {
 
 // A run of consecutive instances drawn with one instanced call.
 struct DrawRun {
-  int key = 0;  // mesh index, or for billboards the texture's raw handle index (0 = white)
-  uint64_t texture = 0;
+  int key = 0;  // mesh index; 0 for billboards, which are keyed by texture
+  TextureId texture;  // none: white
   int first = 0, count = 0;
 };
 
@@ -72,10 +72,10 @@ constexpr float kMaskWidthScale = 16.0f;
 
 struct RenderServer::Impl {
   RenderDevice* device = nullptr;
-  HandlePool<MeshInstance> meshes;
-  HandlePool<SpriteState> sprites;
-  HandlePool<TextureState> textures;
-  HandlePool<HighlightState> highlights;
+  HandlePool<MeshInstanceId, MeshInstance> meshes;
+  HandlePool<SpriteId, SpriteState> sprites;
+  HandlePool<TextureId, TextureState> textures;
+  HandlePool<HighlightId, HighlightState> highlights;
   ParticleSystem particles;
 
   Vector3 cameraPosition{0, 0, -10};
@@ -97,7 +97,7 @@ struct RenderServer::Impl {
   std::vector<InstanceData> instances;  // opaque runs, then transparent, then highlight mask
   std::vector<DrawRun> opaqueRuns, transparentRuns, maskRuns;
   std::vector<BillboardData> billboardScratch, billboards;
-  std::vector<uint64_t> billboardTextures, billboardTextureScratch;
+  std::vector<TextureId> billboardTextures, billboardTextureScratch;
   std::vector<DrawRun> billboardRuns;
   std::vector<std::pair<float, uint32_t>> sortKeys;
   std::vector<const MeshInstance*> transparentScratch;

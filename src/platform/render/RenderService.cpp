@@ -139,7 +139,7 @@ void RenderService::DeliverFinishedEffects() {
   // Copy the ids first: destroying an object removes its emitter, which may touch the finished list.
   finishedScratch_.clear();
   for (const ParticleFinished& f : server_->Particles().Finished())
-    finishedScratch_.push_back({uint32_t(f.userData & 0xffffffffu), uint32_t(f.userData >> 32)});
+    finishedScratch_.push_back(Unpack<ComponentId>(f.userData));
   for (ComponentId id : finishedScratch_)
     if (auto* effect = dynamic_cast<ParticleEffect*>(engine_.Resolve(id))) effect->Finished();
 }

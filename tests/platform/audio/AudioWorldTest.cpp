@@ -245,8 +245,8 @@ TEST(AudioWorldTest, StaleAndEmptyHandlesAreDetectedAndIgnored) {
   EXPECT_FALSE(world.IsValid(none));
   world.Play(none);
   EXPECT_FALSE(world.IsPlaying(none));
-  EXPECT_FALSE(world.IsValid(SourceId{0xffffffff00000001ull}));
-  EXPECT_FALSE(world.IsValid(SourceId{(1ull << 32) | 99u}));
+  EXPECT_FALSE(world.IsValid(SourceId{0, 0xffffffffu}));
+  EXPECT_FALSE(world.IsValid(SourceId{98, 1}));
 }
 
 TEST(AudioWorldTest, SettersClampAndReadBack) {

@@ -254,7 +254,7 @@ TEST(Body, StaleHandlesAreDetectedAndNeverReused) {
   EXPECT_FALSE(world.ColliderBody(ball.collider));
 
   auto next = AddBall(world, {5, 3, 0});
-  EXPECT_NE(next.body.value, ball.body.value);
+  EXPECT_NE(next.body, ball.body);
   EXPECT_FALSE(world.IsAlive(ball.body));
   // Calls on a stale handle are harmless and read as nothing.
   world.SetVelocity(ball.body, {1, 2, 3});

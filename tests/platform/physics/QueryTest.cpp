@@ -38,7 +38,7 @@ TEST_P(Overlap, SphereFindsTheMaskedLayersWithinReach) {
 
   std::vector<ColliderId> expected;
   for (int i : GetParam().expected) expected.push_back(ids[i]);
-  std::sort(expected.begin(), expected.end(), [](ColliderId a, ColliderId b) { return a.value < b.value; });
+  std::sort(expected.begin(), expected.end());
   EXPECT_EQ(world.OverlapSphere({0, 0, 0}, 3.0f, GetParam().mask, GetParam().triggers), expected);
 }
 

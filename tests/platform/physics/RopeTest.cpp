@@ -217,7 +217,7 @@ TEST(RopeDrawing, RefusesBadRopes) {
   rope.bodyA = ball.body;
   rope.bodyB = ball.body;
   EXPECT_FALSE(world.CreateRope(rope));
-  rope.bodyB = BodyId{12345};
+  rope.bodyB = BodyId{12345, 1};
   EXPECT_FALSE(world.CreateRope(rope));
 }
 
