@@ -111,14 +111,18 @@ void UiService::Walk(SceneObject& object, const UiRect& parentRect, bool emit) {
   }
 }
 
-void UiService::Layout() {
-  hits_.clear();
+void UiService::WalkCanvases(bool emit) {
   SortedCanvases(canvasScratch_);
   for (Canvas* c : canvasScratch_) {
     PlaceCanvas(*c);
     clip_ = {};
-    Walk(c->Object(), {-c->width_ * 0.5f, -c->height_ * 0.5f, c->width_, c->height_}, false);
+    Walk(c->Object(), {-c->width_ * 0.5f, -c->height_ * 0.5f, c->width_, c->height_}, emit);
   }
+}
+
+void UiService::Layout() {
+  hits_.clear();
+  WalkCanvases(false);
 }
 
 SceneObject* UiService::HitTest(Vector2 pixels) const {

@@ -114,12 +114,7 @@ void UiService::Update() {
     int generation = fonts_->Generation();
     SyncTextures(server);
     overlay_.Clear();
-    SortedCanvases(canvasScratch_);
-    for (Canvas* c : canvasScratch_) {
-      PlaceCanvas(*c);
-      clip_ = {};
-      Walk(c->Object(), {-c->width_ * 0.5f, -c->height_ * 0.5f, c->width_, c->height_}, true);
-    }
+    WalkCanvases(true);
     if (fonts_->Generation() == generation) break;
   }
   if (!overlay_.commands.empty() && overlay_.commands.back().indexCount == 0) overlay_.commands.pop_back();

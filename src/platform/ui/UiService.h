@@ -116,6 +116,8 @@ class UiService : public EngineService {
   void ApplyTween(UiTween& t, Vector3 value);
   void SortedCanvases(std::vector<Canvas*>& out) const;
   void PlaceCanvas(Canvas& canvas);
+  // Places every drawn canvas and walks its elements: emitting the overlay, or collecting hit targets.
+  void WalkCanvases(bool emit);
   void Walk(SceneObject& object, const UiRect& parentRect, bool emit);
   void Emit(SceneObject& object, const UiRect& rect);
   void EmitImage(UiImage& image, const UiRect& rect, const Matrix4& toPixels, Color tint);
