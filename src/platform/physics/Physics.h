@@ -158,10 +158,13 @@ struct RopeDesc {
 
 enum class RopeEnd { A, B };
 
+// The server's face. Create() makes the Bullet world, a class of src/platform/physics that derives from
+// this one, so each call below reaches Bullet's state with a static cast: no pointer to follow and no
+// virtual call per body per step.
 class PhysicsWorld {
  public:
-  PhysicsWorld();
-  ~PhysicsWorld();
+  static std::unique_ptr<PhysicsWorld> Create();
+  virtual ~PhysicsWorld();
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
@@ -277,10 +280,8 @@ class PhysicsWorld {
   size_t BodyCount() const;
   size_t ColliderCount() const;
 
-  struct Impl;
-
- private:
-  std::unique_ptr<Impl> impl_;
+ protected:
+  PhysicsWorld() = default;
 };
 
 }  // namespace shackle
