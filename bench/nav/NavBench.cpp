@@ -33,7 +33,8 @@ void BM_BuildLevelWith40Obstacles(benchmark::State& state) {
   NavGeometry geometry = Level();
   std::vector<NavBox> boxes = Obstacles();
   for (auto _ : state) {
-    NavWorld world;
+    std::unique_ptr<NavWorld> server = NavWorld::Create();
+    NavWorld& world = *server;
     for (const NavBox& box : boxes) world.AddObstacle(box);
     bool built = world.Build(geometry);
     benchmark::DoNotOptimize(built);
@@ -42,7 +43,8 @@ void BM_BuildLevelWith40Obstacles(benchmark::State& state) {
 BENCHMARK(BM_BuildLevelWith40Obstacles)->Unit(benchmark::kMillisecond);
 
 void BM_CrowdUpdate30Agents(benchmark::State& state) {
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
   for (const NavBox& box : Obstacles()) world.AddObstacle(box);
   world.Build(Level());
   std::vector<AgentId> agents;
@@ -61,7 +63,8 @@ void BM_CrowdUpdate30Agents(benchmark::State& state) {
 BENCHMARK(BM_CrowdUpdate30Agents)->Unit(benchmark::kMicrosecond);
 
 void BM_WallSwitchedOffAndOn(benchmark::State& state) {
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
   std::vector<ObstacleId> ids;
   for (const NavBox& box : Obstacles()) ids.push_back(world.AddObstacle(box));
   world.Build(Level());

@@ -30,7 +30,8 @@ class NavWorldTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(world.Build(Ground(15), &error)) << error;
   }
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
 };
 
 TEST_F(NavWorldTest, AgentWalksAroundWallToItsDestination) {
@@ -147,7 +148,8 @@ TEST_P(TurnedBoxTest, RotatedBoxCoversItsRotatedFootprint) {
   NavBox box{{0, 1, 0}, {6, 1, 0.3f}, 45};
   NavGeometry geometry = Ground(12);
   if (GetParam().asSolid) geometry.AddSolid(box);
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
   ASSERT_TRUE(world.Build(geometry));
   if (!GetParam().asSolid) world.AddObstacle(box);
   // Rotating +45 about y turns the box's +x end towards -z.
@@ -170,7 +172,8 @@ class LongWallTest : public ::testing::TestWithParam<float> {};
 TEST_P(LongWallTest, LongWallBlocksAlongItsWholeLength) {
   const float turn = GetParam();
   NavBox wall{{0, 1, 4.5f}, {26, 1, 0.3f}, turn};
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
   ASSERT_TRUE(world.Build(Ground(30)));
   world.AddObstacle(wall);
   Quaternion rotation = Quaternion::AngleAxis(turn, Vector3::Up());
@@ -213,7 +216,8 @@ void PrintTo(const SpeedCase& c, std::ostream* os) { *os << "speed " << c.speed;
 class SpeedTest : public ::testing::TestWithParam<SpeedCase> {};
 
 TEST_P(SpeedTest, AgentKeepsTheSpeedItIsGiven) {
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
   ASSERT_TRUE(world.Build(Ground(40)));
   AgentId agent = world.AddAgent({-35, 0, 0}, {.speed = 1.0f, .acceleration = GetParam().acceleration});
   world.SetSpeed(agent, GetParam().speed);
@@ -257,7 +261,8 @@ TEST(NavCrowdTest, ThirtyAgentsChasingAMovingTargetNeverCrossAnObstacle) {
   const NavBox solid{{-8, 1, 8}, {1.5f, 1, 1.5f}, 0};
   NavGeometry geometry = Ground(15);
   geometry.AddSolid(solid);
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
   ASSERT_TRUE(world.Build(geometry));
   for (const NavBox& box : obstacles) world.AddObstacle(box);
   std::vector<AgentId> agents;
@@ -307,7 +312,8 @@ class SwitchedOffTest : public ::testing::TestWithParam<LeftAt> {};
 TEST_P(SwitchedOffTest, AgentMovedByHandIsPlacedBackOnTheMesh) {
   NavGeometry geometry = Ground(10);
   geometry.AddSolid({{5, 1, 5}, {1, 1, 1}, 0});
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
   ASSERT_TRUE(world.Build(geometry));
   AgentId agent = world.AddAgent({-5, 0, -5});
   world.SetDestination(agent, {-5, 0, 5});
@@ -401,7 +407,8 @@ TEST_F(NavWorldTest, StaleHandlesAreIgnored) {
 }
 
 TEST(NavRandomPointTest, RandomPointsStayReachableWithinTheRadiusAndRepeatBySeed) {
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
   ASSERT_TRUE(world.Build(Ground(15)));
   // A closed pen round the centre: no point outside it is reachable from inside.
   world.AddObstacle({{0, 1, 4}, {4.25f, 1, 0.25f}, 0});
@@ -438,7 +445,8 @@ TEST(NavRandomPointTest, RandomPointsStayReachableWithinTheRadiusAndRepeatBySeed
 }
 
 TEST(NavBuildTest, RebuildKeepsHandlesAndLaysThemOnTheNewMesh) {
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
   AgentId agent = world.AddAgent({-8, 2, -6});  // before any mesh: waits for one
   ObstacleId wall = world.AddObstacle(kFullWall);
   EXPECT_FALSE(world.SetDestination(agent, kNorth));
@@ -468,7 +476,8 @@ TEST(NavBuildTest, BadGeometryIsRefusedWithAMessage) {
   partial.indices.pop_back();
   const Case cases[] = {{"empty", NavGeometry{}}, {"index out of range", outOfRange}, {"partial triangle", partial}};
   for (const Case& c : cases) {
-    NavWorld world;
+    std::unique_ptr<NavWorld> server = NavWorld::Create();
+    NavWorld& world = *server;
     std::string error;
     EXPECT_FALSE(world.Build(c.geometry, &error)) << c.name;
     EXPECT_FALSE(error.empty()) << c.name;
@@ -488,7 +497,8 @@ TEST(NavBuildTest, GroundFacingDownAndSteepSlopesAreNotWalkable) {
   // A 20 degree ramp.
   float gentle = 10.0f * std::tan(20.0f * kDegToRad);
   geometry.AddQuad({30, 0, -5}, {40, gentle, -5}, {40, gentle, 5}, {30, 0, 5});
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
   ASSERT_TRUE(world.Build(geometry));
   EXPECT_FALSE(world.NearestPoint({0, 0, 0}, 0.5f).has_value());
   EXPECT_FALSE(world.NearestPoint({15, rise / 2, 0}, 0.5f).has_value());
@@ -497,7 +507,8 @@ TEST(NavBuildTest, GroundFacingDownAndSteepSlopesAreNotWalkable) {
 
 // Same level, same calls: the same positions, bit for bit.
 std::vector<Vector3> RunScenario() {
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
   EXPECT_TRUE(world.Build(Ground(15)));
   ObstacleId wall = world.AddObstacle(kWallWithGap);
   std::vector<AgentId> agents;
