@@ -102,6 +102,8 @@ struct AudioOutputSettings {
   const char* driver = nullptr;  // SDL audio driver name, or null for SDL's choice
 };
 
+struct MixerOutput;  // Mixer.h
+
 // The audio server: sources by handle, a logical clock, the mixer and the optional device output.
 class AudioWorld {
  public:
@@ -181,8 +183,6 @@ class AudioWorld {
   bool HasOutput() const;
   const std::string& OutputError() const { return outputError_; }
 
-  struct Impl;  // mixer and device state, shared with the device thread
-
  private:
   struct OneShot {
     ClipRef clip;
@@ -219,7 +219,7 @@ class AudioWorld {
   bool dirty_ = false;
   std::vector<AudioEvent> events_;
   std::string outputError_;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<MixerOutput> output_;  // the mixer and its device, shared with the device thread
 };
 
 }  // namespace shackle
