@@ -1,3 +1,5 @@
+// The face of src/platform/audio's server, for the audio components, tests and benches; the game
+// includes AudioService.h.
 // Sound for the game: clips synthesized from recipe files, audio sources kept by a server keyed by
 // handles, and the mixer that renders them to the sound card (or to a buffer when there is none).
 //

@@ -1,3 +1,5 @@
+// The face of src/platform/nav's server, for the navigation components, tests and benches; the game
+// includes NavService.h.
 // The navigation server: a tiled navigation mesh built from a level's ground and static solids, box
 // obstacles switched on and off at run time, and agents moved by a crowd (officers, freed prisoners, the
 // prisoner's run to the car). The game holds only handles; components push and pull state by handle.

@@ -1,3 +1,5 @@
+// The face of src/platform/physics's server, for the physics components, other platform folders and
+// benches; the game includes PhysicsComponents.h.
 // The physics server: rigid bodies, colliders, layers, forces, queries, contact and trigger events and the
 // ball's rope, all keyed by handles. The component layer holds handles, pushes its objects' state in
 // before each fixed step and pulls the results out after it; no Bullet type ever appears here.

@@ -1,3 +1,5 @@
+// The face of src/platform/render's server and device, for the render components, the interface and
+// benches; the game includes RenderComponents.h.
 // The renderer of the engine layer: the window or offscreen GL context (RenderDevice), the renderer server
 // keyed by handles (meshes, camera, light, post-processing, highlight, sprites) and the CPU particle system.
 // No SDL, GL or EGL type appears here; the game holds only handles.
