@@ -315,8 +315,10 @@ struct ParticleState final : ParticleSystem {
   }
 };
 
+namespace {
 ParticleState& State(ParticleSystem* system) { return static_cast<ParticleState&>(*system); }
 const ParticleState& State(const ParticleSystem* system) { return static_cast<const ParticleState&>(*system); }
+}  // namespace
 
 std::unique_ptr<ParticleSystem> ParticleSystem::Create(uint32_t seed) {
   auto system = std::make_unique<ParticleState>();

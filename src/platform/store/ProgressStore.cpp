@@ -77,8 +77,10 @@ struct SqliteStore final : ProgressStore {
   }
 };
 
+namespace {
 SqliteStore& Sqlite(ProgressStore* store) { return static_cast<SqliteStore&>(*store); }
 const SqliteStore& Sqlite(const ProgressStore* store) { return static_cast<const SqliteStore&>(*store); }
+}  // namespace
 
 ProgressStore::~ProgressStore() = default;
 
