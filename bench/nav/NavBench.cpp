@@ -33,7 +33,8 @@ void BM_BuildLevelWith40Obstacles(benchmark::State& state) {
   NavGeometry geometry = Level();
   std::vector<NavBox> boxes = Obstacles();
   for (auto _ : state) {
-    NavWorld world;
+    std::unique_ptr<NavWorld> server = NavWorld::Create();
+    NavWorld& world = *server;
     for (const NavBox& box : boxes) world.AddObstacle(box);
     std::string error;
     bool built = world.Build(geometry, error);
@@ -43,7 +44,8 @@ void BM_BuildLevelWith40Obstacles(benchmark::State& state) {
 BENCHMARK(BM_BuildLevelWith40Obstacles)->Unit(benchmark::kMillisecond);
 
 void BM_CrowdUpdate30Agents(benchmark::State& state) {
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
   for (const NavBox& box : Obstacles()) world.AddObstacle(box);
   std::string error;
   world.Build(Level(), error);
@@ -63,7 +65,8 @@ void BM_CrowdUpdate30Agents(benchmark::State& state) {
 BENCHMARK(BM_CrowdUpdate30Agents)->Unit(benchmark::kMicrosecond);
 
 void BM_WallSwitchedOffAndOn(benchmark::State& state) {
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
   std::vector<ObstacleId> ids;
   for (const NavBox& box : Obstacles()) ids.push_back(world.AddObstacle(box));
   std::string error;

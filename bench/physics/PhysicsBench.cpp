@@ -19,7 +19,8 @@ constexpr int kOfficers = 30;
 constexpr int kSteps = 1000;
 
 struct Scene {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   std::vector<ColliderId> walls;
   std::vector<BodyId> officers;
   BodyId prisoner, ball;

@@ -21,7 +21,7 @@ struct DebrisLevel {
       std::string error;
       device = RenderDevice::Create(o, error);
     }
-    server = std::make_unique<RenderServer>(device.get());
+    server = RenderServer::Create(device.get());
     server->SetTargetSize(540, 960);
     server->SetCameraTransform({0, 18, -14}, Quaternion::Euler(50, 0, 0));
     for (int i = 0; i < 800; ++i) {

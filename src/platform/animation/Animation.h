@@ -1,3 +1,4 @@
+// The face of src/platform/animation.
 // Animation: controllers (named bool parameters and triggers, states with lengths, transitions, and
 // operations called by name when a state ends) and the procedural posing of characters built from
 // primitive parts. The logical state is all the game relies on, so everything here works headless;

@@ -1,3 +1,5 @@
+// The face of src/platform/audio's server, for the audio components, tests and benches; the game
+// includes AudioService.h.
 // Sound for the game: clips synthesized from recipe files, audio sources kept by a server keyed by
 // handles, and the mixer that renders them to the sound card (or to a buffer when there is none).
 //
@@ -95,6 +97,8 @@ struct AudioOutputSettings {
   const char* driver = nullptr;  // SDL audio driver name, or null for SDL's choice
 };
 
+struct MixerOutput;  // Mixer.h
+
 // The audio server: sources by handle, a logical clock, the mixer and the optional device output.
 class AudioWorld {
  public:
@@ -174,8 +178,6 @@ class AudioWorld {
   bool HasOutput() const;
   const std::string& OutputError() const { return outputError_; }
 
-  struct Impl;  // mixer and device state, shared with the device thread
-
  private:
   struct OneShot {
     ClipRef clip;
@@ -206,7 +208,7 @@ class AudioWorld {
   bool dirty_ = false;
   std::vector<AudioEvent> events_;
   std::string outputError_;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<MixerOutput> output_;  // the mixer and its device, shared with the device thread
 };
 
 }  // namespace shackle

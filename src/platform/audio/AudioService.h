@@ -1,3 +1,4 @@
+// The face of src/platform/audio for the game.
 // Sound as the scene sees it: clips named by resource path, the AudioSource component every sounding
 // object carries, the player's sound setting, and the engine service that owns the audio server.
 //

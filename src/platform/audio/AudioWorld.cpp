@@ -19,7 +19,7 @@ bool Sounds(const ClipRef& clip) { return clip && clip->Frames() > 0 && clip->sa
 }  // namespace
 
 AudioWorld::AudioWorld(int mixRate)
-    : mixRate_(std::clamp(mixRate, 8000, 192000)), impl_(std::make_unique<Impl>(mixRate_)) {}
+    : mixRate_(std::clamp(mixRate, 8000, 192000)), output_(std::make_unique<MixerOutput>(mixRate_)) {}
 
 AudioWorld::~AudioWorld() { CloseOutput(); }
 
@@ -202,7 +202,7 @@ void AudioWorld::Advance(double unscaledDt) {
 }
 
 void AudioWorld::Publish() {
-  std::vector<VoiceState>& states = impl_->states;
+  std::vector<VoiceState>& states = output_->states;
   states.clear();
   sources_.ForEach([&](SourceId source, const SourceState& slot) {
     std::uint64_t id = Pack(source);
@@ -216,7 +216,7 @@ void AudioWorld::Publish() {
                                   gain * shot.volumeScale, false, slot.paused});
     }
   });
-  impl_->mixer.Sync(states);
+  output_->mixer.Sync(states);
   dirty_ = false;
 }
 
@@ -227,23 +227,23 @@ void AudioWorld::Mix(float* out, int frames, int channels) {
     return;
   }
   if (dirty_) Publish();
-  impl_->mixer.Render(out, frames, channels);
+  output_->mixer.Render(out, frames, channels);
 }
 
 double AudioWorld::MixedTime(SourceId source) const {
   if (!sources_.Get(source)) return -1.0;
-  return impl_->mixer.OwnPosition(Pack(source));
+  return output_->mixer.OwnPosition(Pack(source));
 }
 
 bool AudioWorld::OpenOutput(const AudioOutputSettings& settings) {
   outputError_.clear();
   if (HasOutput()) return true;
   Publish();
-  return OpenDevice(*impl_, settings, outputError_);
+  return OpenDevice(*output_, settings, outputError_);
 }
 
-void AudioWorld::CloseOutput() { CloseDevice(*impl_); }
+void AudioWorld::CloseOutput() { CloseDevice(*output_); }
 
-bool AudioWorld::HasOutput() const { return impl_->device != 0; }
+bool AudioWorld::HasOutput() const { return output_->device != 0; }
 
 }  // namespace shackle

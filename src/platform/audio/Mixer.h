@@ -55,8 +55,8 @@ class Mixer {
 };
 
 // The audio server's private half: the mixer and the device that pulls from it.
-struct AudioWorld::Impl {
-  explicit Impl(int rate) : mixer(rate) {}
+struct MixerOutput {
+  explicit MixerOutput(int rate) : mixer(rate) {}
   Mixer mixer;
   std::uint32_t device = 0;  // SDL audio device, 0 when none is open
   bool sdlStarted = false;    // this world started SDL's audio subsystem
@@ -65,7 +65,7 @@ struct AudioWorld::Impl {
 };
 
 // Device output (SdlOutput.cpp). Open returns false and sets `error` when no device is usable.
-bool OpenDevice(AudioWorld::Impl& impl, const AudioOutputSettings& settings, std::string& error);
-void CloseDevice(AudioWorld::Impl& impl);
+bool OpenDevice(MixerOutput& output, const AudioOutputSettings& settings, std::string& error);
+void CloseDevice(MixerOutput& output);
 
 }  // namespace shackle

@@ -23,8 +23,8 @@ void FillDeviceBuffer(void* userData, Uint8* stream, int bytes) {
 
 }  // namespace
 
-bool OpenDevice(AudioWorld::Impl& impl, const AudioOutputSettings& settings, std::string& error) {
-  if (impl.device != 0) return true;
+bool OpenDevice(MixerOutput& output, const AudioOutputSettings& settings, std::string& error) {
+  if (output.device != 0) return true;
   // SDL counts subsystem starts, so each world starts and quits its own; a driver asked for by name
   // wins over the environment's SDL_AUDIODRIVER, and only applies to whoever starts audio first.
   bool chooseDriver = settings.driver != nullptr && SDL_WasInit(SDL_INIT_AUDIO) == 0;
@@ -35,10 +35,10 @@ bool OpenDevice(AudioWorld::Impl& impl, const AudioOutputSettings& settings, std
     error = std::string("audio: no sound system: ") + SDL_GetError();
     return false;
   }
-  impl.sdlStarted = true;
-  auto* data = new CallbackData{&impl.mixer, settings.channels == 1 ? 1 : 2};
+  output.sdlStarted = true;
+  auto* data = new CallbackData{&output.mixer, settings.channels == 1 ? 1 : 2};
   SDL_AudioSpec want{};
-  want.freq = impl.mixer.Rate();
+  want.freq = output.mixer.Rate();
   want.format = AUDIO_F32SYS;
   want.channels = Uint8(data->channels);
   want.samples = Uint16(std::clamp(settings.bufferFrames, 64, 8192));
@@ -51,28 +51,28 @@ bool OpenDevice(AudioWorld::Impl& impl, const AudioOutputSettings& settings, std
   if (device == 0) {
     error = std::string("audio: no sound device: ") + SDL_GetError();
     delete data;
-    if (impl.sdlStarted) {
+    if (output.sdlStarted) {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      impl.sdlStarted = false;
+      output.sdlStarted = false;
     }
     return false;
   }
-  impl.device = device;
-  impl.callbackData = data;
+  output.device = device;
+  output.callbackData = data;
   SDL_PauseAudioDevice(device, 0);
   return true;
 }
 
-void CloseDevice(AudioWorld::Impl& impl) {
-  if (impl.device != 0) {
-    SDL_CloseAudioDevice(impl.device);  // waits for the callback to return
-    impl.device = 0;
+void CloseDevice(MixerOutput& output) {
+  if (output.device != 0) {
+    SDL_CloseAudioDevice(output.device);  // waits for the callback to return
+    output.device = 0;
   }
-  delete static_cast<CallbackData*>(impl.callbackData);
-  impl.callbackData = nullptr;
-  if (impl.sdlStarted) {
+  delete static_cast<CallbackData*>(output.callbackData);
+  output.callbackData = nullptr;
+  if (output.sdlStarted) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    impl.sdlStarted = false;
+    output.sdlStarted = false;
   }
 }
 

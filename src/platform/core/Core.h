@@ -1,10 +1,14 @@
-// The one header game code includes for the engine core: scene objects, components, the registry,
-// clocks, routines, random numbers, maths and the log.
+// The face of src/platform/core: the one header game code includes for the engine core: scene
+// objects, components, the registry, clocks, local time, routines, random numbers, maths, data nodes
+// and the log.
 #pragma once
 
 #include "platform/core/Clock.h"
 #include "platform/core/Component.h"
+#include "platform/core/DataNode.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Handle.h"
+#include "platform/core/LocalTime.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/core/Random.h"

@@ -1,3 +1,4 @@
+// The face of src/platform/data.
 // Reading templates and scenes from assets/: JSON files of objects with their components and field
 // values. Everything in a file is checked before any of it reaches the scene; a bad file is refused
 // with `file:line: what is wrong` and nothing is half-loaded.

@@ -35,9 +35,20 @@ float Axis(Sint16 raw) {
 }
 }  // namespace
 
-Input::~Input() {
-  if (controller_) SDL_GameControllerClose(static_cast<SDL_GameController*>(controller_));
-}
+// The first game controller plugged in, closed when it is unplugged or the input service goes.
+class Input::Gamepad {
+ public:
+  explicit Gamepad(SDL_GameController* controller) : controller_(controller) {}
+  ~Gamepad() { SDL_GameControllerClose(controller_); }
+  Gamepad(const Gamepad&) = delete;
+  Gamepad& operator=(const Gamepad&) = delete;
+
+ private:
+  SDL_GameController* controller_;
+};
+
+Input::Input(Engine&) {}
+Input::~Input() = default;
 
 void Input::SetPointer(Vector2 position, bool held) {
   pointer_ = position;
@@ -99,12 +110,13 @@ void Input::PollDevice() {
         break;
       case SDL_KEYUP: ReleaseKey(KeyName(e.key.keysym.sym)); break;
       case SDL_CONTROLLERDEVICEADDED:
-        if (!controller_) controller_ = SDL_GameControllerOpen(e.cdevice.which);
+        if (!gamepad_)
+          if (SDL_GameController* controller = SDL_GameControllerOpen(e.cdevice.which))
+            gamepad_ = std::make_unique<Gamepad>(controller);
         break;
       case SDL_CONTROLLERDEVICEREMOVED:
-        if (controller_) {
-          SDL_GameControllerClose(static_cast<SDL_GameController*>(controller_));
-          controller_ = nullptr;
+        if (gamepad_) {
+          gamepad_.reset();
           padStick_ = {};
         }
         break;

@@ -1,8 +1,10 @@
+// The face of src/platform/input.
 // Player input: the primary pointer (mouse button 0 or the first touch), keys, the gamepad's left
 // stick, window focus and the quit request. The executable polls the device once per frame; headless
 // runs feed the same state from the scenario. Components read it through the Input service.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_set>
 
@@ -13,7 +15,7 @@ namespace shackle {
 
 class Input : public EngineService {
  public:
-  explicit Input(Engine&) {}
+  explicit Input(Engine&);
   ~Input() override;
 
   // Reads pending device events (window, mouse, touch, keyboard, gamepad). Needs SDL video, which the
@@ -55,7 +57,8 @@ class Input : public EngineService {
   Vector2 padStick_;
   bool quit_ = false;
   bool focusGained_ = false, focusLost_ = false, hasFocus_ = true;
-  void* controller_ = nullptr;  // SDL_GameController
+  class Gamepad;  // the open game controller (Input.cpp)
+  std::unique_ptr<Gamepad> gamepad_;
 };
 
 }  // namespace shackle

@@ -225,8 +225,8 @@ void NavGeometry::AddGround(Vector3 center, float halfX, float halfZ) {
 }
 
 bool NavWorld::Build(const NavGeometry& geometry, std::string& error) {
-  Impl& impl = *impl_;
-  const NavSettings& s = impl.settings;
+  DetourWorld& detour = Detour(this);
+  const NavSettings& s = detour.settings;
   Clear();
   if (s.cellSize <= 0 || s.cellHeight <= 0 || s.tileSize < 8 || s.tileSize > 200 || s.agentRadius < 0 ||
       s.agentHeight <= 0) {
@@ -290,18 +290,18 @@ bool NavWorld::Build(const NavGeometry& geometry, std::string& error) {
   meshParams.maxTiles = 1 << tileBits;
   meshParams.maxPolys = 1 << (22 - tileBits);
 
-  impl.tileCache.reset(dtAllocTileCache());
-  impl.navMesh.reset(dtAllocNavMesh());
-  impl.query.reset(dtAllocNavMeshQuery());
-  if (!impl.tileCache || !impl.navMesh || !impl.query ||
-      dtStatusFailed(impl.tileCache->init(&cacheParams, &impl.allocator, &impl.compressor, &impl.meshProcess)) ||
-      dtStatusFailed(impl.navMesh->init(&meshParams)) || dtStatusFailed(impl.query->init(impl.navMesh.get(), 4096))) {
+  detour.tileCache.reset(dtAllocTileCache());
+  detour.navMesh.reset(dtAllocNavMesh());
+  detour.query.reset(dtAllocNavMeshQuery());
+  if (!detour.tileCache || !detour.navMesh || !detour.query ||
+      dtStatusFailed(detour.tileCache->init(&cacheParams, &detour.allocator, &detour.compressor, &detour.meshProcess)) ||
+      dtStatusFailed(detour.navMesh->init(&meshParams)) || dtStatusFailed(detour.query->init(detour.navMesh.get(), 4096))) {
     Clear();
     return nav::Fail(error, "navigation mesh could not be set up");
   }
   for (int ty = 0; ty < tilesZ; ++ty) {
     for (int tx = 0; tx < tilesX; ++tx) {
-      if (!nav::BuildTileLayers(s, impl.compressor, *impl.tileCache, input, tx, ty)) {
+      if (!nav::BuildTileLayers(s, detour.compressor, *detour.tileCache, input, tx, ty)) {
         Clear();
         return nav::Fail(error, "navigation tile " + std::to_string(tx) + "," + std::to_string(ty) +
                                     " could not be built");
@@ -310,40 +310,40 @@ bool NavWorld::Build(const NavGeometry& geometry, std::string& error) {
   }
   // Obstacles switched on before the build (or kept from the last one) are laid before the tiles
   // become polygons, so the first mesh already has their holes.
-  impl.obstacles.ForEach([&](ObstacleId, nav::ObstacleRecord& obstacle) {
-    if (obstacle.enabled) impl.LayObstacle(obstacle);
+  detour.obstacles.ForEach([&](auto, nav::ObstacleRecord& obstacle) {
+    if (obstacle.enabled) detour.LayObstacle(obstacle);
   });
-  impl.FlushObstacles();
+  detour.FlushObstacles();
   for (int ty = 0; ty < tilesZ; ++ty) {
-    for (int tx = 0; tx < tilesX; ++tx) impl.tileCache->buildNavMeshTilesAt(tx, ty, impl.navMesh.get());
+    for (int tx = 0; tx < tilesX; ++tx) detour.tileCache->buildNavMeshTilesAt(tx, ty, detour.navMesh.get());
   }
-  impl.RebuildCrowd();
+  detour.RebuildCrowd();
   return true;
 }
 
-bool NavWorld::HasMesh() const { return impl_->navMesh != nullptr; }
+bool NavWorld::HasMesh() const { return Detour(this).navMesh != nullptr; }
 
 void NavWorld::Clear() {
-  Impl& impl = *impl_;
-  impl.agents.ForEach([&](AgentId, nav::AgentRecord& agent) {
+  DetourWorld& detour = Detour(this);
+  detour.agents.ForEach([&](auto, nav::AgentRecord& agent) {
     agent.crowdIndex = -1;
     agent.retarget = false;
   });
-  impl.obstacles.ForEach([](ObstacleId, nav::ObstacleRecord& obstacle) { obstacle.refs.clear(); });
-  impl.crowd.reset();
-  impl.query.reset();
-  impl.tileCache.reset();
-  impl.navMesh.reset();
-  impl.pendingObstacleRequests = 0;
+  detour.obstacles.ForEach([](auto, nav::ObstacleRecord& obstacle) { obstacle.refs.clear(); });
+  detour.crowd.reset();
+  detour.query.reset();
+  detour.tileCache.reset();
+  detour.navMesh.reset();
+  detour.pendingObstacleRequests = 0;
 }
 
-void NavWorld::Impl::CountRequest() {
+void DetourWorld::CountRequest() {
   // Each obstacle touches at most DT_MAX_TOUCHED_TILES tiles and the tile cache rebuilds at most 64
   // tiles per batch, so requests are flushed in groups small enough that no tile is left out.
   if (++pendingObstacleRequests >= 64 / DT_MAX_TOUCHED_TILES) FlushObstacles();
 }
 
-void NavWorld::Impl::LayObstacle(nav::ObstacleRecord& obstacle) {
+void DetourWorld::LayObstacle(nav::ObstacleRecord& obstacle) {
   if (!tileCache || !obstacle.refs.empty()) return;
   // The tile cache does not erode obstacles by the agent radius, so the box is widened by it; it
   // reaches a step below its base so that the ground it stands on is always covered.
@@ -406,7 +406,7 @@ void NavWorld::Impl::LayObstacle(nav::ObstacleRecord& obstacle) {
   }
 }
 
-void NavWorld::Impl::LiftObstacle(nav::ObstacleRecord& obstacle) {
+void DetourWorld::LiftObstacle(nav::ObstacleRecord& obstacle) {
   if (!tileCache) return;
   for (dtObstacleRef ref : obstacle.refs) {
     dtStatus status = tileCache->removeObstacle(ref);
@@ -419,7 +419,7 @@ void NavWorld::Impl::LiftObstacle(nav::ObstacleRecord& obstacle) {
   obstacle.refs.clear();
 }
 
-bool NavWorld::Impl::FlushObstacles() {
+bool DetourWorld::FlushObstacles() {
   if (!tileCache || pendingObstacleRequests == 0) return false;
   pendingObstacleRequests = 0;
   bool upToDate = false;
@@ -438,60 +438,60 @@ ObstacleId NavWorld::AddObstacle(const NavBox& box, bool enabled, uint64_t userD
   record.box = box;
   record.enabled = enabled;
   record.userData = userData;
-  ObstacleId id = impl_->obstacles.Add(record);
-  if (nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id); obstacle && enabled) {
-    impl_->LayObstacle(*obstacle);
+  ObstacleId id = Detour(this).obstacles.Add(record);
+  if (nav::ObstacleRecord* obstacle = Detour(this).obstacles.Get(id); obstacle && enabled) {
+    Detour(this).LayObstacle(*obstacle);
   }
   return id;
 }
 
 void NavWorld::RemoveObstacle(ObstacleId id) {
-  if (nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id)) {
-    impl_->LiftObstacle(*obstacle);
-    impl_->obstacles.Remove(id);
+  if (nav::ObstacleRecord* obstacle = Detour(this).obstacles.Get(id)) {
+    Detour(this).LiftObstacle(*obstacle);
+    Detour(this).obstacles.Remove(id);
   }
 }
 
-bool NavWorld::IsValid(ObstacleId id) const { return impl_->obstacles.Get(id) != nullptr; }
+bool NavWorld::IsValid(ObstacleId id) const { return Detour(this).obstacles.Get(id) != nullptr; }
 
 void NavWorld::SetObstacleEnabled(ObstacleId id, bool enabled) {
-  nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id);
+  nav::ObstacleRecord* obstacle = Detour(this).obstacles.Get(id);
   if (!obstacle || obstacle->enabled == enabled) return;
   obstacle->enabled = enabled;
   if (enabled) {
-    impl_->LayObstacle(*obstacle);
+    Detour(this).LayObstacle(*obstacle);
   } else {
-    impl_->LiftObstacle(*obstacle);
+    Detour(this).LiftObstacle(*obstacle);
   }
 }
 
 bool NavWorld::IsObstacleEnabled(ObstacleId id) const {
-  const nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id);
+  const nav::ObstacleRecord* obstacle = Detour(this).obstacles.Get(id);
   return obstacle && obstacle->enabled;
 }
 
 void NavWorld::SetObstacleBox(ObstacleId id, const NavBox& box) {
-  nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id);
+  nav::ObstacleRecord* obstacle = Detour(this).obstacles.Get(id);
   if (!obstacle) return;
-  impl_->LiftObstacle(*obstacle);
+  Detour(this).LiftObstacle(*obstacle);
   obstacle->box = box;
-  if (obstacle->enabled) impl_->LayObstacle(*obstacle);
+  if (obstacle->enabled) Detour(this).LayObstacle(*obstacle);
 }
 
 NavBox NavWorld::ObstacleBox(ObstacleId id) const {
-  const nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id);
+  const nav::ObstacleRecord* obstacle = Detour(this).obstacles.Get(id);
   return obstacle ? obstacle->box : NavBox{};
 }
 
 void NavWorld::SetObstacleUserData(ObstacleId id, uint64_t userData) {
-  if (nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id)) obstacle->userData = userData;
+  if (nav::ObstacleRecord* obstacle = Detour(this).obstacles.Get(id)) obstacle->userData = userData;
 }
 
 uint64_t NavWorld::ObstacleUserData(ObstacleId id) const {
-  const nav::ObstacleRecord* obstacle = impl_->obstacles.Get(id);
+  const nav::ObstacleRecord* obstacle = Detour(this).obstacles.Get(id);
   return obstacle ? obstacle->userData : 0;
 }
 
-int NavWorld::ObstacleCount() const { return impl_->obstacles.Count(); }
+int NavWorld::ObstacleCount() const { return Detour(this).obstacles.Count(); }
 
 }  // namespace shackle

@@ -78,7 +78,8 @@ void BoxCorners(const NavBox& box, Vector3 corners[4]);
 
 }  // namespace nav
 
-struct NavWorld::Impl {
+// The Detour crowd and tile cache behind the navigation face: every NavWorld is one (NavWorld::Create).
+struct DetourWorld final : NavWorld {
   NavSettings settings;
 
   nav::PassThroughCompressor compressor;
@@ -119,5 +120,9 @@ struct NavWorld::Impl {
   void AfterMeshChange();
   void RebuildCrowd();
 };
+
+// The Detour side of a navigation call: NavWorld::Create makes only DetourWorlds.
+inline DetourWorld& Detour(NavWorld* world) { return static_cast<DetourWorld&>(*world); }
+inline const DetourWorld& Detour(const NavWorld* world) { return static_cast<const DetourWorld&>(*world); }
 
 }  // namespace shackle

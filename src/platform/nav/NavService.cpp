@@ -34,7 +34,7 @@ bool SameBox(const NavBox& a, const NavBox& b) {
 
 }  // namespace
 
-NavService::NavService(Engine& engine) : engine_(engine), world_(std::make_unique<NavWorld>()) {}
+NavService::NavService(Engine& engine) : engine_(engine), world_(NavWorld::Create()) {}
 
 // Components outliving the service (they go before it, but a test may end oddly) must not call back.
 NavService::~NavService() {
@@ -43,7 +43,7 @@ NavService::~NavService() {
 }
 
 void NavService::UseSettings(const NavSettings& settings) {
-  world_ = std::make_unique<NavWorld>(settings);
+  world_ = NavWorld::Create(settings);
   // The old handles died with the old server; make new ones from the components' own state.
   for (NavObstacle* obstacle : obstacles_) {
     obstacle->link_.id = {};

@@ -1,3 +1,4 @@
+// The face of src/platform/nav for the game.
 // Navigation as the scene sees it: NavSurface marks the ground and the static solids the mesh is built
 // from, NavAgent walks an object over it (the game's `NMA`), NavObstacle blocks the way with a box
 // while it is on, and NavService, the engine service, owns the navigation server and runs the crowd.

@@ -29,19 +29,21 @@ float DrawRandom() {
 
 }  // namespace
 
-NavWorld::NavWorld(const NavSettings& settings) : impl_(std::make_unique<Impl>()) {
-  impl_->settings = settings;
-  impl_->filter.setIncludeFlags(nav::kWalkFlag);
-  impl_->filter.setExcludeFlags(0);
+std::unique_ptr<NavWorld> NavWorld::Create(const NavSettings& settings) {
+  auto world = std::make_unique<DetourWorld>();
+  world->settings = settings;
+  world->filter.setIncludeFlags(nav::kWalkFlag);
+  world->filter.setExcludeFlags(0);
+  return world;
 }
 
 NavWorld::~NavWorld() = default;
 
-const NavSettings& NavWorld::Settings() const { return impl_->settings; }
+const NavSettings& NavWorld::Settings() const { return Detour(this).settings; }
 
 // --- crowd plumbing ---
 
-dtCrowdAgentParams NavWorld::Impl::CrowdParams(const nav::AgentRecord& agent) const {
+dtCrowdAgentParams DetourWorld::CrowdParams(const nav::AgentRecord& agent) const {
   dtCrowdAgentParams p{};
   p.radius = settings.agentRadius;
   p.height = settings.agentHeight;
@@ -58,7 +60,7 @@ dtCrowdAgentParams NavWorld::Impl::CrowdParams(const nav::AgentRecord& agent) co
   return p;
 }
 
-bool NavWorld::Impl::FindNearest(Vector3 point, const float halfExtents[3], dtPolyRef* ref,
+bool DetourWorld::FindNearest(Vector3 point, const float halfExtents[3], dtPolyRef* ref,
                                  Vector3* nearest) const {
   if (!query) return false;
   const float p[3] = {point.x, point.y, point.z};
@@ -69,7 +71,7 @@ bool NavWorld::Impl::FindNearest(Vector3 point, const float halfExtents[3], dtPo
   return true;
 }
 
-void NavWorld::Impl::PlaceCrowdAgent(dtCrowdAgent& ag, dtPolyRef ref, Vector3 position) {
+void DetourWorld::PlaceCrowdAgent(dtCrowdAgent& ag, dtPolyRef ref, Vector3 position) {
   const float p[3] = {position.x, position.y, position.z};
   ag.corridor.reset(ref, p);
   ag.boundary.reset();
@@ -87,7 +89,7 @@ void NavWorld::Impl::PlaceCrowdAgent(dtCrowdAgent& ag, dtPolyRef ref, Vector3 po
   ag.state = DT_CROWDAGENT_STATE_WALKING;
 }
 
-void NavWorld::Impl::PlaceInCrowd(nav::AgentRecord& agent) {
+void DetourWorld::PlaceInCrowd(nav::AgentRecord& agent) {
   if (!crowd || agent.crowdIndex >= 0 || !agent.enabled) return;
   dtPolyRef ref;
   Vector3 nearest;
@@ -102,12 +104,12 @@ void NavWorld::Impl::PlaceInCrowd(nav::AgentRecord& agent) {
   agent.position = nearest;
 }
 
-void NavWorld::Impl::RemoveFromCrowd(nav::AgentRecord& agent) {
+void DetourWorld::RemoveFromCrowd(nav::AgentRecord& agent) {
   if (crowd && agent.crowdIndex >= 0) crowd->removeAgent(agent.crowdIndex);
   agent.crowdIndex = -1;
 }
 
-void NavWorld::Impl::RequestDestination(nav::AgentRecord& agent, bool keepSteadyPath) {
+void DetourWorld::RequestDestination(nav::AgentRecord& agent, bool keepSteadyPath) {
   agent.retarget = false;
   if (!crowd || agent.crowdIndex < 0) return;
   dtPolyRef ref;
@@ -123,7 +125,7 @@ void NavWorld::Impl::RequestDestination(nav::AgentRecord& agent, bool keepSteady
   if (keepSteadyPath) crowd->getEditableAgent(agent.crowdIndex)->targetReplan = true;
 }
 
-bool NavWorld::Impl::SlideDestination(nav::AgentRecord& agent, Vector3 nearest) {
+bool DetourWorld::SlideDestination(nav::AgentRecord& agent, Vector3 nearest) {
   dtCrowdAgent* ag = crowd->getEditableAgent(agent.crowdIndex);
   if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) return false;
   const float p[3] = {nearest.x, nearest.y, nearest.z};
@@ -138,7 +140,7 @@ bool NavWorld::Impl::SlideDestination(nav::AgentRecord& agent, Vector3 nearest) 
   return true;
 }
 
-float NavWorld::Impl::RemainingDistanceOf(nav::AgentRecord& agent) {
+float DetourWorld::RemainingDistanceOf(nav::AgentRecord& agent) {
   if (!agent.hasDestination || agent.arrived || !crowd || agent.crowdIndex < 0) return 0.0f;
   dtCrowdAgent* ag = crowd->getEditableAgent(agent.crowdIndex);
   Vector3 position = ToVector(ag->npos);
@@ -161,7 +163,7 @@ float NavWorld::Impl::RemainingDistanceOf(nav::AgentRecord& agent) {
   return total;
 }
 
-void NavWorld::Impl::AfterMeshChange() {
+void DetourWorld::AfterMeshChange() {
   if (!crowd) return;
   agents.ForEach([&](AgentId, nav::AgentRecord& agent) {
     if (agent.crowdIndex < 0) return;
@@ -176,7 +178,7 @@ void NavWorld::Impl::AfterMeshChange() {
   });
 }
 
-void NavWorld::Impl::RebuildCrowd() {
+void DetourWorld::RebuildCrowd() {
   crowd.reset(dtAllocCrowd());
   if (!crowd || !crowd->init(std::max(1, settings.maxAgents), settings.agentRadius, navMesh.get())) {
     crowd.reset();
@@ -197,33 +199,33 @@ AgentId NavWorld::AddAgent(Vector3 position, const NavAgentParams& params) {
   nav::AgentRecord record;
   record.params = params;
   record.position = position;
-  AgentId id = impl_->agents.Add(record);
-  if (nav::AgentRecord* agent = impl_->agents.Get(id)) {
-    impl_->FlushObstacles();
-    impl_->PlaceInCrowd(*agent);
+  AgentId id = Detour(this).agents.Add(record);
+  if (nav::AgentRecord* agent = Detour(this).agents.Get(id)) {
+    Detour(this).FlushObstacles();
+    Detour(this).PlaceInCrowd(*agent);
   }
   return id;
 }
 
 void NavWorld::RemoveAgent(AgentId id) {
-  if (nav::AgentRecord* agent = impl_->agents.Get(id)) {
-    impl_->RemoveFromCrowd(*agent);
-    impl_->agents.Remove(id);
+  if (nav::AgentRecord* agent = Detour(this).agents.Get(id)) {
+    Detour(this).RemoveFromCrowd(*agent);
+    Detour(this).agents.Remove(id);
   }
 }
 
-bool NavWorld::IsValid(AgentId id) const { return impl_->agents.Get(id) != nullptr; }
+bool NavWorld::IsValid(AgentId id) const { return Detour(this).agents.Get(id) != nullptr; }
 
 void NavWorld::SetAgentEnabled(AgentId id, bool enabled) {
-  nav::AgentRecord* agent = impl_->agents.Get(id);
+  nav::AgentRecord* agent = Detour(this).agents.Get(id);
   if (!agent || agent->enabled == enabled) return;
   if (enabled) {
     agent->enabled = true;
-    impl_->FlushObstacles();
-    impl_->PlaceInCrowd(*agent);
+    Detour(this).FlushObstacles();
+    Detour(this).PlaceInCrowd(*agent);
   } else {
     agent->position = Position(id);
-    impl_->RemoveFromCrowd(*agent);
+    Detour(this).RemoveFromCrowd(*agent);
     agent->enabled = false;
     agent->hasDestination = false;
     agent->arrived = false;
@@ -232,23 +234,23 @@ void NavWorld::SetAgentEnabled(AgentId id, bool enabled) {
 }
 
 bool NavWorld::IsAgentEnabled(AgentId id) const {
-  const nav::AgentRecord* agent = impl_->agents.Get(id);
+  const nav::AgentRecord* agent = Detour(this).agents.Get(id);
   return agent && agent->enabled;
 }
 
 bool NavWorld::SetDestination(AgentId id, Vector3 destination) {
-  Impl& impl = *impl_;
-  nav::AgentRecord* agent = impl.agents.Get(id);
+  DetourWorld& detour = Detour(this);
+  nav::AgentRecord* agent = detour.agents.Get(id);
   if (!agent || !agent->enabled || agent->crowdIndex < 0) return false;
-  impl.FlushObstacles();
+  detour.FlushObstacles();
   dtPolyRef ref;
   Vector3 nearest;
-  if (!impl.FindNearest(destination, kPlaceHalfExtents, &ref, &nearest)) return false;
+  if (!detour.FindNearest(destination, kPlaceHalfExtents, &ref, &nearest)) return false;
   agent->requested = destination;
   const bool following = agent->hasDestination && !agent->arrived;
   if (following && Distance(nearest, agent->destination) < kSlideDistance) {
-    const unsigned char state = impl.crowd->getAgent(agent->crowdIndex)->targetState;
-    if (!agent->retarget && impl.SlideDestination(*agent, nearest)) return true;
+    const unsigned char state = detour.crowd->getAgent(agent->crowdIndex)->targetState;
+    if (!agent->retarget && detour.SlideDestination(*agent, nearest)) return true;
     if (state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE || state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH) {
       // A search is under way: let it land, then slide its end (see Update).
       agent->destination = nearest;
@@ -258,71 +260,71 @@ bool NavWorld::SetDestination(AgentId id, Vector3 destination) {
   }
   agent->hasDestination = true;
   agent->arrived = false;
-  impl.RequestDestination(*agent, false);
+  detour.RequestDestination(*agent, false);
   return true;
 }
 
 Vector3 NavWorld::Destination(AgentId id) const {
-  const nav::AgentRecord* agent = impl_->agents.Get(id);
+  const nav::AgentRecord* agent = Detour(this).agents.Get(id);
   return agent && agent->hasDestination ? agent->destination : Vector3{};
 }
 
 void NavWorld::ResetPath(AgentId id) {
-  nav::AgentRecord* agent = impl_->agents.Get(id);
+  nav::AgentRecord* agent = Detour(this).agents.Get(id);
   if (!agent) return;
   agent->hasDestination = false;
   agent->arrived = false;
   agent->retarget = false;
-  if (impl_->crowd && agent->crowdIndex >= 0) impl_->crowd->resetMoveTarget(agent->crowdIndex);
+  if (Detour(this).crowd && agent->crowdIndex >= 0) Detour(this).crowd->resetMoveTarget(agent->crowdIndex);
 }
 
-void NavWorld::Impl::PushParams(nav::AgentRecord& agent) {
+void DetourWorld::PushParams(nav::AgentRecord& agent) {
   if (!crowd || agent.crowdIndex < 0) return;
   dtCrowdAgentParams params = CrowdParams(agent);
   crowd->updateAgentParameters(agent.crowdIndex, &params);
 }
 
 void NavWorld::SetSpeed(AgentId id, float speed) {
-  if (nav::AgentRecord* agent = impl_->agents.Get(id)) {
+  if (nav::AgentRecord* agent = Detour(this).agents.Get(id)) {
     agent->params.speed = std::max(0.0f, speed);
-    impl_->PushParams(*agent);
+    Detour(this).PushParams(*agent);
   }
 }
 
 float NavWorld::Speed(AgentId id) const {
-  const nav::AgentRecord* agent = impl_->agents.Get(id);
+  const nav::AgentRecord* agent = Detour(this).agents.Get(id);
   return agent ? agent->params.speed : 0.0f;
 }
 
 void NavWorld::SetAcceleration(AgentId id, float acceleration) {
-  if (nav::AgentRecord* agent = impl_->agents.Get(id)) {
+  if (nav::AgentRecord* agent = Detour(this).agents.Get(id)) {
     agent->params.acceleration = std::max(0.0f, acceleration);
-    impl_->PushParams(*agent);
+    Detour(this).PushParams(*agent);
   }
 }
 
 float NavWorld::Acceleration(AgentId id) const {
-  const nav::AgentRecord* agent = impl_->agents.Get(id);
+  const nav::AgentRecord* agent = Detour(this).agents.Get(id);
   return agent ? agent->params.acceleration : 0.0f;
 }
 
 void NavWorld::SetStoppingDistance(AgentId id, float distance) {
-  if (nav::AgentRecord* agent = impl_->agents.Get(id)) agent->params.stoppingDistance = std::max(0.0f, distance);
+  if (nav::AgentRecord* agent = Detour(this).agents.Get(id)) agent->params.stoppingDistance = std::max(0.0f, distance);
 }
 
 float NavWorld::StoppingDistance(AgentId id) const {
-  const nav::AgentRecord* agent = impl_->agents.Get(id);
+  const nav::AgentRecord* agent = Detour(this).agents.Get(id);
   return agent ? agent->params.stoppingDistance : 0.0f;
 }
 
 void NavWorld::SetStopped(AgentId id, bool stopped) {
-  nav::AgentRecord* agent = impl_->agents.Get(id);
+  nav::AgentRecord* agent = Detour(this).agents.Get(id);
   if (!agent || agent->stopped == stopped) return;
   agent->stopped = stopped;
-  impl_->PushParams(*agent);
-  if (stopped && impl_->crowd && agent->crowdIndex >= 0) {
+  Detour(this).PushParams(*agent);
+  if (stopped && Detour(this).crowd && agent->crowdIndex >= 0) {
     // A stop is immediate, as when an officer freezes to swing his baton.
-    dtCrowdAgent* ag = impl_->crowd->getEditableAgent(agent->crowdIndex);
+    dtCrowdAgent* ag = Detour(this).crowd->getEditableAgent(agent->crowdIndex);
     dtVset(ag->vel, 0, 0, 0);
     dtVset(ag->dvel, 0, 0, 0);
     dtVset(ag->nvel, 0, 0, 0);
@@ -330,144 +332,146 @@ void NavWorld::SetStopped(AgentId id, bool stopped) {
 }
 
 bool NavWorld::IsStopped(AgentId id) const {
-  const nav::AgentRecord* agent = impl_->agents.Get(id);
+  const nav::AgentRecord* agent = Detour(this).agents.Get(id);
   return agent && agent->stopped;
 }
 
 void NavWorld::Warp(AgentId id, Vector3 position) {
-  Impl& impl = *impl_;
-  nav::AgentRecord* agent = impl.agents.Get(id);
+  DetourWorld& detour = Detour(this);
+  nav::AgentRecord* agent = detour.agents.Get(id);
   if (!agent) return;
   agent->position = position;
   if (!agent->enabled) return;
-  impl.FlushObstacles();
+  detour.FlushObstacles();
   if (agent->crowdIndex < 0) {
-    impl.PlaceInCrowd(*agent);
+    detour.PlaceInCrowd(*agent);
     return;
   }
   dtPolyRef ref;
   Vector3 nearest;
-  if (!impl.FindNearest(position, kPlaceHalfExtents, &ref, &nearest)) return;
-  impl.PlaceCrowdAgent(*impl.crowd->getEditableAgent(agent->crowdIndex), ref, nearest);
+  if (!detour.FindNearest(position, kPlaceHalfExtents, &ref, &nearest)) return;
+  detour.PlaceCrowdAgent(*detour.crowd->getEditableAgent(agent->crowdIndex), ref, nearest);
   agent->position = nearest;
-  if (agent->hasDestination && !agent->arrived) impl.RequestDestination(*agent, false);
+  if (agent->hasDestination && !agent->arrived) detour.RequestDestination(*agent, false);
 }
 
 Vector3 NavWorld::Position(AgentId id) const {
-  const nav::AgentRecord* agent = impl_->agents.Get(id);
+  const nav::AgentRecord* agent = Detour(this).agents.Get(id);
   if (!agent) return {};
-  if (impl_->crowd && agent->crowdIndex >= 0) return ToVector(impl_->crowd->getAgent(agent->crowdIndex)->npos);
+  if (Detour(this).crowd && agent->crowdIndex >= 0) return ToVector(Detour(this).crowd->getAgent(agent->crowdIndex)->npos);
   return agent->position;
 }
 
 Vector3 NavWorld::Velocity(AgentId id) const {
-  const nav::AgentRecord* agent = impl_->agents.Get(id);
-  if (!agent || !impl_->crowd || agent->crowdIndex < 0) return {};
-  return ToVector(impl_->crowd->getAgent(agent->crowdIndex)->vel);
+  const nav::AgentRecord* agent = Detour(this).agents.Get(id);
+  if (!agent || !Detour(this).crowd || agent->crowdIndex < 0) return {};
+  return ToVector(Detour(this).crowd->getAgent(agent->crowdIndex)->vel);
 }
 
 float NavWorld::RemainingDistance(AgentId id) const {
-  nav::AgentRecord* agent = impl_->agents.Get(id);
-  return agent ? impl_->RemainingDistanceOf(*agent) : 0.0f;
+  // A read, but Detour's corner search on the agent's corridor is not declared const.
+  DetourWorld& detour = const_cast<DetourWorld&>(Detour(this));
+  nav::AgentRecord* agent = detour.agents.Get(id);
+  return agent ? detour.RemainingDistanceOf(*agent) : 0.0f;
 }
 
 bool NavWorld::HasPath(AgentId id) const {
-  const nav::AgentRecord* agent = impl_->agents.Get(id);
+  const nav::AgentRecord* agent = Detour(this).agents.Get(id);
   return agent && agent->crowdIndex >= 0 && agent->hasDestination && !agent->arrived;
 }
 
 bool NavWorld::IsPathPending(AgentId id) const {
-  const nav::AgentRecord* agent = impl_->agents.Get(id);
-  if (!agent || !impl_->crowd || agent->crowdIndex < 0 || !agent->hasDestination || agent->arrived) return false;
-  const unsigned char state = impl_->crowd->getAgent(agent->crowdIndex)->targetState;
+  const nav::AgentRecord* agent = Detour(this).agents.Get(id);
+  if (!agent || !Detour(this).crowd || agent->crowdIndex < 0 || !agent->hasDestination || agent->arrived) return false;
+  const unsigned char state = Detour(this).crowd->getAgent(agent->crowdIndex)->targetState;
   return agent->retarget || state == DT_CROWDAGENT_TARGET_REQUESTING ||
          state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE || state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
 }
 
 void NavWorld::SetAgentUserData(AgentId id, uint64_t userData) {
-  if (nav::AgentRecord* agent = impl_->agents.Get(id)) agent->params.userData = userData;
+  if (nav::AgentRecord* agent = Detour(this).agents.Get(id)) agent->params.userData = userData;
 }
 
 uint64_t NavWorld::AgentUserData(AgentId id) const {
-  const nav::AgentRecord* agent = impl_->agents.Get(id);
+  const nav::AgentRecord* agent = Detour(this).agents.Get(id);
   return agent ? agent->params.userData : 0;
 }
 
-int NavWorld::AgentCount() const { return impl_->agents.Count(); }
+int NavWorld::AgentCount() const { return Detour(this).agents.Count(); }
 
 // --- the frame ---
 
 void NavWorld::Update(float dt) {
-  Impl& impl = *impl_;
-  impl.events.clear();
-  impl.FlushObstacles();
-  if (!impl.crowd) return;
-  if (dt > 0.0f) impl.crowd->update(dt, nullptr);
-  impl.agents.ForEach([&](AgentId id, nav::AgentRecord& agent) {
+  DetourWorld& detour = Detour(this);
+  detour.events.clear();
+  detour.FlushObstacles();
+  if (!detour.crowd) return;
+  if (dt > 0.0f) detour.crowd->update(dt, nullptr);
+  detour.agents.ForEach([&](auto id, nav::AgentRecord& agent) {
     if (agent.crowdIndex < 0) return;
-    dtCrowdAgent* ag = impl.crowd->getEditableAgent(agent.crowdIndex);
+    dtCrowdAgent* ag = detour.crowd->getEditableAgent(agent.crowdIndex);
     agent.position = ToVector(ag->npos);
     if (!agent.hasDestination || agent.arrived || ag->targetState != DT_CROWDAGENT_TARGET_VALID) return;
     if (agent.retarget) {
       agent.retarget = false;
-      if (!impl.SlideDestination(agent, agent.destination)) impl.RequestDestination(agent, false);
+      if (!detour.SlideDestination(agent, agent.destination)) detour.RequestDestination(agent, false);
       return;
     }
     // A destination off the reachable mesh ends the path at the closest reachable point.
     agent.destination = ToVector(ag->corridor.getTarget());
-    if (impl.RemainingDistanceOf(agent) <= std::max(agent.params.stoppingDistance, kArrivalTolerance)) {
+    if (detour.RemainingDistanceOf(agent) <= std::max(agent.params.stoppingDistance, kArrivalTolerance)) {
       // Halt on the stop line rather than braking past it.
       agent.arrived = true;
-      impl.crowd->resetMoveTarget(agent.crowdIndex);
+      detour.crowd->resetMoveTarget(agent.crowdIndex);
       dtVset(ag->vel, 0, 0, 0);
       dtVset(ag->dvel, 0, 0, 0);
       dtVset(ag->nvel, 0, 0, 0);
-      impl.events.push_back({NavEventType::Arrived, id, agent.params.userData});
+      detour.events.push_back({NavEventType::Arrived, id, agent.params.userData});
     }
   });
 }
 
-const std::vector<NavEvent>& NavWorld::Events() const { return impl_->events; }
+const std::vector<NavEvent>& NavWorld::Events() const { return Detour(this).events; }
 
 // --- queries ---
 
 std::optional<Vector3> NavWorld::NearestPoint(Vector3 point, float maxDistance) {
-  impl_->FlushObstacles();
-  const float extents[3] = {maxDistance, std::max(maxDistance, impl_->settings.agentHeight), maxDistance};
+  Detour(this).FlushObstacles();
+  const float extents[3] = {maxDistance, std::max(maxDistance, Detour(this).settings.agentHeight), maxDistance};
   dtPolyRef ref;
   Vector3 nearest;
-  if (!impl_->FindNearest(point, extents, &ref, &nearest)) return std::nullopt;
+  if (!Detour(this).FindNearest(point, extents, &ref, &nearest)) return std::nullopt;
   if (FlatDistance(nearest, point) > maxDistance) return std::nullopt;
   return nearest;
 }
 
 NavPath NavWorld::FindPath(Vector3 from, Vector3 to) {
-  Impl& impl = *impl_;
-  impl.FlushObstacles();
+  DetourWorld& detour = Detour(this);
+  detour.FlushObstacles();
   NavPath path;
   dtPolyRef startRef, endRef;
   Vector3 start, end;
-  if (!impl.FindNearest(from, kPlaceHalfExtents, &startRef, &start) ||
-      !impl.FindNearest(to, kPlaceHalfExtents, &endRef, &end)) {
+  if (!detour.FindNearest(from, kPlaceHalfExtents, &startRef, &start) ||
+      !detour.FindNearest(to, kPlaceHalfExtents, &endRef, &end)) {
     return path;
   }
   const float s[3] = {start.x, start.y, start.z};
   float e[3] = {end.x, end.y, end.z};
   dtPolyRef polys[kMaxPathPolys];
   int polyCount = 0;
-  dtStatus status = impl.query->findPath(startRef, endRef, s, e, &impl.filter, polys, &polyCount, kMaxPathPolys);
+  dtStatus status = detour.query->findPath(startRef, endRef, s, e, &detour.filter, polys, &polyCount, kMaxPathPolys);
   if (dtStatusFailed(status) || polyCount == 0) return path;
   path.complete = polys[polyCount - 1] == endRef && !dtStatusDetail(status, DT_PARTIAL_RESULT);
   if (!path.complete) {
     float closest[3];
-    impl.query->closestPointOnPoly(polys[polyCount - 1], e, closest, nullptr);
+    detour.query->closestPointOnPoly(polys[polyCount - 1], e, closest, nullptr);
     dtVcopy(e, closest);
   }
   float corners[kMaxCorners * 3];
   unsigned char flags[kMaxCorners];
   dtPolyRef cornerPolys[kMaxCorners];
   int cornerCount = 0;
-  impl.query->findStraightPath(s, e, polys, polyCount, corners, flags, cornerPolys, &cornerCount, kMaxCorners);
+  detour.query->findStraightPath(s, e, polys, polyCount, corners, flags, cornerPolys, &cornerCount, kMaxCorners);
   path.corners.reserve(static_cast<size_t>(cornerCount));
   for (int i = 0; i < cornerCount; ++i) path.corners.push_back(ToVector(&corners[i * 3]));
   return path;
@@ -477,12 +481,12 @@ bool NavWorld::IsReachable(Vector3 from, Vector3 to) { return FindPath(from, to)
 
 std::optional<Vector3> NavWorld::RandomPointInRadius(Vector3 center, float radius,
                                                      const std::function<float()>& random01) {
-  Impl& impl = *impl_;
-  impl.FlushObstacles();
-  const float extents[3] = {2.0f, impl.settings.agentHeight, 2.0f};
+  DetourWorld& detour = Detour(this);
+  detour.FlushObstacles();
+  const float extents[3] = {2.0f, detour.settings.agentHeight, 2.0f};
   dtPolyRef startRef;
   Vector3 start;
-  if (radius <= 0.0f || !random01 || !impl.FindNearest(center, extents, &startRef, &start)) return std::nullopt;
+  if (radius <= 0.0f || !random01 || !detour.FindNearest(center, extents, &startRef, &start)) return std::nullopt;
   // Detour draws from the polygons the circle touches, so a point may fall just outside it: draw again.
   const float c[3] = {start.x, start.y, start.z};
   const std::function<float()>* previous = gRandom01;
@@ -491,7 +495,7 @@ std::optional<Vector3> NavWorld::RandomPointInRadius(Vector3 center, float radiu
   for (int attempt = 0; attempt < 32 && !result; ++attempt) {
     dtPolyRef ref = 0;
     float point[3];
-    dtStatus status = impl.query->findRandomPointAroundCircle(startRef, c, radius, &impl.filter, DrawRandom, &ref, point);
+    dtStatus status = detour.query->findRandomPointAroundCircle(startRef, c, radius, &detour.filter, DrawRandom, &ref, point);
     if (dtStatusSucceed(status) && ref && FlatDistance(ToVector(point), center) <= radius) result = ToVector(point);
   }
   gRandom01 = previous;

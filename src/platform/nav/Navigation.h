@@ -1,3 +1,5 @@
+// The face of src/platform/nav's server, for the navigation components, tests and benches; the game
+// includes NavService.h.
 // The navigation server: a tiled navigation mesh built from a level's ground and static solids, box
 // obstacles switched on and off at run time, and agents moved by a crowd (officers, freed prisoners, the
 // prisoner's run to the car). The game holds only handles; components push and pull state by handle.
@@ -88,10 +90,12 @@ struct NavEvent {
   uint64_t userData = 0;
 };
 
+// The navigation server's face: Create() makes the Detour world of src/platform/nav that derives from
+// it, and each call reaches that world with a static cast (no pointer to follow, no virtual call).
 class NavWorld {
  public:
-  explicit NavWorld(const NavSettings& settings = {});
-  ~NavWorld();
+  static std::unique_ptr<NavWorld> Create(const NavSettings& settings = {});
+  virtual ~NavWorld();
   NavWorld(const NavWorld&) = delete;
   NavWorld& operator=(const NavWorld&) = delete;
 
@@ -168,9 +172,8 @@ class NavWorld {
   // The same with a seed: the same seed gives the same point.
   std::optional<Vector3> RandomPointInRadius(Vector3 center, float radius, uint64_t seed);
 
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+ protected:
+  NavWorld() = default;
 };
 
 }  // namespace shackle

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/outside/Diagnostics.h"
+#include "platform/outside/JsonText.h"
 
 namespace shackle {
 
@@ -25,7 +26,7 @@ Analytics::~Analytics() = default;
 void Analytics::Initialize() {
   if (initialized_) return;
   initialized_ = true;
-  log_->Append({{"time", outside_detail::UtcTimestamp()}, {"event", "initialize"}});
+  log_->Append(outside_detail::DumpJson({{"time", outside_detail::UtcTimestamp()}, {"event", "initialize"}}));
 }
 
 bool Analytics::Accept(std::string_view what, std::string_view name) {
@@ -62,15 +63,15 @@ void Analytics::Design(std::string_view name, std::optional<double> value) {
       line["value"] = nullptr;  // JSON has no infinity; the name still records that it happened
     }
   }
-  log_->Append(line);
+  log_->Append(outside_detail::DumpJson(line));
   observer_->OnDesign(name, value);
 }
 
 void Analytics::ProgressionEvent(ProgressionStatus status, std::string_view name) {
   if (!Accept("progression event", name)) return;
   std::string_view statusName = ProgressionStatusName(status);
-  log_->Append(
-      {{"time", outside_detail::UtcTimestamp()}, {"event", "progression"}, {"status", statusName}, {"name", name}});
+  log_->Append(outside_detail::DumpJson(
+      {{"time", outside_detail::UtcTimestamp()}, {"event", "progression"}, {"status", statusName}, {"name", name}}));
   observer_->OnProgression(statusName, name);
 }
 

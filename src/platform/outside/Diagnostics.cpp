@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/core/Log.h"
+#include "platform/outside/JsonText.h"
 #include "platform/outside/OutsideObserver.h"
 
 namespace shackle {
@@ -50,11 +51,10 @@ bool JsonLinesLog::Open() {
   return true;
 }
 
-void JsonLinesLog::Append(const nlohmann::json& line) {
+void JsonLinesLog::Append(std::string_view jsonText) {
   if (!Open()) return;
-  std::string text = DumpJson(line);
-  text.push_back('\n');
-  std::fwrite(text.data(), 1, text.size(), file_);
+  std::fwrite(jsonText.data(), 1, jsonText.size(), file_);
+  std::fputc('\n', file_);
   std::fflush(file_);
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -12,9 +11,6 @@ namespace shackle::outside_detail {
 
 // One line on standard error, prefixed so a player's bug report shows which part complained.
 void Warn(std::string_view text);
-
-// The JSON text of a value; invalid UTF-8 in strings is replaced rather than throwing.
-std::string DumpJson(const nlohmann::json& value);
 
 // Append-only log of one JSON object per line. Each line is flushed as it is written, so a crash loses
 // nothing already logged. A log that cannot be opened warns once and drops its lines.
@@ -25,7 +21,8 @@ class JsonLinesLog {
   JsonLinesLog(const JsonLinesLog&) = delete;
   JsonLinesLog& operator=(const JsonLinesLog&) = delete;
 
-  void Append(const nlohmann::json& line);
+  // One line of JSON text (JsonText.h's DumpJson makes it), without its line break.
+  void Append(std::string_view jsonText);
   const std::filesystem::path& Path() const { return path_; }
 
  private:

@@ -1,3 +1,4 @@
+// The face of src/platform/outside for the game (it brings Outside.h and every service's header).
 // The outside services as the scene reaches them: one OutsideServices per engine, made from the data
 // folder the executable gives, moved on every frame by the unscaled frame time (ads and haptic
 // patterns run while the game is paused), and reading saved keys through the engine's store.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/outside/Diagnostics.h"
+#include "platform/outside/JsonText.h"
 
 namespace shackle::Tq {
 
@@ -117,7 +118,8 @@ void TjManager::FailLevel(std::string_view level, std::string_view score) {
 }
 
 void TjManager::Record(std::string_view op, std::string_view level, std::string_view score) {
-  log_->Append({{"time", outside_detail::UtcTimestamp()}, {"op", op}, {"level", level}, {"score", score}});
+  log_->Append(
+      outside_detail::DumpJson({{"time", outside_detail::UtcTimestamp()}, {"op", op}, {"level", level}, {"score", score}}));
   observer_->OnStats(op, level, score);
 }
 

@@ -54,14 +54,14 @@ std::unique_ptr<btCollisionShape> BuildShape(const ColliderShape& shape, Vector3
 
 }  // namespace
 
-void PhysicsWorld::Impl::RebuildShape(ColliderRecord& c) {
+void BulletWorld::RebuildShape(ColliderRecord& c) {
   c.btShape = BuildShape(c.shape, c.scale);
   Vector3 center = c.shape.type == ShapeType::ConvexMesh ? Vector3{} : Scale(c.shape.center, c.scale);
   c.local = MakeTransform(c.offsetPosition, c.offsetRotation) * btTransform(btQuaternion::getIdentity(), ToBt(center));
   if (c.object) c.object->setCollisionShape(c.btShape.get());
 }
 
-void PhysicsWorld::Impl::Unplace(ColliderRecord& c) {
+void BulletWorld::Unplace(ColliderRecord& c) {
   if (c.object && c.objectInWorld) {
     WakeTouching(c.object.get());
     world->removeCollisionObject(c.object.get());
@@ -71,7 +71,7 @@ void PhysicsWorld::Impl::Unplace(ColliderRecord& c) {
 
 // Puts an enabled collider into the world as its flags say. Solid colliders of a body are placed by
 // rebuilding the body; the caller does that.
-void PhysicsWorld::Impl::Place(ColliderRecord& c) {
+void BulletWorld::Place(ColliderRecord& c) {
   if (!c.enabled) return;
   BodyRecord* body = Body(c.body);
   if (body && !c.trigger) return;
@@ -96,7 +96,7 @@ void PhysicsWorld::Impl::Place(ColliderRecord& c) {
 ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
   BodyRecord* body = nullptr;
   if (desc.body) {
-    body = impl_->Body(desc.body);
+    body = Bullet(this).Body(desc.body);
     if (!body) return {};  // a stale body: refuse rather than guess where the collider belongs
   }
   auto record = std::make_unique<ColliderRecord>();
@@ -111,42 +111,42 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
   c.trigger = desc.trigger;
   c.layer = Clamp(desc.layer, 0, kLayerCount - 1);
   c.userData = desc.userData;
-  c.id = impl_->colliders.Add(std::move(record));
-  impl_->RebuildShape(c);
+  c.id = Bullet(this).colliders.Add(std::move(record));
+  Bullet(this).RebuildShape(c);
   if (body) {
     c.body = body->id;
     body->colliders.push_back(c.id);
-    if (!c.trigger && c.enabled) impl_->RebuildBody(*body);
+    if (!c.trigger && c.enabled) Bullet(this).RebuildBody(*body);
   }
-  impl_->Place(c);
+  Bullet(this).Place(c);
   return c.id;
 }
 
 void PhysicsWorld::DestroyCollider(ColliderId id) {
-  ColliderRecord* c = impl_->Collider(id);
+  ColliderRecord* c = Bullet(this).Collider(id);
   if (!c) return;
-  impl_->Unplace(*c);
-  BodyRecord* body = impl_->Body(c->body);
+  Bullet(this).Unplace(*c);
+  BodyRecord* body = Bullet(this).Body(c->body);
   bool wasChild = body && c->enabled && !c->trigger;
   if (body) body->colliders.erase(std::remove(body->colliders.begin(), body->colliders.end(), id), body->colliders.end());
-  std::unique_ptr<ColliderRecord> gone = TakeRecord(impl_->colliders, id);
-  if (wasChild) impl_->RebuildBody(*body);
+  std::unique_ptr<ColliderRecord> gone = TakeRecord(Bullet(this).colliders, id);
+  if (wasChild) Bullet(this).RebuildBody(*body);
 }
 
-bool PhysicsWorld::IsAlive(ColliderId id) const { return impl_->Collider(id) != nullptr; }
+bool PhysicsWorld::IsAlive(ColliderId id) const { return Bullet(this).Collider(id) != nullptr; }
 
 void PhysicsWorld::AttachCollider(ColliderId id, BodyId bodyId) {
-  ColliderRecord* c = impl_->Collider(id);
+  ColliderRecord* c = Bullet(this).Collider(id);
   if (!c || c->body == bodyId) return;
-  BodyRecord* next = impl_->Body(bodyId);
+  BodyRecord* next = Bullet(this).Body(bodyId);
   if (bodyId && !next) return;
   // Keep the collider where it is in the world: its offset is re-expressed relative to the new owner.
-  btTransform objectWorld = impl_->ColliderWorldTransform(*c) * c->local.inverse() *
+  btTransform objectWorld = Bullet(this).ColliderWorldTransform(*c) * c->local.inverse() *
                             MakeTransform(c->offsetPosition, c->offsetRotation);
-  impl_->Unplace(*c);
-  if (BodyRecord* old = impl_->Body(c->body)) {
+  Bullet(this).Unplace(*c);
+  if (BodyRecord* old = Bullet(this).Body(c->body)) {
     old->colliders.erase(std::remove(old->colliders.begin(), old->colliders.end(), id), old->colliders.end());
-    if (c->enabled && !c->trigger) impl_->RebuildBody(*old);
+    if (c->enabled && !c->trigger) Bullet(this).RebuildBody(*old);
   }
   btTransform offset = next ? next->rigid->getWorldTransform().inverse() * objectWorld : btTransform::getIdentity();
   if (!next) {
@@ -156,23 +156,23 @@ void PhysicsWorld::AttachCollider(ColliderId id, BodyId bodyId) {
   c->offsetPosition = FromBt(offset.getOrigin());
   c->offsetRotation = FromBt(offset.getRotation());
   c->body = next ? next->id : BodyId{};
-  impl_->RebuildShape(*c);
+  Bullet(this).RebuildShape(*c);
   if (next) {
     next->colliders.push_back(c->id);
-    if (c->enabled && !c->trigger) impl_->RebuildBody(*next);
+    if (c->enabled && !c->trigger) Bullet(this).RebuildBody(*next);
   }
-  impl_->Place(*c);
+  Bullet(this).Place(*c);
 }
 
 BodyId PhysicsWorld::ColliderBody(ColliderId id) const {
-  ColliderRecord* c = impl_->Collider(id);
-  return c && impl_->Body(c->body) ? c->body : BodyId{};
+  ColliderRecord* c = Bullet(this).Collider(id);
+  return c && Bullet(this).Body(c->body) ? c->body : BodyId{};
 }
 
 namespace {
 // Applies a change to a collider and puts it back in the world accordingly.
 template <typename Change>
-void Rework(PhysicsWorld::Impl& impl, ColliderRecord& c, bool reshape, Change change) {
+void Rework(BulletWorld& impl, ColliderRecord& c, bool reshape, Change change) {
   bool wasChild = impl.Body(c.body) && c.enabled && !c.trigger;
   impl.Unplace(c);
   change();
@@ -184,71 +184,71 @@ void Rework(PhysicsWorld::Impl& impl, ColliderRecord& c, bool reshape, Change ch
 }  // namespace
 
 void PhysicsWorld::SetColliderEnabled(ColliderId id, bool enabled) {
-  ColliderRecord* c = impl_->Collider(id);
-  if (c && c->enabled != enabled) Rework(*impl_, *c, false, [&] { c->enabled = enabled; });
+  ColliderRecord* c = Bullet(this).Collider(id);
+  if (c && c->enabled != enabled) Rework(Bullet(this), *c, false, [&] { c->enabled = enabled; });
 }
 bool PhysicsWorld::IsColliderEnabled(ColliderId id) const {
-  ColliderRecord* c = impl_->Collider(id);
+  ColliderRecord* c = Bullet(this).Collider(id);
   return c && c->enabled;
 }
 
 void PhysicsWorld::SetColliderTrigger(ColliderId id, bool trigger) {
-  ColliderRecord* c = impl_->Collider(id);
-  if (c && c->trigger != trigger) Rework(*impl_, *c, false, [&] { c->trigger = trigger; });
+  ColliderRecord* c = Bullet(this).Collider(id);
+  if (c && c->trigger != trigger) Rework(Bullet(this), *c, false, [&] { c->trigger = trigger; });
 }
 bool PhysicsWorld::IsTrigger(ColliderId id) const {
-  ColliderRecord* c = impl_->Collider(id);
+  ColliderRecord* c = Bullet(this).Collider(id);
   return c && c->trigger;
 }
 
 void PhysicsWorld::SetColliderLayer(ColliderId id, int layer) {
-  ColliderRecord* c = impl_->Collider(id);
+  ColliderRecord* c = Bullet(this).Collider(id);
   layer = Clamp(layer, 0, kLayerCount - 1);
-  if (c && c->layer != layer) Rework(*impl_, *c, false, [&] { c->layer = layer; });
+  if (c && c->layer != layer) Rework(Bullet(this), *c, false, [&] { c->layer = layer; });
 }
 int PhysicsWorld::ColliderLayer(ColliderId id) const {
-  ColliderRecord* c = impl_->Collider(id);
+  ColliderRecord* c = Bullet(this).Collider(id);
   return c ? c->layer : 0;
 }
 
 void PhysicsWorld::SetColliderShape(ColliderId id, const ColliderShape& shape) {
-  if (ColliderRecord* c = impl_->Collider(id)) Rework(*impl_, *c, true, [&] { c->shape = shape; });
+  if (ColliderRecord* c = Bullet(this).Collider(id)) Rework(Bullet(this), *c, true, [&] { c->shape = shape; });
 }
 const ColliderShape* PhysicsWorld::Shape(ColliderId id) const {
-  ColliderRecord* c = impl_->Collider(id);
+  ColliderRecord* c = Bullet(this).Collider(id);
   return c ? &c->shape : nullptr;
 }
 
 void PhysicsWorld::SetColliderScale(ColliderId id, Vector3 scale) {
-  ColliderRecord* c = impl_->Collider(id);
-  if (c && !(c->scale == scale)) Rework(*impl_, *c, true, [&] { c->scale = scale; });
+  ColliderRecord* c = Bullet(this).Collider(id);
+  if (c && !(c->scale == scale)) Rework(Bullet(this), *c, true, [&] { c->scale = scale; });
 }
 
 void PhysicsWorld::SetColliderOffset(ColliderId id, Vector3 position, Quaternion rotation) {
-  if (ColliderRecord* c = impl_->Collider(id))
-    Rework(*impl_, *c, true, [&] {
+  if (ColliderRecord* c = Bullet(this).Collider(id))
+    Rework(Bullet(this), *c, true, [&] {
       c->offsetPosition = position;
       c->offsetRotation = rotation;
     });
 }
 
 void PhysicsWorld::SetStaticPose(ColliderId id, Vector3 position, Quaternion rotation) {
-  ColliderRecord* c = impl_->Collider(id);
-  if (!c || impl_->Body(c->body)) return;
+  ColliderRecord* c = Bullet(this).Collider(id);
+  if (!c || Bullet(this).Body(c->body)) return;
   c->objectPosition = position;
   c->objectRotation = rotation;
   if (c->objectInWorld) {
-    impl_->WakeTouching(c->object.get());
-    c->object->setWorldTransform(impl_->ColliderWorldTransform(*c));
-    impl_->world->updateSingleAabb(c->object.get());
+    Bullet(this).WakeTouching(c->object.get());
+    c->object->setWorldTransform(Bullet(this).ColliderWorldTransform(*c));
+    Bullet(this).world->updateSingleAabb(c->object.get());
   }
 }
 
 void PhysicsWorld::SetColliderUserData(ColliderId id, uint64_t userData) {
-  if (ColliderRecord* c = impl_->Collider(id)) c->userData = userData;
+  if (ColliderRecord* c = Bullet(this).Collider(id)) c->userData = userData;
 }
 uint64_t PhysicsWorld::ColliderUserData(ColliderId id) const {
-  ColliderRecord* c = impl_->Collider(id);
+  ColliderRecord* c = Bullet(this).Collider(id);
   return c ? c->userData : 0;
 }
 

@@ -13,7 +13,7 @@ namespace shackle {
 
 void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
   if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return;
-  auto& m = impl_->layerMatrix;
+  auto& m = Bullet(this).layerMatrix;
   uint32_t before = m[a];
   if (collide) {
     m[a] |= LayerBit(b);
@@ -23,17 +23,17 @@ void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
     m[b] &= ~LayerBit(a);
   }
   // Pairs already in the broadphase were filtered under the old matrix.
-  if (m[a] != before) impl_->RefreshAllPairs();
+  if (m[a] != before) Bullet(this).RefreshAllPairs();
 }
 
 bool PhysicsWorld::LayersCollide(int a, int b) const {
   if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return false;
-  return (impl_->layerMatrix[a] & LayerBit(b)) != 0;
+  return (Bullet(this).layerMatrix[a] & LayerBit(b)) != 0;
 }
 
 int PhysicsWorld::LayerByName(const std::string& name) const {
-  auto it = impl_->layerNames.find(name);
-  return it == impl_->layerNames.end() ? -1 : it->second;
+  auto it = Bullet(this).layerNames.find(name);
+  return it == Bullet(this).layerNames.end() ? -1 : it->second;
 }
 
 bool PhysicsWorld::LoadLayerSettings(const std::string& path, std::string& error) {
@@ -111,10 +111,10 @@ bool PhysicsWorld::LoadLayerSettingsText(const std::string& text, const std::str
     }
   }
 
-  impl_->layerNames = std::move(names);
-  if (matrix != impl_->layerMatrix) {
-    impl_->layerMatrix = matrix;
-    impl_->RefreshAllPairs();
+  Bullet(this).layerNames = std::move(names);
+  if (matrix != Bullet(this).layerMatrix) {
+    Bullet(this).layerMatrix = matrix;
+    Bullet(this).RefreshAllPairs();
   }
   return true;
 }

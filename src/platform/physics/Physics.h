@@ -1,3 +1,5 @@
+// The face of src/platform/physics's server, for the physics components, other platform folders and
+// benches; the game includes PhysicsComponents.h.
 // The physics server: rigid bodies, colliders, layers, forces, queries, contact and trigger events and the
 // ball's rope, all keyed by handles. The component layer holds handles, pushes its objects' state in
 // before each fixed step and pulls the results out after it; no Bullet type ever appears here.
@@ -147,10 +149,13 @@ struct RopeDesc {
 
 enum class RopeEnd { A, B };
 
+// The server's face. Create() makes the Bullet world, a class of src/platform/physics that derives from
+// this one, so each call below reaches Bullet's state with a static cast: no pointer to follow and no
+// virtual call per body per step.
 class PhysicsWorld {
  public:
-  PhysicsWorld();
-  ~PhysicsWorld();
+  static std::unique_ptr<PhysicsWorld> Create();
+  virtual ~PhysicsWorld();
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
@@ -266,10 +271,8 @@ class PhysicsWorld {
   size_t BodyCount() const;
   size_t ColliderCount() const;
 
-  struct Impl;
-
- private:
-  std::unique_ptr<Impl> impl_;
+ protected:
+  PhysicsWorld() = default;
 };
 
 }  // namespace shackle

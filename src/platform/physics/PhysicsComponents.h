@@ -1,4 +1,5 @@
-// What game code includes for physics: the service, the body, the colliders, the rope and the queries.
+// The face of src/platform/physics for the game: the service, the body, the colliders, the rope and
+// the queries.
 #pragma once
 
 #include "platform/physics/Body.h"

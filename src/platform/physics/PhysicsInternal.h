@@ -108,9 +108,11 @@ inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
 inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 inline btTransform MakeTransform(Vector3 p, Quaternion q) { return btTransform(ToBt(q.Normalized()), ToBt(p)); }
 
-struct PhysicsWorld::Impl {
-  Impl();
-  ~Impl();
+// The Bullet world behind the server's face: every PhysicsWorld is one of these (PhysicsWorld::Create).
+class BulletWorld final : public PhysicsWorld {
+ public:
+  BulletWorld();
+  ~BulletWorld() override;
 
   // Bullet's world, in construction order (destroyed in reverse).
   std::unique_ptr<btDefaultCollisionConfiguration> configuration;
@@ -173,6 +175,10 @@ struct PhysicsWorld::Impl {
   void MoveRopeAnchors();
   void DestroyRopeRecord(RopeRecord& rope);
 };
+
+// The Bullet side of a server call: PhysicsWorld::Create makes only BulletWorlds.
+inline BulletWorld& Bullet(PhysicsWorld* world) { return static_cast<BulletWorld&>(*world); }
+inline const BulletWorld& Bullet(const PhysicsWorld* world) { return static_cast<const BulletWorld&>(*world); }
 
 // Keeps two anchors no further apart than a length, pulling only (a rope goes slack, it never pushes).
 // One solver row along the line between the anchors; while slack it still bounds the closing speed so

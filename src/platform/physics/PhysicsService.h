@@ -11,6 +11,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,8 @@ class PhysicsService : public EngineService {
   static void Unlist(std::vector<T*>& list, T& item);
 
   Engine& engine_;
-  PhysicsWorld world_;
+  std::unique_ptr<PhysicsWorld> ownedWorld_ = PhysicsWorld::Create();
+  PhysicsWorld& world_ = *ownedWorld_;
   std::vector<Body*> bodies_;
   std::vector<Collider*> colliders_;
   std::vector<PhysicsRope*> ropes_;

@@ -24,18 +24,18 @@ float DampingForDrag(float drag) {
 
 // Bullet calls this inside its step, after kinematic bodies have derived their velocities from their
 // moves and before collision detection: the moment to sample velocities and place attached triggers.
-void PreTick(btDynamicsWorld* world, btScalar) { static_cast<PhysicsWorld::Impl*>(world->getWorldUserInfo())->OnPreTick(); }
+void PreTick(btDynamicsWorld* world, btScalar) { static_cast<BulletWorld*>(world->getWorldUserInfo())->OnPreTick(); }
 
 class LayerFilter : public btOverlapFilterCallback {
  public:
-  explicit LayerFilter(const PhysicsWorld::Impl& impl) : impl_(impl) {}
+  explicit LayerFilter(const BulletWorld& bullet) : bullet_(bullet) {}
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
-    return impl_.PairMayCollide(static_cast<btCollisionObject*>(a->m_clientObject),
+    return bullet_.PairMayCollide(static_cast<btCollisionObject*>(a->m_clientObject),
                                 static_cast<btCollisionObject*>(b->m_clientObject));
   }
 
  private:
-  const PhysicsWorld::Impl& impl_;
+  const BulletWorld& bullet_;
 };
 
 }  // namespace
@@ -80,7 +80,7 @@ PhysicsEvent PhysicsEvent::Swapped() const {
   return e;
 }
 
-PhysicsWorld::Impl::Impl() {
+BulletWorld::BulletWorld() {
   layerMatrix.fill(kAllLayers);
   configuration = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
@@ -97,7 +97,7 @@ PhysicsWorld::Impl::Impl() {
   world->getSolverInfo().m_numIterations = 10;
 }
 
-PhysicsWorld::Impl::~Impl() {
+BulletWorld::~BulletWorld() {
   ropes.ForEach([&](RopeId, std::unique_ptr<RopeRecord>& rope) { DestroyRopeRecord(*rope); });
   colliders.ForEach([&](ColliderId, std::unique_ptr<ColliderRecord>& c) {
     if (c->objectInWorld) world->removeCollisionObject(c->object.get());
@@ -105,7 +105,7 @@ PhysicsWorld::Impl::~Impl() {
   bodies.ForEach([&](BodyId, std::unique_ptr<BodyRecord>& b) { world->removeRigidBody(b->rigid.get()); });
 }
 
-BodyRecord* PhysicsWorld::Impl::BodyOf(const btCollisionObject* object) const {
+BodyRecord* BulletWorld::BodyOf(const btCollisionObject* object) const {
   switch (static_cast<OwnerKind>(object->getUserIndex())) {
     case OwnerKind::Body:
       return BodyInSlot(static_cast<uint32_t>(object->getUserIndex2()));
@@ -118,7 +118,7 @@ BodyRecord* PhysicsWorld::Impl::BodyOf(const btCollisionObject* object) const {
   }
 }
 
-ColliderRecord* PhysicsWorld::Impl::ColliderAt(const btCollisionObject* object, int childIndex) const {
+ColliderRecord* BulletWorld::ColliderAt(const btCollisionObject* object, int childIndex) const {
   switch (static_cast<OwnerKind>(object->getUserIndex())) {
     case OwnerKind::Body: {
       BodyRecord* body = BodyInSlot(static_cast<uint32_t>(object->getUserIndex2()));
@@ -132,7 +132,7 @@ ColliderRecord* PhysicsWorld::Impl::ColliderAt(const btCollisionObject* object, 
   }
 }
 
-bool PhysicsWorld::Impl::LayerSetsCollide(uint32_t a, uint32_t b) const {
+bool BulletWorld::LayerSetsCollide(uint32_t a, uint32_t b) const {
   for (int i = 0; a != 0 && i < kLayerCount; ++i, a >>= 1)
     if ((a & 1u) && (layerMatrix[i] & b)) return true;
   return false;
@@ -141,7 +141,7 @@ bool PhysicsWorld::Impl::LayerSetsCollide(uint32_t a, uint32_t b) const {
 // The broadphase asks this once when two bounds first overlap. Pairs are refused here rather than later
 // so that Bullet never spends time on them: a body and its own triggers, two things that cannot move,
 // two non-dynamic solids (Bullet would only push nothing), and layers the matrix keeps apart.
-bool PhysicsWorld::Impl::PairMayCollide(const btCollisionObject* a, const btCollisionObject* b) const {
+bool BulletWorld::PairMayCollide(const btCollisionObject* a, const btCollisionObject* b) const {
   struct Side {
     const BodyRecord* body = nullptr;
     bool dynamic = false, trigger = false;
@@ -175,7 +175,7 @@ bool PhysicsWorld::Impl::PairMayCollide(const btCollisionObject* a, const btColl
   return LayerSetsCollide(sa.layers, sb.layers);
 }
 
-void PhysicsWorld::Impl::ApplyMassAndFlags(BodyRecord& body) {
+void BulletWorld::ApplyMassAndFlags(BodyRecord& body) {
   btRigidBody& rigid = *body.rigid;
   btVector3 inertia(0, 0, 0);
   if (!body.kinematic) {
@@ -209,7 +209,7 @@ void PhysicsWorld::Impl::ApplyMassAndFlags(BodyRecord& body) {
   }
 }
 
-void PhysicsWorld::Impl::UpdateActivation(BodyRecord& body) {
+void BulletWorld::UpdateActivation(BodyRecord& body) {
   btRigidBody& rigid = *body.rigid;
   if (body.kinematic || body.ropeEnds > 0) {
     rigid.forceActivationState(DISABLE_DEACTIVATION);
@@ -219,7 +219,7 @@ void PhysicsWorld::Impl::UpdateActivation(BodyRecord& body) {
   }
 }
 
-void PhysicsWorld::Impl::ApplyFactors(BodyRecord& body) {
+void BulletWorld::ApplyFactors(BodyRecord& body) {
   auto axis = [&](Freeze f) { return Has(body.constraints, f) ? 0.0f : 1.0f; };
   btVector3 linear(axis(Freeze::PositionX), axis(Freeze::PositionY), axis(Freeze::PositionZ));
   btVector3 angular(axis(Freeze::RotationX), axis(Freeze::RotationY), axis(Freeze::RotationZ));
@@ -232,12 +232,12 @@ void PhysicsWorld::Impl::ApplyFactors(BodyRecord& body) {
   }
 }
 
-btTransform PhysicsWorld::Impl::ColliderWorldTransform(const ColliderRecord& c) const {
+btTransform BulletWorld::ColliderWorldTransform(const ColliderRecord& c) const {
   if (BodyRecord* body = Body(c.body)) return body->rigid->getWorldTransform() * c.local;
   return MakeTransform(c.objectPosition, c.objectRotation) * c.local;
 }
 
-void PhysicsWorld::Impl::SyncTriggers(BodyRecord& body) {
+void BulletWorld::SyncTriggers(BodyRecord& body) {
   for (ColliderId id : body.colliders) {
     ColliderRecord* c = Collider(id);
     if (c && c->objectInWorld) {
@@ -248,7 +248,7 @@ void PhysicsWorld::Impl::SyncTriggers(BodyRecord& body) {
 }
 
 // Something is about to vanish or change shape: whatever rests on it must not stay asleep in mid-air.
-void PhysicsWorld::Impl::WakeTouching(const btCollisionObject* object) {
+void BulletWorld::WakeTouching(const btCollisionObject* object) {
   for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
     const btCollisionObject* other = nullptr;
@@ -258,7 +258,7 @@ void PhysicsWorld::Impl::WakeTouching(const btCollisionObject* object) {
   }
 }
 
-void PhysicsWorld::Impl::ReaddBody(BodyRecord& body) {
+void BulletWorld::ReaddBody(BodyRecord& body) {
   world->removeRigidBody(body.rigid.get());
   UpdateActivation(body);
   world->addRigidBody(body.rigid.get(), -1, -1);
@@ -266,7 +266,7 @@ void PhysicsWorld::Impl::ReaddBody(BodyRecord& body) {
 
 // Rebuilds the body's compound from its enabled solid colliders. Removing and adding the body again makes
 // the broadphase ask the layer filter afresh, so a changed layer or shape takes effect at once.
-void PhysicsWorld::Impl::RebuildBody(BodyRecord& body) {
+void BulletWorld::RebuildBody(BodyRecord& body) {
   WakeTouching(body.rigid.get());
   world->removeRigidBody(body.rigid.get());
   btCompoundShape& compound = *body.compound;
@@ -288,7 +288,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyRecord& body) {
   SyncTriggers(body);
 }
 
-void PhysicsWorld::Impl::RefreshAllPairs() {
+void BulletWorld::RefreshAllPairs() {
   bodies.ForEach([&](BodyId, std::unique_ptr<BodyRecord>& b) {
     ReaddBody(*b);
     b->rigid->activate(true);
@@ -302,7 +302,7 @@ void PhysicsWorld::Impl::RefreshAllPairs() {
   });
 }
 
-void PhysicsWorld::Impl::OnPreTick() {
+void BulletWorld::OnPreTick() {
   bodies.ForEach([&](BodyId, std::unique_ptr<BodyRecord>& b) {
     b->stepLinear = b->rigid->getLinearVelocity();
     b->stepAngular = b->rigid->getAngularVelocity();
@@ -312,7 +312,7 @@ void PhysicsWorld::Impl::OnPreTick() {
 
 // Turns the manifolds Bullet holds after the step into one event per collider pair that touches now and
 // did not touch after the previous step. Pairs are sorted by handle, so the order is the same every run.
-void PhysicsWorld::Impl::CollectEvents() {
+void BulletWorld::CollectEvents() {
   touches.clear();
   for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -377,30 +377,30 @@ void PhysicsWorld::Impl::CollectEvents() {
 
 // ---------------------------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+std::unique_ptr<PhysicsWorld> PhysicsWorld::Create() { return std::make_unique<BulletWorld>(); }
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::Step(float seconds) {
   assert(std::fabs(seconds - kFixedStep) < 1e-6f && "the physics world only takes fixed steps");
   (void)seconds;
-  impl_->events.clear();
-  impl_->nextEvent = 0;
+  Bullet(this).events.clear();
+  Bullet(this).nextEvent = 0;
   // maxSubSteps 0 makes Bullet take exactly one step of the given length, with no interpolation.
-  impl_->MoveRopeAnchors();
-  impl_->world->stepSimulation(kFixedStep, 0, kFixedStep);
-  impl_->ProjectRopes();
-  impl_->CollectEvents();
+  Bullet(this).MoveRopeAnchors();
+  Bullet(this).world->stepSimulation(kFixedStep, 0, kFixedStep);
+  Bullet(this).ProjectRopes();
+  Bullet(this).CollectEvents();
 }
 
 void PhysicsWorld::SetGravity(Vector3 gravity) {
-  impl_->world->setGravity(ToBt(gravity));
-  impl_->bodies.ForEach([&](BodyId, std::unique_ptr<BodyRecord>& b) { impl_->ApplyMassAndFlags(*b); });
-  impl_->ropes.ForEach([&](RopeId, std::unique_ptr<RopeRecord>& r) {
+  Bullet(this).world->setGravity(ToBt(gravity));
+  Bullet(this).bodies.ForEach([&](BodyId, std::unique_ptr<BodyRecord>& b) { Bullet(this).ApplyMassAndFlags(*b); });
+  Bullet(this).ropes.ForEach([&](RopeId, std::unique_ptr<RopeRecord>& r) {
     for (auto& link : r->links) link->setGravity(ToBt(gravity));
   });
 }
 
-Vector3 PhysicsWorld::Gravity() const { return FromBt(impl_->world->getGravity()); }
+Vector3 PhysicsWorld::Gravity() const { return FromBt(Bullet(this).world->getGravity()); }
 
 BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
   auto record = std::make_unique<BodyRecord>();
@@ -423,165 +423,165 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
   btTransform pose = MakeTransform(desc.position, desc.rotation);
   body.rigid->setWorldTransform(pose);
   body.rigid->setInterpolationWorldTransform(pose);
-  body.id = impl_->bodies.Add(std::move(record));
+  body.id = Bullet(this).bodies.Add(std::move(record));
   body.rigid->setUserIndex(static_cast<int>(OwnerKind::Body));
   body.rigid->setUserIndex2(static_cast<int>(body.id.index));
-  impl_->ApplyMassAndFlags(body);
-  impl_->UpdateActivation(body);
-  impl_->world->addRigidBody(body.rigid.get(), -1, -1);
-  impl_->ApplyFactors(body);
+  Bullet(this).ApplyMassAndFlags(body);
+  Bullet(this).UpdateActivation(body);
+  Bullet(this).world->addRigidBody(body.rigid.get(), -1, -1);
+  Bullet(this).ApplyFactors(body);
   return body.id;
 }
 
 void PhysicsWorld::DestroyBody(BodyId id) {
-  BodyRecord* body = impl_->Body(id);
+  BodyRecord* body = Bullet(this).Body(id);
   if (!body) return;
-  impl_->ropes.ForEach([&](RopeId, std::unique_ptr<RopeRecord>& rope) {
+  Bullet(this).ropes.ForEach([&](RopeId, std::unique_ptr<RopeRecord>& rope) {
     for (int end = 0; end < 2; ++end)
-      if (rope->endBodies[end] == id) impl_->ReleaseRopeEnd(*rope, end);
+      if (rope->endBodies[end] == id) Bullet(this).ReleaseRopeEnd(*rope, end);
   });
   btTransform pose = body->rigid->getWorldTransform();
   std::vector<ColliderId> attached = std::move(body->colliders);
   body->colliders.clear();
-  impl_->WakeTouching(body->rigid.get());
-  impl_->world->removeRigidBody(body->rigid.get());
-  std::unique_ptr<BodyRecord> gone = TakeRecord(impl_->bodies, id);
+  Bullet(this).WakeTouching(body->rigid.get());
+  Bullet(this).world->removeRigidBody(body->rigid.get());
+  std::unique_ptr<BodyRecord> gone = TakeRecord(Bullet(this).bodies, id);
   // Its colliders stay where the body was, now static, as they would on an object that lost its body.
   for (ColliderId cid : attached) {
-    ColliderRecord* c = impl_->Collider(cid);
+    ColliderRecord* c = Bullet(this).Collider(cid);
     if (!c) continue;
-    impl_->Unplace(*c);
+    Bullet(this).Unplace(*c);
     btTransform objectPose = pose * MakeTransform(c->offsetPosition, c->offsetRotation);
     c->body = {};
     c->objectPosition = FromBt(objectPose.getOrigin());
     c->objectRotation = FromBt(objectPose.getRotation());
     c->offsetPosition = {};
     c->offsetRotation = {};
-    impl_->RebuildShape(*c);
-    impl_->Place(*c);
+    Bullet(this).RebuildShape(*c);
+    Bullet(this).Place(*c);
   }
 }
 
-bool PhysicsWorld::IsAlive(BodyId id) const { return impl_->Body(id) != nullptr; }
+bool PhysicsWorld::IsAlive(BodyId id) const { return Bullet(this).Body(id) != nullptr; }
 
 void PhysicsWorld::SetMass(BodyId id, float mass) {
-  if (BodyRecord* b = impl_->Body(id)) {
+  if (BodyRecord* b = Bullet(this).Body(id)) {
     b->mass = std::max(mass, 1e-7f);
-    impl_->ApplyMassAndFlags(*b);
+    Bullet(this).ApplyMassAndFlags(*b);
   }
 }
 float PhysicsWorld::Mass(BodyId id) const {
-  BodyRecord* b = impl_->Body(id);
+  BodyRecord* b = Bullet(this).Body(id);
   return b ? b->mass : 0.0f;
 }
 
 void PhysicsWorld::SetDrag(BodyId id, float linearDrag, float angularDrag) {
-  if (BodyRecord* b = impl_->Body(id)) {
+  if (BodyRecord* b = Bullet(this).Body(id)) {
     b->linearDrag = linearDrag;
     b->angularDrag = angularDrag;
     b->rigid->setDamping(DampingForDrag(linearDrag), DampingForDrag(angularDrag));
   }
 }
 float PhysicsWorld::LinearDrag(BodyId id) const {
-  BodyRecord* b = impl_->Body(id);
+  BodyRecord* b = Bullet(this).Body(id);
   return b ? b->linearDrag : 0.0f;
 }
 float PhysicsWorld::AngularDrag(BodyId id) const {
-  BodyRecord* b = impl_->Body(id);
+  BodyRecord* b = Bullet(this).Body(id);
   return b ? b->angularDrag : 0.0f;
 }
 
 void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
-  BodyRecord* b = impl_->Body(id);
+  BodyRecord* b = Bullet(this).Body(id);
   if (!b || b->kinematic == kinematic) return;
-  impl_->world->removeRigidBody(b->rigid.get());
+  Bullet(this).world->removeRigidBody(b->rigid.get());
   b->kinematic = kinematic;
   b->rigid->setLinearVelocity(btVector3(0, 0, 0));
   b->rigid->setAngularVelocity(btVector3(0, 0, 0));
   b->rigid->setInterpolationWorldTransform(b->rigid->getWorldTransform());
-  impl_->ApplyMassAndFlags(*b);
-  impl_->UpdateActivation(*b);
-  impl_->world->addRigidBody(b->rigid.get(), -1, -1);
-  impl_->ApplyFactors(*b);
+  Bullet(this).ApplyMassAndFlags(*b);
+  Bullet(this).UpdateActivation(*b);
+  Bullet(this).world->addRigidBody(b->rigid.get(), -1, -1);
+  Bullet(this).ApplyFactors(*b);
   b->rigid->activate(true);
 }
 bool PhysicsWorld::IsKinematic(BodyId id) const {
-  BodyRecord* b = impl_->Body(id);
+  BodyRecord* b = Bullet(this).Body(id);
   return b && b->kinematic;
 }
 
 void PhysicsWorld::SetUseGravity(BodyId id, bool useGravity) {
-  if (BodyRecord* b = impl_->Body(id)) {
+  if (BodyRecord* b = Bullet(this).Body(id)) {
     b->useGravity = useGravity;
-    impl_->ApplyMassAndFlags(*b);
+    Bullet(this).ApplyMassAndFlags(*b);
     b->rigid->activate(true);
   }
 }
 bool PhysicsWorld::UsesGravity(BodyId id) const {
-  BodyRecord* b = impl_->Body(id);
+  BodyRecord* b = Bullet(this).Body(id);
   return b && b->useGravity;
 }
 
 void PhysicsWorld::SetConstraints(BodyId id, Freeze constraints) {
-  if (BodyRecord* b = impl_->Body(id)) {
+  if (BodyRecord* b = Bullet(this).Body(id)) {
     b->constraints = constraints;
-    impl_->ApplyFactors(*b);
+    Bullet(this).ApplyFactors(*b);
   }
 }
 Freeze PhysicsWorld::Constraints(BodyId id) const {
-  BodyRecord* b = impl_->Body(id);
+  BodyRecord* b = Bullet(this).Body(id);
   return b ? b->constraints : Freeze::None;
 }
 
 void PhysicsWorld::SetPose(BodyId id, Vector3 position, Quaternion rotation) {
-  BodyRecord* b = impl_->Body(id);
+  BodyRecord* b = Bullet(this).Body(id);
   if (!b) return;
   btTransform pose = MakeTransform(position, rotation);
   b->rigid->setWorldTransform(pose);
   b->rigid->setInterpolationWorldTransform(pose);
-  impl_->world->updateSingleAabb(b->rigid.get());
+  Bullet(this).world->updateSingleAabb(b->rigid.get());
   if (!b->kinematic) b->rigid->activate(true);
-  impl_->SyncTriggers(*b);
+  Bullet(this).SyncTriggers(*b);
 }
 
 void PhysicsWorld::MoveKinematic(BodyId id, Vector3 position, Quaternion rotation) {
-  BodyRecord* b = impl_->Body(id);
+  BodyRecord* b = Bullet(this).Body(id);
   if (!b) return;
   if (!b->kinematic) return SetPose(id, position, rotation);
   // Only the target is set: Bullet derives the velocity from the last step's pose, so what the body
   // sweeps through is pushed, and the rope sees it move.
   b->rigid->setWorldTransform(MakeTransform(position, rotation));
-  impl_->world->updateSingleAabb(b->rigid.get());
-  impl_->SyncTriggers(*b);
+  Bullet(this).world->updateSingleAabb(b->rigid.get());
+  Bullet(this).SyncTriggers(*b);
 }
 
 Vector3 PhysicsWorld::Position(BodyId id) const {
-  BodyRecord* b = impl_->Body(id);
+  BodyRecord* b = Bullet(this).Body(id);
   return b ? FromBt(b->rigid->getWorldTransform().getOrigin()) : Vector3{};
 }
 Quaternion PhysicsWorld::Rotation(BodyId id) const {
-  BodyRecord* b = impl_->Body(id);
+  BodyRecord* b = Bullet(this).Body(id);
   return b ? FromBt(b->rigid->getWorldTransform().getRotation()) : Quaternion{};
 }
 
 void PhysicsWorld::SetVelocity(BodyId id, Vector3 velocity) {
-  BodyRecord* b = impl_->Body(id);
+  BodyRecord* b = Bullet(this).Body(id);
   if (!b || b->kinematic) return;
   b->rigid->setLinearVelocity(ToBt(velocity) * b->rigid->getLinearFactor());
   b->rigid->activate(true);
 }
 Vector3 PhysicsWorld::Velocity(BodyId id) const {
-  BodyRecord* b = impl_->Body(id);
+  BodyRecord* b = Bullet(this).Body(id);
   return b ? FromBt(b->rigid->getLinearVelocity()) : Vector3{};
 }
 void PhysicsWorld::SetAngularVelocity(BodyId id, Vector3 w) {
-  BodyRecord* b = impl_->Body(id);
+  BodyRecord* b = Bullet(this).Body(id);
   if (!b || b->kinematic) return;
   b->rigid->setAngularVelocity(ToBt(w) * b->rigid->getAngularFactor());
   b->rigid->activate(true);
 }
 Vector3 PhysicsWorld::AngularVelocity(BodyId id) const {
-  BodyRecord* b = impl_->Body(id);
+  BodyRecord* b = Bullet(this).Body(id);
   return b ? FromBt(b->rigid->getAngularVelocity()) : Vector3{};
 }
 
@@ -598,14 +598,14 @@ void ApplyAt(btRigidBody& rigid, float mass, const btVector3& force, const btVec
 }  // namespace
 
 void PhysicsWorld::AddForce(BodyId id, Vector3 force, ForceMode mode) {
-  BodyRecord* b = impl_->Body(id);
+  BodyRecord* b = Bullet(this).Body(id);
   if (!b || b->kinematic) return;
   ApplyAt(*b->rigid, b->mass, ToBt(force), btVector3(0, 0, 0), mode);
 }
 
 void PhysicsWorld::AddExplosionForce(BodyId id, float strength, Vector3 center, float radius,
                                      float upwardsModifier, ForceMode mode) {
-  BodyRecord* b = impl_->Body(id);
+  BodyRecord* b = Bullet(this).Body(id);
   if (!b || b->kinematic) return;
   btRigidBody& rigid = *b->rigid;
   btVector3 lo, hi;
@@ -627,31 +627,31 @@ void PhysicsWorld::AddExplosionForce(BodyId id, float strength, Vector3 center, 
 }
 
 void PhysicsWorld::SetBodyUserData(BodyId id, uint64_t userData) {
-  if (BodyRecord* b = impl_->Body(id)) b->userData = userData;
+  if (BodyRecord* b = Bullet(this).Body(id)) b->userData = userData;
 }
 uint64_t PhysicsWorld::BodyUserData(BodyId id) const {
-  BodyRecord* b = impl_->Body(id);
+  BodyRecord* b = Bullet(this).Body(id);
   return b ? b->userData : 0;
 }
 bool PhysicsWorld::IsSleeping(BodyId id) const {
-  BodyRecord* b = impl_->Body(id);
+  BodyRecord* b = Bullet(this).Body(id);
   return b && b->rigid->getActivationState() == ISLAND_SLEEPING;
 }
 
 bool PhysicsWorld::NextEvent(PhysicsEvent& out) {
-  auto& events = impl_->events;
-  while (impl_->nextEvent < events.size()) {
-    const PhysicsEvent& e = events[impl_->nextEvent++];
-    if (!impl_->Collider(e.collider) || !impl_->Collider(e.other)) continue;
-    if ((e.body && !impl_->Body(e.body)) || (e.otherBody && !impl_->Body(e.otherBody))) continue;
+  auto& events = Bullet(this).events;
+  while (Bullet(this).nextEvent < events.size()) {
+    const PhysicsEvent& e = events[Bullet(this).nextEvent++];
+    if (!Bullet(this).Collider(e.collider) || !Bullet(this).Collider(e.other)) continue;
+    if ((e.body && !Bullet(this).Body(e.body)) || (e.otherBody && !Bullet(this).Body(e.otherBody))) continue;
     out = e;
     return true;
   }
   return false;
 }
-size_t PhysicsWorld::PendingEventCount() const { return impl_->events.size() - impl_->nextEvent; }
+size_t PhysicsWorld::PendingEventCount() const { return Bullet(this).events.size() - Bullet(this).nextEvent; }
 
-size_t PhysicsWorld::BodyCount() const { return impl_->bodies.Count(); }
-size_t PhysicsWorld::ColliderCount() const { return impl_->colliders.Count(); }
+size_t PhysicsWorld::BodyCount() const { return Bullet(this).bodies.Count(); }
+size_t PhysicsWorld::ColliderCount() const { return Bullet(this).colliders.Count(); }
 
 }  // namespace shackle

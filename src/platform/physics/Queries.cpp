@@ -10,7 +10,7 @@ namespace shackle {
 namespace {
 
 // Whether anything on this Bullet object may match: a cheap test before the exact shape test.
-bool ObjectMayMatch(const PhysicsWorld::Impl& impl, const btCollisionObject* o, uint32_t mask, bool triggers) {
+bool ObjectMayMatch(const BulletWorld& bullet, const btCollisionObject* o, uint32_t mask, bool triggers) {
   switch (static_cast<OwnerKind>(o->getUserIndex())) {
     case OwnerKind::Body: {
       const BodyRecord* b = impl.BodyInSlot(static_cast<uint32_t>(o->getUserIndex2()));
@@ -31,19 +31,19 @@ bool ColliderMatches(const ColliderRecord* c, uint32_t mask, bool triggers) {
 
 class OverlapCallback : public btCollisionWorld::ContactResultCallback {
  public:
-  OverlapCallback(const PhysicsWorld::Impl& impl, const btCollisionObject& probe, uint32_t mask, bool triggers,
+  OverlapCallback(const BulletWorld& bullet, const btCollisionObject& probe, uint32_t mask, bool triggers,
                   uint32_t stamp, std::vector<ColliderId>& out)
-      : impl_(impl), probe_(probe), mask_(mask), triggers_(triggers), stamp_(stamp), out_(out) {}
+      : bullet_(bullet), probe_(probe), mask_(mask), triggers_(triggers), stamp_(stamp), out_(out) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return ObjectMayMatch(impl_, static_cast<btCollisionObject*>(proxy->m_clientObject), mask_, triggers_);
+    return ObjectMayMatch(bullet_, static_cast<btCollisionObject*>(proxy->m_clientObject), mask_, triggers_);
   }
 
   btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* w0, int, int index0,
                            const btCollisionObjectWrapper* w1, int, int index1) override {
     bool firstIsProbe = w0->getCollisionObject() == &probe_;
     const btCollisionObject* other = firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject();
-    const ColliderRecord* c = impl_.ColliderAt(other, firstIsProbe ? index1 : index0);
+    const ColliderRecord* c = bullet_.ColliderAt(other, firstIsProbe ? index1 : index0);
     if (ColliderMatches(c, mask_, triggers_) && c->queryStamp != stamp_) {
       c->queryStamp = stamp_;
       out_.push_back({c->id});
@@ -52,7 +52,7 @@ class OverlapCallback : public btCollisionWorld::ContactResultCallback {
   }
 
  private:
-  const PhysicsWorld::Impl& impl_;
+  const BulletWorld& bullet_;
   const btCollisionObject& probe_;
   uint32_t mask_;
   bool triggers_;
@@ -62,16 +62,16 @@ class OverlapCallback : public btCollisionWorld::ContactResultCallback {
 
 class RayCallback : public btCollisionWorld::RayResultCallback {
  public:
-  RayCallback(const PhysicsWorld::Impl& impl, uint32_t mask, bool triggers, float length)
-      : impl_(impl), mask_(mask), triggers_(triggers), length_(length) {}
+  RayCallback(const BulletWorld& bullet, uint32_t mask, bool triggers, float length)
+      : bullet_(bullet), mask_(mask), triggers_(triggers), length_(length) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return ObjectMayMatch(impl_, static_cast<btCollisionObject*>(proxy->m_clientObject), mask_, triggers_);
+    return ObjectMayMatch(bullet_, static_cast<btCollisionObject*>(proxy->m_clientObject), mask_, triggers_);
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    const ColliderRecord* c = impl_.ColliderAt(r.m_collisionObject, child);
+    const ColliderRecord* c = bullet_.ColliderAt(r.m_collisionObject, child);
     // A ray starting inside a collider does not hit it (the prisoner's probe starts inside himself).
     if (!ColliderMatches(c, mask_, triggers_) || r.m_hitFraction * length_ < 1e-4f) return m_closestHitFraction;
     m_closestHitFraction = r.m_hitFraction;
@@ -86,7 +86,7 @@ class RayCallback : public btCollisionWorld::RayResultCallback {
   btVector3 normal{0, 1, 0};
 
  private:
-  const PhysicsWorld::Impl& impl_;
+  const BulletWorld& bullet_;
   uint32_t mask_;
   bool triggers_;
   float length_;
@@ -102,9 +102,9 @@ void PhysicsWorld::OverlapSphere(Vector3 center, float radius, uint32_t layerMas
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-  uint32_t stamp = ++impl_->queryStamp;
-  OverlapCallback callback(*impl_, probe, layerMask, includeTriggers, stamp, out);
-  impl_->world->contactTest(&probe, callback);
+  uint32_t stamp = ++Bullet(this).queryStamp;
+  OverlapCallback callback(Bullet(this), probe, layerMask, includeTriggers, stamp, out);
+  Bullet(this).world->contactTest(&probe, callback);
   std::sort(out.begin(), out.end());
 }
 
@@ -121,8 +121,8 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 directio
   if (dir.LengthSquared() == 0.0f || !(maxDistance > 0.0f)) return std::nullopt;
   float length = std::min(maxDistance, kMaxRayLength);
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
-  RayCallback callback(*impl_, layerMask, hitTriggers, length);
-  impl_->world->rayTest(from, to, callback);
+  RayCallback callback(Bullet(this), layerMask, hitTriggers, length);
+  Bullet(this).world->rayTest(from, to, callback);
   if (!callback.hit) return std::nullopt;
   RaycastHit hit;
   hit.collider = {callback.hit->id};

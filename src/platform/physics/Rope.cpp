@@ -71,7 +71,7 @@ void RopeTether::getInfo2(btConstraintInfo2* info) {
   info->m_upperLimit[0] = SIMD_INFINITY;
 }
 
-void PhysicsWorld::Impl::UpdateTether(RopeRecord& rope) {
+void BulletWorld::UpdateTether(RopeRecord& rope) {
   if (rope.tether) {
     world->removeConstraint(rope.tether.get());
     rope.tether.reset();
@@ -87,7 +87,7 @@ void PhysicsWorld::Impl::UpdateTether(RopeRecord& rope) {
 
 // Takes out whatever stretch the solver left, by moving the free ends back along the rope (shared by
 // inverse mass when both ends move). Only positions change, never velocities, and frozen axes stay put.
-void PhysicsWorld::Impl::ProjectRopes() {
+void BulletWorld::ProjectRopes() {
   ropes.ForEach([&](RopeId, std::unique_ptr<RopeRecord>& rope) {
     if (!rope->tether) return;
     BodyRecord* a = Body(rope->endBodies[0]);
@@ -112,7 +112,7 @@ void PhysicsWorld::Impl::ProjectRopes() {
   });
 }
 
-void PhysicsWorld::Impl::ReleaseRopeEnd(RopeRecord& rope, int end) {
+void BulletWorld::ReleaseRopeEnd(RopeRecord& rope, int end) {
   if (!rope.endJoints[end]) return;
   world->removeConstraint(rope.endJoints[end].get());
   rope.endJoints[end].reset();
@@ -126,7 +126,7 @@ void PhysicsWorld::Impl::ReleaseRopeEnd(RopeRecord& rope, int end) {
   UpdateTether(rope);
 }
 
-void PhysicsWorld::Impl::TieRopeEnd(RopeRecord& rope, int end, BodyRecord& body, Vector3 anchor) {
+void BulletWorld::TieRopeEnd(RopeRecord& rope, int end, BodyRecord& body, Vector3 anchor) {
   ReleaseRopeEnd(rope, end);
   btRigidBody& holder = *rope.endAnchorsBodies[end];
   btTransform at(btQuaternion::getIdentity(), body.rigid->getWorldTransform() * ToBt(anchor));
@@ -160,7 +160,7 @@ void PhysicsWorld::Impl::TieRopeEnd(RopeRecord& rope, int end, BodyRecord& body,
 // Before each step, each chain end's holder is put where its body's anchor is as the step begins, moving
 // at the anchor's velocity, so the links see the same start-of-step world as everything else. A kinematic
 // body has already been moved to where it ends the step; its start is its previous pose.
-void PhysicsWorld::Impl::MoveRopeAnchors() {
+void BulletWorld::MoveRopeAnchors() {
   ropes.ForEach([&](RopeId, std::unique_ptr<RopeRecord>& rope) {
     for (int end = 0; end < 2; ++end) {
       BodyRecord* body = Body(rope->endBodies[end]);
@@ -183,7 +183,7 @@ void PhysicsWorld::Impl::MoveRopeAnchors() {
   });
 }
 
-void PhysicsWorld::Impl::DestroyRopeRecord(RopeRecord& rope) {
+void BulletWorld::DestroyRopeRecord(RopeRecord& rope) {
   for (int end = 0; end < 2; ++end) ReleaseRopeEnd(rope, end);
   for (auto& joint : rope.joints) world->removeConstraint(joint.get());
   for (auto& link : rope.links) world->removeRigidBody(link.get());
@@ -194,15 +194,15 @@ void PhysicsWorld::Impl::DestroyRopeRecord(RopeRecord& rope) {
 }
 
 RopeId PhysicsWorld::CreateRope(const RopeDesc& desc) {
-  BodyRecord* a = impl_->Body(desc.bodyA);
-  BodyRecord* b = impl_->Body(desc.bodyB);
+  BodyRecord* a = Bullet(this).Body(desc.bodyA);
+  BodyRecord* b = Bullet(this).Body(desc.bodyB);
   if (!a || !b || a == b || !(desc.length > 0.0f)) return {};
   auto record = std::make_unique<RopeRecord>();
   RopeRecord& rope = *record;
   int segments = std::clamp(desc.segments, 1, 128);
   rope.length = desc.length;
   rope.segmentLength = desc.length / segments;
-  rope.id = impl_->ropes.Add(std::move(record));
+  rope.id = Bullet(this).ropes.Add(std::move(record));
 
   // Lay the links out from anchor A to anchor B. When the anchors are closer than the rope is long, the
   // rope starts hanging in a V below them, so every joint starts closed and nothing jumps.
@@ -227,7 +227,7 @@ RopeId PhysicsWorld::CreateRope(const RopeDesc& desc) {
   float mass = std::max(desc.linkMass, 1e-4f);
   // A rod's inertia about its middle, on every axis: a link's tiny sphere inertia would let it spin wildly.
   float inertia = mass * rope.segmentLength * rope.segmentLength / 12.0f;
-  btVector3 gravity = impl_->world->getGravity();
+  btVector3 gravity = Bullet(this).world->getGravity();
   for (int k = 0; k < segments; ++k) {
     btVector3 from = points[k], to = points[k + 1];
     btVector3 along = to - from;
@@ -244,7 +244,7 @@ RopeId PhysicsWorld::CreateRope(const RopeDesc& desc) {
     link->setUserIndex2(static_cast<int>(rope.id.index));
     link->setFlags(BT_DISABLE_WORLD_GRAVITY);
     link->forceActivationState(DISABLE_DEACTIVATION);
-    impl_->world->addRigidBody(link.get(), 0, 0);
+    Bullet(this).world->addRigidBody(link.get(), 0, 0);
     link->setGravity(gravity);
     rope.links.push_back(std::move(link));
   }
@@ -253,7 +253,7 @@ RopeId PhysicsWorld::CreateRope(const RopeDesc& desc) {
     auto joint = std::make_unique<btPoint2PointConstraint>(*rope.links[k], *rope.links[k + 1], btVector3(0, 0, half),
                                                            btVector3(0, 0, -half));
     joint->setOverrideNumSolverIterations(kRopeSolverIterations);
-    impl_->world->addConstraint(joint.get(), true);
+    Bullet(this).world->addConstraint(joint.get(), true);
     rope.joints.push_back(std::move(joint));
   }
   for (auto& holder : rope.endAnchorsBodies) {
@@ -263,52 +263,52 @@ RopeId PhysicsWorld::CreateRope(const RopeDesc& desc) {
     holder->setUserIndex(static_cast<int>(OwnerKind::RopeLink));
     holder->setUserIndex2(static_cast<int>(rope.id.index));
     holder->forceActivationState(DISABLE_DEACTIVATION);
-    impl_->world->addRigidBody(holder.get(), 0, 0);
+    Bullet(this).world->addRigidBody(holder.get(), 0, 0);
   }
-  impl_->TieRopeEnd(rope, 0, *a, desc.anchorA);
-  impl_->TieRopeEnd(rope, 1, *b, desc.anchorB);
+  Bullet(this).TieRopeEnd(rope, 0, *a, desc.anchorA);
+  Bullet(this).TieRopeEnd(rope, 1, *b, desc.anchorB);
   return rope.id;
 }
 
 void PhysicsWorld::DestroyRope(RopeId id) {
-  RopeRecord* rope = impl_->Rope(id);
+  RopeRecord* rope = Bullet(this).Rope(id);
   if (!rope) return;
-  impl_->DestroyRopeRecord(*rope);
-  impl_->ropes.Remove(id);
+  Bullet(this).DestroyRopeRecord(*rope);
+  Bullet(this).ropes.Remove(id);
 }
 
-bool PhysicsWorld::IsAlive(RopeId id) const { return impl_->Rope(id) != nullptr; }
+bool PhysicsWorld::IsAlive(RopeId id) const { return Bullet(this).Rope(id) != nullptr; }
 
 void PhysicsWorld::ReleaseEnd(RopeId id, RopeEnd end) {
-  if (RopeRecord* rope = impl_->Rope(id)) impl_->ReleaseRopeEnd(*rope, end == RopeEnd::A ? 0 : 1);
+  if (RopeRecord* rope = Bullet(this).Rope(id)) Bullet(this).ReleaseRopeEnd(*rope, end == RopeEnd::A ? 0 : 1);
 }
 
 void PhysicsWorld::AttachEnd(RopeId id, RopeEnd end, BodyId bodyId, Vector3 anchor) {
-  RopeRecord* rope = impl_->Rope(id);
-  BodyRecord* body = impl_->Body(bodyId);
-  if (rope && body) impl_->TieRopeEnd(*rope, end == RopeEnd::A ? 0 : 1, *body, anchor);
+  RopeRecord* rope = Bullet(this).Rope(id);
+  BodyRecord* body = Bullet(this).Body(bodyId);
+  if (rope && body) Bullet(this).TieRopeEnd(*rope, end == RopeEnd::A ? 0 : 1, *body, anchor);
 }
 
 bool PhysicsWorld::IsEndAttached(RopeId id, RopeEnd end) const {
-  RopeRecord* rope = impl_->Rope(id);
+  RopeRecord* rope = Bullet(this).Rope(id);
   return rope && rope->endJoints[end == RopeEnd::A ? 0 : 1] != nullptr;
 }
 
 float PhysicsWorld::RopeLength(RopeId id) const {
-  RopeRecord* rope = impl_->Rope(id);
+  RopeRecord* rope = Bullet(this).Rope(id);
   return rope ? rope->length : 0.0f;
 }
 
 void PhysicsWorld::RopePoints(RopeId id, std::vector<Vector3>& out) const {
   out.clear();
-  RopeRecord* rope = impl_->Rope(id);
+  RopeRecord* rope = Bullet(this).Rope(id);
   if (!rope) return;
   float half = rope->segmentLength * 0.5f;
   for (const auto& link : rope->links) out.push_back(FromBt(link->getWorldTransform() * btVector3(0, 0, -half)));
   out.push_back(FromBt(rope->links.back()->getWorldTransform() * btVector3(0, 0, half)));
   // Tied ends are drawn at their anchors: the joints lag a fast-moving end by a little.
   for (int end = 0; end < 2; ++end) {
-    BodyRecord* body = impl_->Body(rope->endBodies[end]);
+    BodyRecord* body = Bullet(this).Body(rope->endBodies[end]);
     if (!body) continue;
     out[end == 0 ? 0 : out.size() - 1] = FromBt(body->rigid->getWorldTransform() * ToBt(rope->endAnchors[end]));
   }

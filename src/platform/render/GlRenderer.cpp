@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/render/RenderServerImpl.h"
+#include "platform/render/RenderInternal.h"
 
 namespace shackle {
 
@@ -497,7 +497,7 @@ void DestroyTextureName(GlState* gl, unsigned name) {
 }
 
 bool RenderServer::Draw() {
-  Impl& s = *impl_;
+  RenderServerState& s = State(this);
   if (!s.device) {
     s.lastError = "no render device: the server keeps state only";
     return false;
@@ -608,7 +608,7 @@ bool RenderServer::Draw() {
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++s.stats.drawCalls;
 
-  DrawOverlay();
+  s.DrawOverlay();
   glBindVertexArray(0);
 
   if (!s.device->IsOffscreen()) {
@@ -623,8 +623,8 @@ bool RenderServer::Draw() {
 }
 
 // The overlay goes on the final image, after grading and outline, so the interface keeps its colours.
-void RenderServer::DrawOverlay() {
-  Impl& s = *impl_;
+void RenderServerState::DrawOverlay() {
+  RenderServerState& s = *this;
   GlState& g = *s.gl;
   if (s.overlayCommands.empty()) return;
   glBindVertexArray(g.overlayVao);
@@ -671,7 +671,7 @@ void RenderServer::DrawOverlay() {
 }
 
 bool RenderServer::ReadPixels(Image* out) {
-  Impl& s = *impl_;
+  RenderServerState& s = State(this);
   if (!s.hasFrame || !s.gl) return false;
   s.device->MakeCurrent();
   GlState& g = *s.gl;

@@ -201,7 +201,8 @@ bool ParseParticleRecipe(const std::string& text, ParticleRecipe* out, std::stri
   return true;
 }
 
-struct ParticleSystem::Impl {
+// Every ParticleSystem is one of these (ParticleSystem::Create); its calls reach it through State().
+struct ParticleState final : ParticleSystem {
   HandlePool<EmitterId, Emitter> emitters;
   std::vector<ParticleRecipe> recipes;
   std::vector<ParticleFinished> finished;
@@ -312,8 +313,15 @@ struct ParticleSystem::Impl {
   }
 };
 
-ParticleSystem::ParticleSystem(uint32_t seed) : impl_(std::make_unique<Impl>()) {
-  impl_->random.state = seed ? seed : 1;
+namespace {
+ParticleState& State(ParticleSystem* system) { return static_cast<ParticleState&>(*system); }
+const ParticleState& State(const ParticleSystem* system) { return static_cast<const ParticleState&>(*system); }
+}  // namespace
+
+std::unique_ptr<ParticleSystem> ParticleSystem::Create(uint32_t seed) {
+  auto system = std::make_unique<ParticleState>();
+  system->random.state = seed ? seed : 1;
+  return system;
 }
 ParticleSystem::~ParticleSystem() = default;
 
@@ -344,16 +352,16 @@ int ParticleSystem::LoadRecipes(const std::string& folder, std::vector<std::stri
 }
 
 void ParticleSystem::AddRecipe(ParticleRecipe recipe) {
-  for (auto& r : impl_->recipes)
+  for (auto& r : State(this).recipes)
     if (r.name == recipe.name) {
       r = std::move(recipe);
       return;
     }
-  impl_->recipes.push_back(std::move(recipe));
+  State(this).recipes.push_back(std::move(recipe));
 }
 
 const ParticleRecipe* ParticleSystem::FindRecipe(const std::string& name) const {
-  for (auto& r : impl_->recipes)
+  for (auto& r : State(this).recipes)
     if (r.name == name) return &r;
   return nullptr;
 }
@@ -365,7 +373,7 @@ EmitterId ParticleSystem::CreateEmitter(const ParticleRecipe& recipe, Vector3 po
   e.rotation = rotation;
   e.particles.resize(size_t(std::max(1, recipe.maxParticles)));
   e.views.reserve(e.particles.size());
-  return impl_->emitters.Add(std::move(e));
+  return State(this).emitters.Add(std::move(e));
 }
 
 EmitterId ParticleSystem::CreateEmitter(const std::string& recipeName, Vector3 position, Quaternion rotation) {
@@ -373,30 +381,30 @@ EmitterId ParticleSystem::CreateEmitter(const std::string& recipeName, Vector3 p
   return r ? CreateEmitter(*r, position, rotation) : EmitterId{};
 }
 
-void ParticleSystem::DestroyEmitter(EmitterId id) { impl_->emitters.Remove(id); }
-bool ParticleSystem::IsAlive(EmitterId id) const { return impl_->emitters.Get(id) != nullptr; }
+void ParticleSystem::DestroyEmitter(EmitterId id) { State(this).emitters.Remove(id); }
+bool ParticleSystem::IsAlive(EmitterId id) const { return State(this).emitters.Get(id) != nullptr; }
 
 void ParticleSystem::SetTransform(EmitterId id, Vector3 position, Quaternion rotation) {
-  if (auto* e = impl_->emitters.Get(id)) e->position = position, e->rotation = rotation;
+  if (auto* e = State(this).emitters.Get(id)) e->position = position, e->rotation = rotation;
 }
 void ParticleSystem::SetShapePosition(EmitterId id, Vector3 position) {
-  if (auto* e = impl_->emitters.Get(id)) e->recipe.shapePosition = position;
+  if (auto* e = State(this).emitters.Get(id)) e->recipe.shapePosition = position;
 }
 void ParticleSystem::SetShapeScale(EmitterId id, Vector3 scale) {
-  if (auto* e = impl_->emitters.Get(id)) e->recipe.shapeScale = scale;
+  if (auto* e = State(this).emitters.Get(id)) e->recipe.shapeScale = scale;
 }
 void ParticleSystem::SetStartRotation(EmitterId id, float radians) {
-  if (auto* e = impl_->emitters.Get(id)) e->fixedRotation = true, e->startRotation = radians;
+  if (auto* e = State(this).emitters.Get(id)) e->fixedRotation = true, e->startRotation = radians;
 }
 void ParticleSystem::SetUserData(EmitterId id, uint64_t userData) {
-  if (auto* e = impl_->emitters.Get(id)) e->userData = userData;
+  if (auto* e = State(this).emitters.Get(id)) e->userData = userData;
 }
 uint64_t ParticleSystem::UserData(EmitterId id) const {
-  auto* e = impl_->emitters.Get(id);
+  auto* e = State(this).emitters.Get(id);
   return e ? e->userData : 0;
 }
 void ParticleSystem::Play(EmitterId id) {
-  if (auto* e = impl_->emitters.Get(id)) {
+  if (auto* e = State(this).emitters.Get(id)) {
     e->emitting = true;
     e->time = 0;
     e->emitCarry = 0;
@@ -405,38 +413,38 @@ void ParticleSystem::Play(EmitterId id) {
   }
 }
 void ParticleSystem::Stop(EmitterId id) {
-  if (auto* e = impl_->emitters.Get(id)) e->emitting = false;
+  if (auto* e = State(this).emitters.Get(id)) e->emitting = false;
 }
 void ParticleSystem::Clear(EmitterId id) {
-  if (auto* e = impl_->emitters.Get(id)) {
+  if (auto* e = State(this).emitters.Get(id)) {
     e->liveCount = 0;
     e->views.clear();
   }
 }
 bool ParticleSystem::IsEmitting(EmitterId id) const {
-  auto* e = impl_->emitters.Get(id);
+  auto* e = State(this).emitters.Get(id);
   return e && e->emitting;
 }
 int ParticleSystem::ParticleCount(EmitterId id) const {
-  auto* e = impl_->emitters.Get(id);
+  auto* e = State(this).emitters.Get(id);
   return e ? e->liveCount : 0;
 }
 int ParticleSystem::TotalParticleCount() const {
   int n = 0;
-  impl_->emitters.ForEach([&](EmitterId, const Emitter& e) { n += e.liveCount; });
+  State(this).emitters.ForEach([&](EmitterId, const Emitter& e) { n += e.liveCount; });
   return n;
 }
 
 void ParticleSystem::Step(float dt) {
-  impl_->finished.clear();
+  State(this).finished.clear();
   if (dt <= 0) return;
-  impl_->emitters.ForEach([&](EmitterId id, Emitter& e) { impl_->StepEmitter(id, e, dt); });
+  State(this).emitters.ForEach([&](EmitterId id, Emitter& e) { State(this).StepEmitter(id, e, dt); });
 }
 
-const std::vector<ParticleFinished>& ParticleSystem::Finished() const { return impl_->finished; }
+const std::vector<ParticleFinished>& ParticleSystem::Finished() const { return State(this).finished; }
 
 void ParticleSystem::ForEachEmitter(void (*fn)(const EmitterView&, void*), void* context) const {
-  impl_->emitters.ForEach([&](EmitterId, const Emitter& e) {
+  State(this).emitters.ForEach([&](EmitterId, const Emitter& e) {
     if (e.liveCount > 0) fn({e.recipe.alignment, e.recipe.softRound, std::span<const ParticleView>(e.views)}, context);
   });
 }

@@ -1,3 +1,5 @@
+// The face of src/platform/render's server and device, for the render components, the interface and
+// benches; the game includes RenderComponents.h.
 // The renderer of the engine layer: the window or offscreen GL context (RenderDevice), the renderer server
 // keyed by handles (meshes, camera, light, post-processing, highlight, sprites) and the CPU particle system.
 // No SDL, GL or EGL type appears here; the game holds only handles.
@@ -139,10 +141,11 @@ struct ParticleView {
   Color color;
 };
 
+// Made by Create(); the emitter pools live in a class of Particles.cpp that derives from this face.
 class ParticleSystem {
  public:
-  explicit ParticleSystem(uint32_t seed = 1);
-  ~ParticleSystem();
+  static std::unique_ptr<ParticleSystem> Create(uint32_t seed = 1);
+  virtual ~ParticleSystem();
   ParticleSystem(const ParticleSystem&) = delete;
   ParticleSystem& operator=(const ParticleSystem&) = delete;
 
@@ -186,9 +189,8 @@ class ParticleSystem {
   };
   void ForEachEmitter(void (*fn)(const EmitterView&, void*), void* context) const;
 
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+ protected:
+  ParticleSystem() = default;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -247,11 +249,13 @@ struct RenderStats {
 // answers camera questions (for headless runs that draw nothing); Draw needs the device's context.
 // Screen coordinates are pixels of the render target with the origin at the BOTTOM-LEFT, y up, so a
 // point's screen y grows as it rises on screen (the prisoner markers are placed in these units).
+// The server's face: Create() makes the state and GL class of src/platform/render that derives from
+// it, and each call reaches that state with a static cast (no pointer to follow, no virtual call).
 class RenderServer {
  public:
   // device may be null (no drawing); when given it must outlive the server.
-  explicit RenderServer(RenderDevice* device = nullptr);
-  ~RenderServer();
+  static std::unique_ptr<RenderServer> Create(RenderDevice* device = nullptr);
+  virtual ~RenderServer();
   // Hands the server a device after it was made (or takes it away with null). Every handle stays valid:
   // GL resources of the previous device are released and made anew on the next Draw.
   void UseDevice(RenderDevice* device);
@@ -356,11 +360,8 @@ class RenderServer {
   bool ReadPixels(Image* out);
   bool SaveScreenshotPng(const std::string& path, std::string& error);
 
-  struct Impl;
-
- private:
-  void DrawOverlay();
-  std::unique_ptr<Impl> impl_;
+ protected:
+  RenderServer() = default;
 };
 
 // Writes RGBA8 (rows top first) as PNG; false with a reason when the file cannot be written.

@@ -1,4 +1,4 @@
-// What game code includes to draw its scene: the render service and every render component.
+// The face of src/platform/render for the game: the render service and every render component.
 #pragma once
 
 #include "platform/render/Camera.h"

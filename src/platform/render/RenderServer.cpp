@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/render/RenderServerImpl.h"
+#include "platform/render/RenderInternal.h"
 
 namespace shackle {
 
-Matrix4 RenderServer::Impl::Projection() const {
+Matrix4 RenderServerState::Projection() const {
   // Camera space looks along +z (the scene's forward), so w = z and the depth maps near..far to -1..1.
   float f = 1.0f / std::tan(fieldOfView * kDegToRad * 0.5f);
   Matrix4 p;
@@ -21,20 +21,24 @@ Matrix4 RenderServer::Impl::Projection() const {
   return p;
 }
 
-RenderServer::RenderServer(RenderDevice* device) : impl_(std::make_unique<Impl>()) {
-  impl_->device = device;
-  if (device) SetTargetSize(device->Width(), device->Height());
+std::unique_ptr<RenderServer> RenderServer::Create(RenderDevice* device) {
+  auto server = std::make_unique<RenderServerState>();
+  server->device = device;
+  if (device) server->SetTargetSize(device->Width(), device->Height());
+  return server;
 }
 
-RenderServer::~RenderServer() {
-  if (impl_->gl) {
-    if (impl_->device) impl_->device->MakeCurrent();
-    DestroyGlState(impl_->gl);
+RenderServer::~RenderServer() = default;
+
+RenderServerState::~RenderServerState() {
+  if (gl) {
+    if (device) device->MakeCurrent();
+    DestroyGlState(gl);
   }
 }
 
 void RenderServer::UseDevice(RenderDevice* device) {
-  Impl& s = *impl_;
+  RenderServerState& s = State(this);
   if (device == s.device) return;
   if (s.gl) {
     if (s.device) s.device->MakeCurrent();
@@ -51,7 +55,7 @@ void RenderServer::UseDevice(RenderDevice* device) {
   s.overlayChanged = true;
   if (device) SetTargetSize(device->Width(), device->Height());
 }
-RenderDevice* RenderServer::Device() const { return impl_->device; }
+RenderDevice* RenderServer::Device() const { return State(this).device; }
 
 // --- Meshes ------------------------------------------------------------------------------------------
 
@@ -59,104 +63,104 @@ MeshInstanceId RenderServer::CreateMeshInstance(PrimitiveMesh mesh, const Matrix
   MeshInstance m;
   m.mesh = mesh;
   m.world = world;
-  return impl_->meshes.Add(m);
+  return State(this).meshes.Add(m);
 }
-void RenderServer::DestroyMeshInstance(MeshInstanceId id) { impl_->meshes.Remove(id); }
-bool RenderServer::IsAlive(MeshInstanceId id) const { return impl_->meshes.Get(id) != nullptr; }
+void RenderServer::DestroyMeshInstance(MeshInstanceId id) { State(this).meshes.Remove(id); }
+bool RenderServer::IsAlive(MeshInstanceId id) const { return State(this).meshes.Get(id) != nullptr; }
 void RenderServer::SetWorldMatrix(MeshInstanceId id, const Matrix4& world) {
-  if (auto* m = impl_->meshes.Get(id)) m->world = world;
+  if (auto* m = State(this).meshes.Get(id)) m->world = world;
 }
 void RenderServer::SetColor(MeshInstanceId id, Color color) {
-  if (auto* m = impl_->meshes.Get(id)) m->color = color;
+  if (auto* m = State(this).meshes.Get(id)) m->color = color;
 }
 Color RenderServer::GetColor(MeshInstanceId id) const {
-  auto* m = impl_->meshes.Get(id);
+  auto* m = State(this).meshes.Get(id);
   return m ? m->color : Color::Clear();
 }
 void RenderServer::SetVisible(MeshInstanceId id, bool visible) {
-  if (auto* m = impl_->meshes.Get(id)) m->visible = visible;
+  if (auto* m = State(this).meshes.Get(id)) m->visible = visible;
 }
 bool RenderServer::IsVisible(MeshInstanceId id) const {
-  auto* m = impl_->meshes.Get(id);
+  auto* m = State(this).meshes.Get(id);
   return m && m->visible;
 }
 void RenderServer::SetUserData(MeshInstanceId id, uint64_t userData) {
-  if (auto* m = impl_->meshes.Get(id)) m->userData = userData;
+  if (auto* m = State(this).meshes.Get(id)) m->userData = userData;
 }
 uint64_t RenderServer::UserData(MeshInstanceId id) const {
-  auto* m = impl_->meshes.Get(id);
+  auto* m = State(this).meshes.Get(id);
   return m ? m->userData : 0;
 }
-int RenderServer::MeshInstanceCount() const { return impl_->meshes.Count(); }
+int RenderServer::MeshInstanceCount() const { return State(this).meshes.Count(); }
 
 // --- Camera ------------------------------------------------------------------------------------------
 
 void RenderServer::SetCameraTransform(Vector3 position, Quaternion rotation) {
-  impl_->cameraPosition = position;
-  impl_->cameraRotation = rotation.Normalized();
+  State(this).cameraPosition = position;
+  State(this).cameraRotation = rotation.Normalized();
 }
-Vector3 RenderServer::CameraPosition() const { return impl_->cameraPosition; }
-Quaternion RenderServer::CameraRotation() const { return impl_->cameraRotation; }
-void RenderServer::SetFieldOfView(float degrees) { impl_->fieldOfView = Clamp(degrees, 1.0f, 179.0f); }
-float RenderServer::FieldOfView() const { return impl_->fieldOfView; }
+Vector3 RenderServer::CameraPosition() const { return State(this).cameraPosition; }
+Quaternion RenderServer::CameraRotation() const { return State(this).cameraRotation; }
+void RenderServer::SetFieldOfView(float degrees) { State(this).fieldOfView = Clamp(degrees, 1.0f, 179.0f); }
+float RenderServer::FieldOfView() const { return State(this).fieldOfView; }
 void RenderServer::SetClipPlanes(float nearPlane, float farPlane) {
   if (nearPlane <= 0 || farPlane <= nearPlane) return;
-  impl_->nearPlane = nearPlane;
-  impl_->farPlane = farPlane;
+  State(this).nearPlane = nearPlane;
+  State(this).farPlane = farPlane;
 }
 void RenderServer::SetTargetSize(int width, int height) {
   if (width <= 0 || height <= 0) return;
-  impl_->targetWidth = width;
-  impl_->targetHeight = height;
+  State(this).targetWidth = width;
+  State(this).targetHeight = height;
 }
-int RenderServer::TargetWidth() const { return impl_->targetWidth; }
-int RenderServer::TargetHeight() const { return impl_->targetHeight; }
+int RenderServer::TargetWidth() const { return State(this).targetWidth; }
+int RenderServer::TargetHeight() const { return State(this).targetHeight; }
 
 Vector3 RenderServer::WorldToScreenPoint(Vector3 world) const {
-  Vector3 local = impl_->View().MultiplyPoint(world);
+  Vector3 local = State(this).View().MultiplyPoint(world);
   // Perspective divide by the distance along the forward axis; a point on the camera plane has no
   // screen position, so it is pushed to a huge value rather than dividing by zero.
   float z = std::fabs(local.z) > kEpsilon ? local.z : kEpsilon;
-  float tanHalf = std::tan(impl_->fieldOfView * kDegToRad * 0.5f);
-  float ndcX = local.x / (z * tanHalf * impl_->Aspect());
+  float tanHalf = std::tan(State(this).fieldOfView * kDegToRad * 0.5f);
+  float ndcX = local.x / (z * tanHalf * State(this).Aspect());
   float ndcY = local.y / (z * tanHalf);
-  return {(ndcX * 0.5f + 0.5f) * float(impl_->targetWidth), (ndcY * 0.5f + 0.5f) * float(impl_->targetHeight),
+  return {(ndcX * 0.5f + 0.5f) * float(State(this).targetWidth), (ndcY * 0.5f + 0.5f) * float(State(this).targetHeight),
           local.z};
 }
 
 Vector3 RenderServer::ScreenToWorldPoint(Vector3 screen) const {
-  float tanHalf = std::tan(impl_->fieldOfView * kDegToRad * 0.5f);
-  float ndcX = screen.x / float(impl_->targetWidth) * 2.0f - 1.0f;
-  float ndcY = screen.y / float(impl_->targetHeight) * 2.0f - 1.0f;
-  Vector3 local{ndcX * tanHalf * impl_->Aspect() * screen.z, ndcY * tanHalf * screen.z, screen.z};
-  return impl_->CameraWorld().MultiplyPoint(local);
+  float tanHalf = std::tan(State(this).fieldOfView * kDegToRad * 0.5f);
+  float ndcX = screen.x / float(State(this).targetWidth) * 2.0f - 1.0f;
+  float ndcY = screen.y / float(State(this).targetHeight) * 2.0f - 1.0f;
+  Vector3 local{ndcX * tanHalf * State(this).Aspect() * screen.z, ndcY * tanHalf * screen.z, screen.z};
+  return State(this).CameraWorld().MultiplyPoint(local);
 }
 
 Ray RenderServer::ScreenPointToRay(Vector2 screen) const {
   Vector3 far = ScreenToWorldPoint({screen.x, screen.y, 1.0f});
-  return {impl_->cameraPosition, (far - impl_->cameraPosition).Normalized()};
+  return {State(this).cameraPosition, (far - State(this).cameraPosition).Normalized()};
 }
 
 // --- Light and post-processing -----------------------------------------------------------------------
 
 void RenderServer::SetDirectionalLight(Vector3 direction, Color color, float intensity) {
   Vector3 d = direction.Normalized();
-  if (d.LengthSquared() > 0.5f) impl_->lightDirection = d;
-  impl_->lightColor = color;
-  impl_->lightIntensity = std::max(0.0f, intensity);
+  if (d.LengthSquared() > 0.5f) State(this).lightDirection = d;
+  State(this).lightColor = color;
+  State(this).lightIntensity = std::max(0.0f, intensity);
 }
-void RenderServer::SetAmbient(Color color) { impl_->ambient = color; }
-void RenderServer::SetClearColor(Color color) { impl_->clearColor = color; }
-void RenderServer::SetSaturation(float saturation) { impl_->saturation = Clamp(saturation, -1.0f, 1.0f); }
-float RenderServer::Saturation() const { return impl_->saturation; }
+void RenderServer::SetAmbient(Color color) { State(this).ambient = color; }
+void RenderServer::SetClearColor(Color color) { State(this).clearColor = color; }
+void RenderServer::SetSaturation(float saturation) { State(this).saturation = Clamp(saturation, -1.0f, 1.0f); }
+float RenderServer::Saturation() const { return State(this).saturation; }
 void RenderServer::SetDepthOfField(bool enabled, float focusDistance, float focusRange, float maxBlurPixels) {
-  impl_->dofEnabled = enabled;
-  impl_->focusDistance = std::max(0.0f, focusDistance);
-  impl_->focusRange = std::max(0.01f, focusRange);
-  impl_->maxBlur = Clamp(maxBlurPixels, 0.0f, 32.0f);
+  State(this).dofEnabled = enabled;
+  State(this).focusDistance = std::max(0.0f, focusDistance);
+  State(this).focusRange = std::max(0.01f, focusRange);
+  State(this).maxBlur = Clamp(maxBlurPixels, 0.0f, 32.0f);
 }
-bool RenderServer::DepthOfFieldEnabled() const { return impl_->dofEnabled; }
-float RenderServer::FocusDistance() const { return impl_->focusDistance; }
+bool RenderServer::DepthOfFieldEnabled() const { return State(this).dofEnabled; }
+float RenderServer::FocusDistance() const { return State(this).focusDistance; }
 
 // --- Highlight ---------------------------------------------------------------------------------------
 
@@ -165,15 +169,15 @@ HighlightId RenderServer::CreateHighlight(std::span<const MeshInstanceId> instan
   h.instances.assign(instances.begin(), instances.end());
   h.color = color;
   h.width = Clamp(width, 0.0f, kMaskWidthScale - 1.0f);
-  return impl_->highlights.Add(std::move(h));
+  return State(this).highlights.Add(std::move(h));
 }
-void RenderServer::DestroyHighlight(HighlightId id) { impl_->highlights.Remove(id); }
-bool RenderServer::IsAlive(HighlightId id) const { return impl_->highlights.Get(id) != nullptr; }
+void RenderServer::DestroyHighlight(HighlightId id) { State(this).highlights.Remove(id); }
+bool RenderServer::IsAlive(HighlightId id) const { return State(this).highlights.Get(id) != nullptr; }
 void RenderServer::SetHighlightInstances(HighlightId id, std::span<const MeshInstanceId> instances) {
-  if (auto* h = impl_->highlights.Get(id)) h->instances.assign(instances.begin(), instances.end());
+  if (auto* h = State(this).highlights.Get(id)) h->instances.assign(instances.begin(), instances.end());
 }
 void RenderServer::SetHighlightStyle(HighlightId id, Color color, float width) {
-  if (auto* h = impl_->highlights.Get(id)) {
+  if (auto* h = State(this).highlights.Get(id)) {
     h->color = color;
     h->width = Clamp(width, 0.0f, kMaskWidthScale - 1.0f);
   }
@@ -187,19 +191,19 @@ TextureId RenderServer::CreateTexture(int width, int height, std::span<const uin
   t.width = width;
   t.height = height;
   t.rgba.assign(rgba.begin(), rgba.end());
-  return impl_->textures.Add(std::move(t));
+  return State(this).textures.Add(std::move(t));
 }
 void RenderServer::DestroyTexture(TextureId id) {
-  if (auto* t = impl_->textures.Get(id)) {
-    if (t->glName) DestroyTextureName(impl_->gl, t->glName);
-    impl_->textures.Remove(id);
+  if (auto* t = State(this).textures.Get(id)) {
+    if (t->glName) DestroyTextureName(State(this).gl, t->glName);
+    State(this).textures.Remove(id);
   }
 }
 
-bool RenderServer::IsAlive(TextureId id) const { return impl_->textures.Get(id) != nullptr; }
+bool RenderServer::IsAlive(TextureId id) const { return State(this).textures.Get(id) != nullptr; }
 
 bool RenderServer::UpdateTexture(TextureId id, int x, int y, int width, int height, std::span<const uint8_t> rgba) {
-  TextureState* t = impl_->textures.Get(id);
+  TextureState* t = State(this).textures.Get(id);
   if (!t || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > t->width || y + height > t->height ||
       rgba.size() != size_t(width) * size_t(height) * 4)
     return false;
@@ -222,14 +226,14 @@ bool RenderServer::UpdateTexture(TextureId id, int x, int y, int width, int heig
 
 void RenderServer::SetOverlay(std::span<const OverlayVertex> vertices, std::span<const uint32_t> indices,
                               std::span<const OverlayDrawCommand> commands) {
-  Impl& s = *impl_;
+  RenderServerState& s = State(this);
   // assign keeps the capacity, so a steady interface costs no allocation per frame.
   s.overlayVertices.assign(vertices.begin(), vertices.end());
   s.overlayIndices.assign(indices.begin(), indices.end());
   s.overlayCommands.assign(commands.begin(), commands.end());
   s.overlayChanged = true;
 }
-size_t RenderServer::OverlayCommandCount() const { return impl_->overlayCommands.size(); }
+size_t RenderServer::OverlayCommandCount() const { return State(this).overlayCommands.size(); }
 
 SpriteId RenderServer::CreateSprite(Vector3 position, Vector2 size, Color color, TextureId texture) {
   SpriteState s;
@@ -237,29 +241,29 @@ SpriteId RenderServer::CreateSprite(Vector3 position, Vector2 size, Color color,
   s.size = size;
   s.color = color;
   s.texture = texture;
-  return impl_->sprites.Add(s);
+  return State(this).sprites.Add(s);
 }
-void RenderServer::DestroySprite(SpriteId id) { impl_->sprites.Remove(id); }
-bool RenderServer::IsAlive(SpriteId id) const { return impl_->sprites.Get(id) != nullptr; }
+void RenderServer::DestroySprite(SpriteId id) { State(this).sprites.Remove(id); }
+bool RenderServer::IsAlive(SpriteId id) const { return State(this).sprites.Get(id) != nullptr; }
 void RenderServer::SetSpritePosition(SpriteId id, Vector3 position) {
-  if (auto* s = impl_->sprites.Get(id)) s->position = position;
+  if (auto* s = State(this).sprites.Get(id)) s->position = position;
 }
 void RenderServer::SetSpriteSize(SpriteId id, Vector2 size) {
-  if (auto* s = impl_->sprites.Get(id)) s->size = size;
+  if (auto* s = State(this).sprites.Get(id)) s->size = size;
 }
 void RenderServer::SetSpriteColor(SpriteId id, Color color) {
-  if (auto* s = impl_->sprites.Get(id)) s->color = color;
+  if (auto* s = State(this).sprites.Get(id)) s->color = color;
 }
 void RenderServer::SetSpriteTexture(SpriteId id, TextureId texture) {
-  if (auto* s = impl_->sprites.Get(id)) s->texture = texture;
+  if (auto* s = State(this).sprites.Get(id)) s->texture = texture;
 }
 void RenderServer::SetSpriteVisible(SpriteId id, bool visible) {
-  if (auto* s = impl_->sprites.Get(id)) s->visible = visible;
+  if (auto* s = State(this).sprites.Get(id)) s->visible = visible;
 }
 
-ParticleSystem& RenderServer::Particles() { return impl_->particles; }
-const RenderStats& RenderServer::Stats() const { return impl_->stats; }
-const std::string& RenderServer::LastError() const { return impl_->lastError; }
+ParticleSystem& RenderServer::Particles() { return *State(this).particles; }
+const RenderStats& RenderServer::Stats() const { return State(this).stats; }
+const std::string& RenderServer::LastError() const { return State(this).lastError; }
 
 // --- Frame lists -------------------------------------------------------------------------------------
 
@@ -290,7 +294,7 @@ bool IsTransparent(const MeshInstance& m) { return m.color.a < 0.999f; }
 }  // namespace
 
 void RenderServer::PrepareFrame() {
-  Impl& s = *impl_;
+  RenderServerState& s = State(this);
   s.instances.clear();
   s.opaqueRuns.clear();
   s.transparentRuns.clear();
@@ -369,11 +373,11 @@ void RenderServer::PrepareFrame() {
     s.billboardTextureScratch.push_back(s.textures.Get(sp.texture) ? sp.texture : TextureId{});
   });
   struct Collect {
-    Impl* s;
+    RenderServerState* s;
   } collect{&s};
-  s.particles.ForEachEmitter(
+  s.particles->ForEachEmitter(
       [](const ParticleSystem::EmitterView& view, void* context) {
-        Impl& s = *static_cast<Collect*>(context)->s;
+        RenderServerState& s = *static_cast<Collect*>(context)->s;
         float flags = (view.softRound ? kBillboardSoft : 0) +
                       (view.alignment == ParticleAlignment::Ground ? kBillboardGround : 0);
         for (const ParticleView& p : view.particles) {

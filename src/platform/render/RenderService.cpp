@@ -27,7 +27,7 @@ bool IsPlainName(const std::string& name) {
 
 }  // namespace
 
-RenderService::RenderService(Engine& engine) : engine_(engine), server_(std::make_unique<RenderServer>()) {
+RenderService::RenderService(Engine& engine) : engine_(engine), server_(RenderServer::Create()) {
   server_->SetTargetSize(headlessWidth_, headlessHeight_);
 }
 

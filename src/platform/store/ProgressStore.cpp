@@ -15,7 +15,8 @@ namespace shackle {
 
 using store_detail::OpenOutcome;
 
-struct ProgressStore::Impl {
+// The SQLite file behind the store's face: every ProgressStore is one (ProgressStore::Open).
+struct SqliteStore final : ProgressStore {
   std::string path;
   sqlite3* db = nullptr;
   // Prepared once: a write binds two values and steps, with no SQL text parsed per call. Keys are
@@ -29,7 +30,7 @@ struct ProgressStore::Impl {
   // file catches up as soon as writing works again.
   std::set<std::string, std::less<>> unsaved;
 
-  ~Impl() {
+  ~SqliteStore() override {
     if (!unsaved.empty()) {
       LogError("progress store: %zu changed keys could not be written to %s and are lost", unsaved.size(), path.c_str());
     }
@@ -75,7 +76,11 @@ struct ProgressStore::Impl {
   }
 };
 
-ProgressStore::ProgressStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+namespace {
+SqliteStore& Sqlite(ProgressStore* store) { return static_cast<SqliteStore&>(*store); }
+const SqliteStore& Sqlite(const ProgressStore* store) { return static_cast<const SqliteStore&>(*store); }
+}  // namespace
+
 ProgressStore::~ProgressStore() = default;
 
 std::unique_ptr<ProgressStore> ProgressStore::Open(const std::string& path) {
@@ -113,58 +118,58 @@ std::unique_ptr<ProgressStore> ProgressStore::Open(const std::string& path) {
     return nullptr;
   }
 
-  auto impl = std::make_unique<Impl>();
-  impl->path = path;
-  impl->db = opened.db;
-  impl->values = std::move(opened.values);
+  auto store = std::make_unique<SqliteStore>();
+  store->path = path;
+  store->db = opened.db;
+  store->values = std::move(opened.values);
   const int upsertCode = sqlite3_prepare_v3(
-      impl->db, "INSERT INTO progress (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = ?2", -1,
-      SQLITE_PREPARE_PERSISTENT, &impl->upsert, nullptr);
-  const int eraseCode = sqlite3_prepare_v3(impl->db, "DELETE FROM progress WHERE key = ?1", -1,
-                                           SQLITE_PREPARE_PERSISTENT, &impl->erase, nullptr);
+      store->db, "INSERT INTO progress (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = ?2", -1,
+      SQLITE_PREPARE_PERSISTENT, &store->upsert, nullptr);
+  const int eraseCode = sqlite3_prepare_v3(store->db, "DELETE FROM progress WHERE key = ?1", -1,
+                                           SQLITE_PREPARE_PERSISTENT, &store->erase, nullptr);
   if (upsertCode != SQLITE_OK || eraseCode != SQLITE_OK) {
-    LogError("progress store: %s could not be prepared for writing (%s)", path.c_str(), sqlite3_errmsg(impl->db));
+    LogError("progress store: %s could not be prepared for writing (%s)", path.c_str(), sqlite3_errmsg(store->db));
     return nullptr;
   }
-  return std::unique_ptr<ProgressStore>(new ProgressStore(std::move(impl)));
+  return store;
 }
 
 int32_t ProgressStore::GetInt(const std::string& key, int32_t defaultValue) const {
-  const auto found = impl_->values.find(key);
-  return found != impl_->values.end() ? found->second : defaultValue;
+  const auto found = Sqlite(this).values.find(key);
+  return found != Sqlite(this).values.end() ? found->second : defaultValue;
 }
 
-bool ProgressStore::HasKey(const std::string& key) const { return impl_->values.contains(key); }
+bool ProgressStore::HasKey(const std::string& key) const { return Sqlite(this).values.contains(key); }
 
 void ProgressStore::SetInt(const std::string& key, int32_t value) {
-  impl_->values.insert_or_assign(key, value);
-  impl_->Persist(key);
-  impl_->Notify(key, value);
+  Sqlite(this).values.insert_or_assign(key, value);
+  Sqlite(this).Persist(key);
+  Sqlite(this).Notify(key, value);
 }
 
 void ProgressStore::DeleteKey(const std::string& key) {
-  if (const auto found = impl_->values.find(key); found != impl_->values.end()) impl_->values.erase(found);
-  impl_->Persist(key);
-  impl_->Notify(key, std::nullopt);
+  if (const auto found = Sqlite(this).values.find(key); found != Sqlite(this).values.end()) Sqlite(this).values.erase(found);
+  Sqlite(this).Persist(key);
+  Sqlite(this).Notify(key, std::nullopt);
 }
 
 void ProgressStore::Save() {
-  if (impl_->path == ":memory:") return;
-  if (!impl_->unsaved.empty()) impl_->Persist(*impl_->unsaved.begin());
+  if (Sqlite(this).path == ":memory:") return;
+  if (!Sqlite(this).unsaved.empty()) Sqlite(this).Persist(*Sqlite(this).unsaved.begin());
   // TRUNCATE: copy the log into the main file, fsync it, and empty the log, so the main file alone
   // holds everything written so far.
-  const int code = sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  const int code = sqlite3_wal_checkpoint_v2(Sqlite(this).db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   if (code != SQLITE_OK) {
-    LogError("progress store: could not save %s (%s)", impl_->path.c_str(), sqlite3_errmsg(impl_->db));
+    LogError("progress store: could not save %s (%s)", Sqlite(this).path.c_str(), sqlite3_errmsg(Sqlite(this).db));
   }
 }
 
 std::vector<std::pair<std::string, int32_t>> ProgressStore::All() const {
-  return {impl_->values.begin(), impl_->values.end()};
+  return {Sqlite(this).values.begin(), Sqlite(this).values.end()};
 }
 
-void ProgressStore::SetListener(Listener listener) { impl_->listener = std::move(listener); }
+void ProgressStore::SetListener(Listener listener) { Sqlite(this).listener = std::move(listener); }
 
-const std::string& ProgressStore::Path() const { return impl_->path; }
+const std::string& ProgressStore::Path() const { return Sqlite(this).path; }
 
 }  // namespace shackle

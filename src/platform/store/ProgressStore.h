@@ -30,7 +30,9 @@ class ProgressStore {
   // game, or a damaged file cannot be moved out of the way.
   static std::unique_ptr<ProgressStore> Open(const std::string& path);
 
-  ~ProgressStore();
+  // Every store is the SQLite one of ProgressStore.cpp, which derives from this face; the calls reach
+  // it with a static cast.
+  virtual ~ProgressStore();
   ProgressStore(const ProgressStore&) = delete;
   ProgressStore& operator=(const ProgressStore&) = delete;
 
@@ -56,10 +58,8 @@ class ProgressStore {
   // The path the store was opened with (":memory:" for an in-memory store).
   const std::string& Path() const;
 
- private:
-  struct Impl;
-  explicit ProgressStore(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
+ protected:
+  ProgressStore() = default;
 };
 
 // The store file inside a data folder: "<dataDir>/progress.db".

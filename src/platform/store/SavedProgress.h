@@ -1,3 +1,4 @@
+// The face of src/platform/store (it brings ProgressStore.h).
 // The saved-progress store as the scene reaches it: one store per engine, set up by the executable
 // (a file under the data folder, or --store), in memory when nothing was set (tests, tools).
 #pragma once

@@ -1,6 +1,6 @@
-// The interface, as the game includes it: canvas, rectangles, images, texts, buttons, toggles, input
-// fields, animations, spinning and pulsing decorations, the on-screen joystick, tweens and the
-// service that lays them out and draws them (see UiService.h for the frame's order and the clocks).
+// The face of src/platform/ui: canvas, rectangles, images, texts, buttons, toggles, input fields,
+// animations, spinning and pulsing decorations, the on-screen joystick, tweens and the service that
+// lays them out and draws them (see UiService.h for the frame's order and the clocks).
 #pragma once
 
 #include "platform/ui/Button.h"

@@ -36,6 +36,10 @@ class RenderServer;
 class SpriteLibrary;
 class Text;
 class UiImage;
+// The service's private records, defined in UiInternal.h.
+struct UiHitTarget;
+struct UiTween;
+enum class UiTweenKind : uint8_t;
 
 class UiService : public EngineService {
  public:
@@ -100,35 +104,20 @@ class UiService : public EngineService {
   void SetTweenDelay(uint64_t id, float seconds);
 
  private:
-  enum class TweenKind { LocalPosition, Position, Scale, Alpha };
-  struct Tween {
-    uint64_t id = 0;
-    ObjectRef target;
-    TweenKind kind = TweenKind::LocalPosition;
-    Vector3 from, to;
-    float duration = 0, elapsed = 0, delay = 0;
-    Ease ease = Ease::Linear;
-    bool gameTime = false, started = false, done = false;
-    std::function<void()> onComplete;
-  };
-  struct HitTarget {
-    SceneObject* object;
-    UiRect rect;
-    bool clipped;
-    UiRect clip;  // target pixels
-  };
   // The pixel rectangle the walk is clipping to (masks above the current element).
   struct Clip {
     bool on = false;
     UiRect rect;
   };
-  TweenHandle AddTween(SceneObject& object, TweenKind kind, Vector3 to, float seconds, Ease ease);
-  Tween* FindTween(uint64_t id);
-  const Tween* FindTween(uint64_t id) const;
-  Vector3 TweenValue(const Tween& t) const;
-  void ApplyTween(Tween& t, Vector3 value);
+  TweenHandle AddTween(SceneObject& object, UiTweenKind kind, Vector3 to, float seconds, Ease ease);
+  UiTween* FindTween(uint64_t id);
+  const UiTween* FindTween(uint64_t id) const;
+  Vector3 TweenValue(const UiTween& t) const;
+  void ApplyTween(UiTween& t, Vector3 value);
   void SortedCanvases(std::vector<Canvas*>& out) const;
   void PlaceCanvas(Canvas& canvas);
+  // Places every drawn canvas and walks its elements: emitting the overlay, or collecting hit targets.
+  void WalkCanvases(bool emit);
   void Walk(SceneObject& object, const UiRect& parentRect, bool emit);
   void Emit(SceneObject& object, const UiRect& rect);
   void EmitImage(UiImage& image, const UiRect& rect, const Matrix4& toPixels, Color tint);
@@ -149,10 +138,10 @@ class UiService : public EngineService {
   uint64_t canvasOrder_ = 0;
   std::vector<Button*> buttons_;
   ObjectRef focused_;
-  std::vector<Tween> tweens_;
+  std::vector<UiTween> tweens_;
   uint64_t nextTweenId_ = 1;
 
-  std::vector<HitTarget> hits_;
+  std::vector<UiHitTarget> hits_;
   ObjectRef pressed_;  // the control that took the current press
   OverlayBuilder overlay_;
   UiShapes shapes_;

@@ -21,7 +21,8 @@ TEST(NavSettingsTest, ShippedFileLoadsAndBuildsAMesh) {
   ASSERT_TRUE(LoadNavSettings(SHACKLE_SOURCE_DIR "/assets/settings/navigation.json", settings, error)) << error;
   EXPECT_FLOAT_EQ(settings.agentRadius, 0.5f);
   EXPECT_FLOAT_EQ(settings.agentHeight, 2.0f);
-  NavWorld world(settings);
+  std::unique_ptr<NavWorld> server = NavWorld::Create(settings);
+  NavWorld& world = *server;
   NavGeometry ground;
   ground.AddGround({0, 0, 0}, 5, 5);
   EXPECT_TRUE(world.Build(ground, error)) << error;

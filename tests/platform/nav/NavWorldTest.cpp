@@ -31,7 +31,8 @@ class NavWorldTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(world.Build(Ground(15), error)) << error;
   }
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
 };
 
 TEST_F(NavWorldTest, AgentWalksAroundWallToItsDestination) {
@@ -148,7 +149,8 @@ TEST_P(TurnedBoxTest, RotatedBoxCoversItsRotatedFootprint) {
   NavBox box{{0, 1, 0}, {6, 1, 0.3f}, 45};
   NavGeometry geometry = Ground(12);
   if (GetParam().asSolid) geometry.AddSolid(box);
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
   std::string error;
   ASSERT_TRUE(world.Build(geometry, error)) << error;
   if (!GetParam().asSolid) world.AddObstacle(box);
@@ -172,7 +174,8 @@ class LongWallTest : public ::testing::TestWithParam<float> {};
 TEST_P(LongWallTest, LongWallBlocksAlongItsWholeLength) {
   const float turn = GetParam();
   NavBox wall{{0, 1, 4.5f}, {26, 1, 0.3f}, turn};
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
   std::string error;
   ASSERT_TRUE(world.Build(Ground(30), error)) << error;
   world.AddObstacle(wall);
@@ -217,7 +220,8 @@ void PrintTo(const SpeedCase& c, std::ostream* os) { *os << "speed " << c.speed;
 class SpeedTest : public ::testing::TestWithParam<SpeedCase> {};
 
 TEST_P(SpeedTest, AgentKeepsTheSpeedItIsGiven) {
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
   std::string error;
   ASSERT_TRUE(world.Build(Ground(40), error)) << error;
   AgentId agent = world.AddAgent({-35, 0, 0}, {.speed = 1.0f, .acceleration = GetParam().acceleration});
@@ -263,7 +267,8 @@ TEST(NavCrowdTest, ThirtyAgentsChasingAMovingTargetNeverCrossAnObstacle) {
   const NavBox solid{{-8, 1, 8}, {1.5f, 1, 1.5f}, 0};
   NavGeometry geometry = Ground(15);
   geometry.AddSolid(solid);
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
   std::string error;
   ASSERT_TRUE(world.Build(geometry, error)) << error;
   for (const NavBox& box : obstacles) world.AddObstacle(box);
@@ -314,7 +319,8 @@ class SwitchedOffTest : public ::testing::TestWithParam<LeftAt> {};
 TEST_P(SwitchedOffTest, AgentMovedByHandIsPlacedBackOnTheMesh) {
   NavGeometry geometry = Ground(10);
   geometry.AddSolid({{5, 1, 5}, {1, 1, 1}, 0});
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
   std::string error;
   ASSERT_TRUE(world.Build(geometry, error)) << error;
   AgentId agent = world.AddAgent({-5, 0, -5});
@@ -409,7 +415,8 @@ TEST_F(NavWorldTest, StaleHandlesAreIgnored) {
 }
 
 TEST(NavRandomPointTest, RandomPointsStayReachableWithinTheRadiusAndRepeatBySeed) {
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
   std::string error;
   ASSERT_TRUE(world.Build(Ground(15), error)) << error;
   // A closed pen round the centre: no point outside it is reachable from inside.
@@ -447,7 +454,8 @@ TEST(NavRandomPointTest, RandomPointsStayReachableWithinTheRadiusAndRepeatBySeed
 }
 
 TEST(NavBuildTest, RebuildKeepsHandlesAndLaysThemOnTheNewMesh) {
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
   AgentId agent = world.AddAgent({-8, 2, -6});  // before any mesh: waits for one
   ObstacleId wall = world.AddObstacle(kFullWall);
   EXPECT_FALSE(world.SetDestination(agent, kNorth));
@@ -478,7 +486,8 @@ TEST(NavBuildTest, BadGeometryIsRefusedWithAMessage) {
   partial.indices.pop_back();
   const Case cases[] = {{"empty", NavGeometry{}}, {"index out of range", outOfRange}, {"partial triangle", partial}};
   for (const Case& c : cases) {
-    NavWorld world;
+    std::unique_ptr<NavWorld> server = NavWorld::Create();
+    NavWorld& world = *server;
     std::string error;
     EXPECT_FALSE(world.Build(c.geometry, error)) << c.name;
     EXPECT_FALSE(error.empty()) << c.name;
@@ -498,7 +507,8 @@ TEST(NavBuildTest, GroundFacingDownAndSteepSlopesAreNotWalkable) {
   // A 20 degree ramp.
   float gentle = 10.0f * std::tan(20.0f * kDegToRad);
   geometry.AddQuad({30, 0, -5}, {40, gentle, -5}, {40, gentle, 5}, {30, 0, 5});
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
   std::string error;
   ASSERT_TRUE(world.Build(geometry, error)) << error;
   EXPECT_FALSE(world.NearestPoint({0, 0, 0}, 0.5f).has_value());
@@ -508,7 +518,8 @@ TEST(NavBuildTest, GroundFacingDownAndSteepSlopesAreNotWalkable) {
 
 // Same level, same calls: the same positions, bit for bit.
 std::vector<Vector3> RunScenario() {
-  NavWorld world;
+  std::unique_ptr<NavWorld> server = NavWorld::Create();
+  NavWorld& world = *server;
   std::string error;
   EXPECT_TRUE(world.Build(Ground(15), error)) << error;
   ObstacleId wall = world.AddObstacle(kWallWithGap);

@@ -16,7 +16,8 @@ using testing::AddStaticBox;
 using testing::StepFor;
 
 TEST(Body, FallsUnderGravityAndSettlesOnTheGround) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   AddGround(world);
   auto ball = AddBall(world, {0, 5, 0});
   BodyDesc boxDesc;
@@ -52,7 +53,8 @@ class FrozenAxes : public ::testing::TestWithParam<FreezeCase> {};
 // A heavy ball strikes a box off-centre and at a slant, which would move it along every axis and spin it
 // about every axis. Frozen axes must not move at all.
 TEST_P(FrozenAxes, StayFrozenUnderAHit) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   world.SetGravity({0, 0, 0});
   BodyDesc desc;
   desc.constraints = GetParam().freeze;
@@ -109,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Body, FreezingLaterStopsMotionOnThatAxis) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   auto ball = AddBall(world, {0, 10, 0});
   StepFor(world, 0.2f);
   ASSERT_LT(world.Velocity(ball.body).y, -1.0f);
@@ -134,7 +137,8 @@ TEST(Body, ForceModesScaleByMassAndStepAsDocumented) {
       {ForceMode::VelocityChange, 10.0f},
   };
   for (const ForceCase& c : cases) {
-    PhysicsWorld world;
+    std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+    PhysicsWorld& world = *server;
     world.SetGravity({0, 0, 0});
     auto ball = AddBall(world, {0, 0, 0}, 0.5f, 2.0f, false);
     world.AddForce(ball.body, {10, 0, 0}, c.mode);
@@ -147,7 +151,8 @@ TEST(Body, ForceModesScaleByMassAndStepAsDocumented) {
 }
 
 TEST(Body, KinematicBodiesIgnoreForcesAndGravity) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   BodyDesc desc;
   desc.kinematic = true;
   desc.position = {0, 2, 0};
@@ -160,7 +165,8 @@ TEST(Body, KinematicBodiesIgnoreForcesAndGravity) {
 
 // Pushes a ball `distance` away along x with an explosion and returns its velocity after one step.
 Vector3 ExplosionPush(float distance, float radius, float upwards = 0.0f) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   world.SetGravity({0, 0, 0});
   auto ball = AddBall(world, {distance, 0, 0}, 0.5f, 0.01f, false);
   world.AddExplosionForce(ball.body, 30.0f, {0, 0, 0}, radius, upwards);
@@ -198,7 +204,8 @@ TEST(Body, ExplosionUpwardsModifierLifts) {
 TEST(Body, LinearDragSlowsByDragTimesStepEachStep) {
   const float drags[] = {0.05f, 1.0f, 5.0f};
   for (float drag : drags) {
-    PhysicsWorld world;
+    std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+    PhysicsWorld& world = *server;
     world.SetGravity({0, 0, 0});
     BodyDesc desc;
     desc.linearDrag = drag;
@@ -217,7 +224,8 @@ TEST(Body, LinearDragSlowsByDragTimesStepEachStep) {
 }
 
 TEST(Body, KinematicMovePushesWhatIsInTheWayAndReportsItsVelocity) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   AddGround(world);
   BodyDesc desc;
   desc.kinematic = true;
@@ -242,7 +250,8 @@ TEST(Body, KinematicMovePushesWhatIsInTheWayAndReportsItsVelocity) {
 }
 
 TEST(Body, StaleHandlesAreDetectedAndNeverReused) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   EXPECT_FALSE(world.IsAlive(BodyId{}));
   EXPECT_FALSE(world.IsAlive(ColliderId{}));
   auto ball = AddBall(world, {0, 3, 0});
@@ -276,7 +285,8 @@ TEST(Body, StaleHandlesAreDetectedAndNeverReused) {
 
 // Runs a busy little scene: a pile of boxes, a blast, a ball on a rope dragged round a corner.
 std::vector<float> RunScene() {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   AddGround(world);
   std::vector<BodyId> boxes;
   for (int i = 0; i < 24; ++i) {

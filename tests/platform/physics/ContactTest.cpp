@@ -38,7 +38,8 @@ class ContactBegin : public ::testing::TestWithParam<HitCase> {};
 // A ball slides into a wall and is then held against it for a second: one contact begin, carrying the
 // approach speed, however long the two keep touching.
 TEST_P(ContactBegin, FiresOncePerTouchingPairWithTheApproachSpeed) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   world.SetGravity({0, 0, 0});
   ColliderId wall = AddStaticBox(world, {3, 0, 0}, {1, 4, 4});
   auto ball = AddBall(world, {0, 0, 0}, 0.5f, 1.0f, false);
@@ -79,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Speeds, ContactBegin,
                          });
 
 TEST(Contact, TouchingAgainAfterPartingIsANewContact) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   world.SetGravity({0, 0, 0});
   ColliderId wall = AddStaticBox(world, {3, 0, 0}, {1, 4, 4});
   auto ball = AddBall(world, {0, 0, 0}, 0.5f, 1.0f, false);
@@ -98,7 +100,8 @@ TEST(Contact, TouchingAgainAfterPartingIsANewContact) {
 }
 
 TEST(Contact, ABallRestingOnTheGroundBeginsContactOnce) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   ColliderId ground = AddGround(world);
   auto ball = AddBall(world, {0, 2, 0});
   std::vector<PhysicsEvent> all;
@@ -111,7 +114,8 @@ TEST(Contact, ABallRestingOnTheGroundBeginsContactOnce) {
 }
 
 TEST(Trigger, EnterFiresOnceAndDoesNotBlock) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   world.SetGravity({0, 0, 0});
   ColliderId gate = AddStaticBox(world, {3, 0, 0}, {1, 4, 4}, 0, true);
   auto ball = AddBall(world, {0, 0, 0}, 0.5f, 1.0f, false);
@@ -130,7 +134,8 @@ TEST(Trigger, EnterFiresOnceAndDoesNotBlock) {
 
 // An officer's sensing trigger rides on its kinematic body and notices a kinematic prisoner walking in.
 TEST(Trigger, TriggerOnAKinematicBodySensesAnotherKinematicBody) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   BodyDesc officerDesc;
   officerDesc.kinematic = true;
   officerDesc.position = {10, 1, 0};
@@ -179,7 +184,8 @@ TEST(Trigger, TriggerOnAKinematicBodySensesAnotherKinematicBody) {
 
 // A trigger on a dynamic body is carried along by the simulation, not only by explicit moves.
 TEST(Trigger, TriggerOnAMovingDynamicBodyTravelsWithIt) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   world.SetGravity({0, 0, 0});
   ColliderId wall = AddStaticBox(world, {10, 0, 0}, {1, 4, 4});
   auto ball = AddBall(world, {0, 0, 0}, 0.5f, 1.0f, false);
@@ -211,7 +217,8 @@ class ColliderRemoval : public ::testing::TestWithParam<RemovalCase> {};
 
 // A wall that bursts loses its collider mid-level; from then on balls go straight through where it was.
 TEST_P(ColliderRemoval, NoLongerBlocks) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   world.SetGravity({0, 0, 0});
   ColliderId wall = AddStaticBox(world, {3, 0, 0}, {1, 4, 4});
   auto first = AddBall(world, {0, 0, 0}, 0.5f, 1.0f, false);
@@ -243,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, ColliderRemoval,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Contact, BodiesRestingOnARemovedColliderFall) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   AddGround(world);
   ColliderId shelf = AddStaticBox(world, {0, 2, 0}, {3, 0.2f, 3});
   auto ball = AddBall(world, {0, 2.6f, 0});
@@ -257,7 +265,8 @@ TEST(Contact, BodiesRestingOnARemovedColliderFall) {
 // Two balls strike one wall in the same step. The first handler bursts the wall; the second event names
 // the destroyed wall and must not be handed out.
 TEST(Events, AreSkippedOnceTheirColliderOrBodyIsDestroyed) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   world.SetGravity({0, 0, 0});
   ColliderId wall = AddStaticBox(world, {3, 0, 0}, {1, 6, 6});
   ColliderId post = AddStaticBox(world, {-3, 0, 0}, {1, 6, 6});
@@ -285,7 +294,8 @@ TEST(Events, AreSkippedOnceTheirColliderOrBodyIsDestroyed) {
 }
 
 TEST(Events, AreSkippedWhenTheBodyIsDestroyed) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   world.SetGravity({0, 0, 0});
   AddStaticBox(world, {3, 0, 0}, {1, 6, 6});
   auto a = AddBall(world, {0, 1.5f, 0}, 0.5f, 1.0f, false);
@@ -305,7 +315,8 @@ TEST(Events, AreSkippedWhenTheBodyIsDestroyed) {
 
 TEST(Events, ComeInTheSameOrderEveryRunAndUnreadOnesAreDroppedByTheNextStep) {
   auto run = [] {
-    PhysicsWorld world;
+    std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+    PhysicsWorld& world = *server;
     AddGround(world);
     std::vector<Vector3> balls;
     std::vector<uint64_t> order;
@@ -324,7 +335,8 @@ TEST(Events, ComeInTheSameOrderEveryRunAndUnreadOnesAreDroppedByTheNextStep) {
   EXPECT_EQ(first.size(), 8u);
   EXPECT_EQ(first, second);
 
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   AddGround(world);
   AddBall(world, {0, 0.5f, 0});
   world.Step(kFixedStep);
@@ -334,7 +346,8 @@ TEST(Events, ComeInTheSameOrderEveryRunAndUnreadOnesAreDroppedByTheNextStep) {
 }
 
 TEST(Layers, MatrixDecidesWhetherBodiesCollideAndCanChangeAtRunTime) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   world.SetGravity({0, 0, 0});
   AddStaticBox(world, {3, 0, 0}, {1, 10, 10}, 13);
   world.SetLayersCollide(12, 13, false);
@@ -362,7 +375,8 @@ TEST(Layers, MatrixDecidesWhetherBodiesCollideAndCanChangeAtRunTime) {
 
 // A body already inside a collider it may not touch starts touching it the moment the matrix allows.
 TEST(Layers, MatrixChangeTakesEffectForPairsAlreadyOverlapping) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   world.SetGravity({0, 0, 0});
   ColliderId wall = AddStaticBox(world, {0, 0, 0}, {4, 4, 4}, 13);
   world.SetLayersCollide(12, 13, false);

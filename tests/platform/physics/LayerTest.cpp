@@ -7,7 +7,8 @@ namespace shackle {
 namespace {
 
 TEST(LayerSettings, ShippedFileLoadsAndLetsEverythingCollide) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   std::string error;
   ASSERT_TRUE(world.LoadLayerSettings(std::string(SHACKLE_SOURCE_DIR) + "/assets/settings/physics.json", error))
       << error;
@@ -19,7 +20,8 @@ TEST(LayerSettings, ShippedFileLoadsAndLetsEverythingCollide) {
 }
 
 TEST(LayerSettings, IgnorePairsByNameOrNumberAreSymmetric) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   std::string error;
   ASSERT_TRUE(world.LoadLayerSettingsText(
       R"({"layers": {"12": "PoliceDown", "13": "Police", "8": "Character"},
@@ -55,7 +57,8 @@ TEST(LayerSettings, BadFilesAreRefusedWithAReasonAndChangeNothing) {
       {R"({"ignore": [[1, -1]]})", "-1"},
   };
   for (const Case& c : cases) {
-    PhysicsWorld world;
+    std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+    PhysicsWorld& world = *server;
     world.SetLayersCollide(5, 6, false);
     std::string error;
     EXPECT_FALSE(world.LoadLayerSettingsText(c.text, "bad.json", error)) << c.text;
@@ -64,7 +67,8 @@ TEST(LayerSettings, BadFilesAreRefusedWithAReasonAndChangeNothing) {
     EXPECT_FALSE(world.LayersCollide(5, 6));
     EXPECT_TRUE(world.LayersCollide(1, 2));
   }
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   std::string error;
   EXPECT_FALSE(world.LoadLayerSettings("/nonexistent/physics.json", error));
   EXPECT_NE(error.find("cannot be read"), std::string::npos);

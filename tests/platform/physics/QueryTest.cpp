@@ -24,7 +24,8 @@ class Overlap : public ::testing::TestWithParam<MaskCase> {};
 // Colliders around the origin: [0] layer 0, [1] layer 3, [2] layer 12 on a body, [3] layer 13,
 // [4] a layer 0 trigger (a coin), [5] layer 0 but out of reach, [6] layer 0 but switched off.
 TEST_P(Overlap, SphereFindsTheMaskedLayersWithinReach) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   world.SetGravity({0, 0, 0});
   std::vector<ColliderId> ids;
   ids.push_back(AddStaticBox(world, {2, 0, 0}, {1, 1, 1}, 0));
@@ -53,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Queries, MatchEachColliderOfACompoundBodyOnItsOwnLayer) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   world.SetGravity({0, 0, 0});
   BodyId body = world.CreateBody({});
   ColliderDesc sphere;
@@ -104,7 +106,8 @@ class Shapes : public ::testing::TestWithParam<ShapeCase> {};
 
 // Each shape, with its centre, axis, scale and rotation, stands where a ray says it does.
 TEST_P(Shapes, AreWhereTheirDimensionsPutThem) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   ColliderDesc desc;
   desc.shape = GetParam().shape;
   desc.scale = GetParam().scale;
@@ -149,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Colliders, AttachedColliderKeepsItsPlaceThenRidesWithTheBody) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   world.SetGravity({0, 0, 0});
   ColliderId piece = AddStaticBox(world, {2, 3, 0}, {1, 1, 1});
   BodyDesc desc;
@@ -173,7 +177,8 @@ TEST(Colliders, AttachedColliderKeepsItsPlaceThenRidesWithTheBody) {
 }
 
 TEST(Raycast, FindsTheNearestHitWithPointNormalAndDistance) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   ColliderId first = AddStaticBox(world, {3, 0, 0}, {1, 1, 1}, 0);
   ColliderId second = AddStaticBox(world, {6, 0, 0}, {1, 1, 1}, 5);
   ColliderId third = AddStaticBox(world, {9, 0, 0}, {1, 1, 1}, 0);
@@ -217,7 +222,8 @@ TEST(Raycast, FindsTheNearestHitWithPointNormalAndDistance) {
 }
 
 TEST(Raycast, IgnoresTheColliderItStartsInAndNamesTheBodyHit) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   world.SetGravity({0, 0, 0});
   testing::AddGround(world);
   auto prisoner = AddBall(world, {0, 1, 0}, 0.5f, 1.0f, false);

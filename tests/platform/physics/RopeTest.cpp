@@ -19,7 +19,8 @@ constexpr float kTolerance = 0.05f;
 // The prisoner either as a kinematic body moved each step, or as a dynamic body whose velocity is set
 // each step (as the joystick does); the ball slides at a fixed height, not rolling, as it does in play.
 struct Rig {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   BodyId prisoner;
   testing::Ball ball;
   RopeId rope;
@@ -182,7 +183,8 @@ TEST(RopeDrawing, PointsRunFromAnchorToAnchorAlongTheRope) {
   };
   const Case cases[] = {{3.0f, 12}, {6.0f, 20}, {2.0f, 4}};  // the chain, the long rope, a short coarse one
   for (const Case& c : cases) {
-    PhysicsWorld world;
+    std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+    PhysicsWorld& world = *server;
     AddGround(world);
     BodyDesc desc;
     desc.kinematic = true;
@@ -211,7 +213,8 @@ TEST(RopeDrawing, PointsRunFromAnchorToAnchorAlongTheRope) {
 }
 
 TEST(RopeDrawing, RefusesBadRopes) {
-  PhysicsWorld world;
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
   auto ball = AddBall(world, {0, 1, 0});
   RopeDesc rope;
   rope.bodyA = ball.body;

@@ -17,7 +17,8 @@ TEST(RenderFrame, WarmFrameOfDebrisSpritesParticlesAndHighlightDoesNotAllocate) 
   std::string error;
   auto device = RenderDevice::Create(o, error);
   if (!device) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
-  RenderServer server(device.get());
+  std::unique_ptr<RenderServer> owned = RenderServer::Create(device.get());
+  RenderServer& server = *owned;
   server.SetCameraTransform({0, 5, -20}, Quaternion::Euler(15, 0, 0));
   std::vector<MeshInstanceId> pieces;
   for (int i = 0; i < 300; ++i) {

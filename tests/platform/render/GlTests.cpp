@@ -30,7 +30,7 @@ class RenderGl : public ::testing::Test {
   }
   void SetUp() override {
     if (!device_) GTEST_SKIP() << "no OpenGL 3.3 context: " << error_;
-    server_ = std::make_unique<RenderServer>(device_);
+    server_ = RenderServer::Create(device_);
     server_->SetCameraTransform({0, 0, -5}, {});
     server_->SetClearColor({0, 0, 0, 1});
     server_->SetAmbient({0.3f, 0.3f, 0.3f, 1});
@@ -156,7 +156,7 @@ TEST_F(RenderGl, SpritesAndParticlesAreDrawnWithTheirColour) {
   EXPECT_GT(image.PixelAtScreen(int(top.x), int(top.y)).g, 200);
   EXPECT_GT(image.PixelAtScreen(int(bottom.x), int(bottom.y)).b, 200);
 
-  auto world = std::make_unique<RenderServer>(device_);
+  auto world = RenderServer::Create(device_);
   world->SetCameraTransform({0, 0, -5}, {});
   world->SetClearColor({0, 0, 0, 1});
   ParticleRecipe r;
@@ -211,7 +211,8 @@ TEST(RenderDeviceFallback, EglPathAlsoDrawsAndBadSizesAreRefused) {
   auto device = RenderDevice::Create(o, error);
   if (!device) GTEST_SKIP() << "no EGL context: " << error;
   EXPECT_EQ(device->Backend(), RenderBackend::Egl);
-  RenderServer server(device.get());
+  std::unique_ptr<RenderServer> owned = RenderServer::Create(device.get());
+  RenderServer& server = *owned;
   server.SetCameraTransform({0, 0, -5}, {});
   server.SetColor(server.CreateMeshInstance(PrimitiveMesh::Cube), Color::Red());
   ASSERT_TRUE(server.Draw()) << server.LastError();

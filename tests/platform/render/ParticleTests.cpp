@@ -19,7 +19,8 @@ ParticleRecipe Burst(int count, float lifetime) {
 }
 
 TEST(ParticleRecipes, EveryShippedRecipeLoads) {
-  ParticleSystem system;
+  std::unique_ptr<ParticleSystem> ownedSystem = ParticleSystem::Create();
+  ParticleSystem& system = *ownedSystem;
   std::vector<std::string> errors;
   int loaded = system.LoadRecipes(std::string(SHACKLE_SOURCE_DIR) + "/assets/particles", errors);
   for (auto& e : errors) ADD_FAILURE() << e;
@@ -30,7 +31,8 @@ TEST(ParticleRecipes, EveryShippedRecipeLoads) {
     const ParticleRecipe* r = system.FindRecipe(name);
     ASSERT_NE(r, nullptr) << name;
     // Each must make particles within its first second.
-    ParticleSystem run;
+    std::unique_ptr<ParticleSystem> ownedRun = ParticleSystem::Create();
+    ParticleSystem& run = *ownedRun;
     EmitterId id = run.CreateEmitter(*r, {0, 0, 0});
     int most = 0;
     for (int i = 0; i < 60; ++i) {
@@ -89,7 +91,8 @@ TEST(ParticleGradient, InterpolatesBetweenKeysAndHoldsEnds) {
 }
 
 TEST(ParticleEmitters, OneShotFinishesOnceWithItsUserData) {
-  ParticleSystem system;
+  std::unique_ptr<ParticleSystem> ownedSystem = ParticleSystem::Create();
+  ParticleSystem& system = *ownedSystem;
   EmitterId id = system.CreateEmitter(Burst(10, 0.3f), {0, 0, 0});
   system.SetUserData(id, 42);
   system.Step(0.01f);
@@ -116,7 +119,8 @@ TEST(ParticleEmitters, LoopingKeepsEmittingUntilStopped) {
   r.duration = 0.5f;
   r.rate = 40;
   r.lifetimeMin = r.lifetimeMax = 0.25f;
-  ParticleSystem system;
+  std::unique_ptr<ParticleSystem> ownedSystem = ParticleSystem::Create();
+  ParticleSystem& system = *ownedSystem;
   EmitterId id = system.CreateEmitter(r, {});
   for (int i = 0; i < 300; ++i) system.Step(1.0f / 60);  // five seconds, ten cycles
   // Steady state: rate x lifetime particles alive.
@@ -130,7 +134,8 @@ TEST(ParticleEmitters, LoopingKeepsEmittingUntilStopped) {
 TEST(ParticleEmitters, PoolCapsTheParticleCount) {
   ParticleRecipe r = Burst(500, 1);
   r.maxParticles = 32;
-  ParticleSystem system;
+  std::unique_ptr<ParticleSystem> ownedSystem = ParticleSystem::Create();
+  ParticleSystem& system = *ownedSystem;
   EmitterId id = system.CreateEmitter(r, {});
   system.Step(0.01f);
   EXPECT_EQ(system.ParticleCount(id), 32);
@@ -156,7 +161,8 @@ TEST(ParticleEmitters, ShapeScaleAndPositionSetAtRunTimeMoveTheSpawns) {
   ParticleRecipe r = Burst(60, 5);
   r.shape = EmissionShape::Box;
   r.speedMin = r.speedMax = 0;
-  ParticleSystem system;
+  std::unique_ptr<ParticleSystem> ownedSystem = ParticleSystem::Create();
+  ParticleSystem& system = *ownedSystem;
   EmitterId id = system.CreateEmitter(r, {10, 0, 0});
   system.SetShapeScale(id, {8, 0.1f, 0.1f});  // a long wall along x
   system.Step(0.001f);
@@ -165,7 +171,8 @@ TEST(ParticleEmitters, ShapeScaleAndPositionSetAtRunTimeMoveTheSpawns) {
   EXPECT_LE(spread.x, 4.0f + 1e-4f);
   EXPECT_LE(spread.y, 0.05f + 1e-4f);
 
-  ParticleSystem moved;
+  std::unique_ptr<ParticleSystem> ownedMoved = ParticleSystem::Create();
+  ParticleSystem& moved = *ownedMoved;
   EmitterId m = moved.CreateEmitter(r, {10, 0, 0});
   moved.SetShapeScale(m, {0, 0, 0});
   moved.SetShapePosition(m, {0, 3, 0});  // a tower's collider centre
@@ -180,7 +187,8 @@ TEST(ParticleEmitters, StartRotationGravityAndDeterminism) {
   r.gravity = 1;
   r.speedMin = r.speedMax = 0;
   auto run = [&](uint32_t seed, bool fixed) {
-    ParticleSystem system(seed);
+    std::unique_ptr<ParticleSystem> ownedSystem = ParticleSystem::Create(seed);
+    ParticleSystem& system = *ownedSystem;
     EmitterId id = system.CreateEmitter(r, {});
     if (fixed) system.SetStartRotation(id, 1.25f);
     std::vector<ParticleView> out;

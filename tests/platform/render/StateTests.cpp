@@ -9,7 +9,8 @@ namespace shackle {
 namespace {
 
 TEST(RenderHandles, StaleHandleIsRefusedAfterSlotReuse) {
-  RenderServer server;
+  std::unique_ptr<RenderServer> owned = RenderServer::Create();
+  RenderServer& server = *owned;
   MeshInstanceId a = server.CreateMeshInstance(PrimitiveMesh::Cube);
   server.SetUserData(a, 7);
   server.DestroyMeshInstance(a);
@@ -25,7 +26,8 @@ TEST(RenderHandles, StaleHandleIsRefusedAfterSlotReuse) {
 }
 
 TEST(RenderCamera, WorldToScreenAndBackRoundTrips) {
-  RenderServer server;
+  std::unique_ptr<RenderServer> owned = RenderServer::Create();
+  RenderServer& server = *owned;
   server.SetTargetSize(640, 360);
   struct Case {
     Vector3 position, euler, point;
@@ -49,7 +51,8 @@ TEST(RenderCamera, WorldToScreenAndBackRoundTrips) {
 }
 
 TEST(RenderCamera, ScreenOriginIsBottomLeftWithYUp) {
-  RenderServer server;
+  std::unique_ptr<RenderServer> owned = RenderServer::Create();
+  RenderServer& server = *owned;
   server.SetTargetSize(200, 100);
   server.SetCameraTransform({0, 0, 0}, {});
   server.SetFieldOfView(90);
@@ -97,7 +100,8 @@ TEST(RenderPrimitives, MeshesHaveTheirUnitSizesAndUnitNormals) {
 }
 
 TEST(RenderServerHeadless, DrawWithoutDeviceSaysWhyAndHasNoFrame) {
-  RenderServer server;
+  std::unique_ptr<RenderServer> owned = RenderServer::Create();
+  RenderServer& server = *owned;
   EXPECT_FALSE(server.Draw());
   EXPECT_FALSE(server.LastError().empty());
   Image image;
@@ -108,7 +112,8 @@ TEST(RenderServerHeadless, DrawWithoutDeviceSaysWhyAndHasNoFrame) {
 }
 
 TEST(RenderFrameLists, CountsSplitOpaqueTransparentAndSkipHidden) {
-  RenderServer server;
+  std::unique_ptr<RenderServer> owned = RenderServer::Create();
+  RenderServer& server = *owned;
   server.SetCameraTransform({0, 0, 0}, {});
   MeshInstanceId near = server.CreateMeshInstance(PrimitiveMesh::Cube, Matrix4::TRS({0, 0, 2}, {}, Vector3::One()));
   MeshInstanceId far = server.CreateMeshInstance(PrimitiveMesh::Cube, Matrix4::TRS({0, 0, 9}, {}, Vector3::One()));

@@ -1,7 +1,8 @@
-// Internal state of the renderer server, shared by its state half (RenderServer.cpp) and its GL half
-// (GlRenderer.cpp). Not included outside this folder.
+// The renderer server behind its face: its state, shared by the state half (RenderServer.cpp) and the
+// GL half (GlRenderer.cpp). Not included outside this folder and its tests.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,13 +71,16 @@ constexpr float kBillboardGround = 2.0f;
 // The highlight mask keeps the outline width in its alpha byte as width / kMaskWidthScale.
 constexpr float kMaskWidthScale = 16.0f;
 
-struct RenderServer::Impl {
+// Every RenderServer is one of these (RenderServer::Create); the server's calls reach it through State().
+struct RenderServerState final : RenderServer {
+  ~RenderServerState() override;
+
   RenderDevice* device = nullptr;
   HandlePool<MeshInstanceId, MeshInstance> meshes;
   HandlePool<SpriteId, SpriteState> sprites;
   HandlePool<TextureId, TextureState> textures;
   HandlePool<HighlightId, HighlightState> highlights;
-  ParticleSystem particles;
+  std::unique_ptr<ParticleSystem> particles = ParticleSystem::Create();
 
   Vector3 cameraPosition{0, 0, -10};
   Quaternion cameraRotation;
@@ -118,7 +122,14 @@ struct RenderServer::Impl {
   Matrix4 View() const { return CameraWorld().Inverse(); }
   Matrix4 Projection() const;
   float Aspect() const { return targetHeight > 0 ? float(targetWidth) / float(targetHeight) : 1.0f; }
+  // Draws the screen overlay over the frame (GlRenderer.cpp).
+  void DrawOverlay();
 };
+
+inline RenderServerState& State(RenderServer* server) { return static_cast<RenderServerState&>(*server); }
+inline const RenderServerState& State(const RenderServer* server) {
+  return static_cast<const RenderServerState&>(*server);
+}
 
 void DestroyGlState(GlState* gl);
 // Releases one texture's GL name (nothing when GL was never set up).
