@@ -8,10 +8,8 @@
 #include "enemies/Prison.h"
 #include "level/MainGame.h"
 #include "platform/input/Input.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/UiService.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/ui/Ui.h"
 #include "player/Character.h"
 #include "player/PlayerController.h"
 

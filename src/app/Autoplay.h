@@ -14,9 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Engine.h"
-#include "platform/core/Math.h"
-#include "platform/core/Random.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

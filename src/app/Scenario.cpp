@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/core/LocalTime.h"
+#include "platform/core/Core.h"
 #include "platform/input/Input.h"
 #include "platform/outside/OutsideService.h"
 #include "platform/store/SavedProgress.h"

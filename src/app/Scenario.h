@@ -27,9 +27,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/Engine.h"
-#include "platform/core/Math.h"
-#include "platform/outside/PelioVorla.h"
+#include "platform/core/Core.h"
+#include "platform/outside/OutsideService.h"
 
 namespace shackle {
 

@@ -1,7 +1,7 @@
 // The scenario and trace of one run of the executable.
 #include "app/Session.h"
 
-#include "platform/core/Log.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

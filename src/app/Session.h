@@ -7,8 +7,7 @@
 
 #include "app/Scenario.h"
 #include "app/Trace.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Math.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

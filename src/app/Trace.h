@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/Engine.h"
-#include "platform/outside/OutsideObserver.h"
+#include "platform/core/Core.h"
+#include "platform/outside/OutsideService.h"
 
 namespace shackle {
 

@@ -17,13 +17,10 @@
 #include "platform/input/Input.h"
 #include "platform/nav/NavService.h"
 #include "platform/outside/OutsideService.h"
-#include "platform/physics/PhysicsService.h"
-#include "platform/render/Render.h"
-#include "platform/render/RenderService.h"
-#include "platform/store/ProgressStore.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/store/SavedProgress.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/UiService.h"
+#include "platform/ui/Ui.h"
 
 #ifndef SHACKLE_VERSION
 #define SHACKLE_VERSION "0.0.0"

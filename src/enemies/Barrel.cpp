@@ -7,7 +7,7 @@
 #include "enemies/TNTDebris.h"
 #include "level/SavedKeys.h"
 #include "level/faces/CameraCues.h"
-#include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsComponents.h"
 #include "platform/store/SavedProgress.h"
 
 namespace shackle {

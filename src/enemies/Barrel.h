@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/core/Core.h"
-#include "platform/physics/Body.h"
+#include "platform/physics/PhysicsComponents.h"
 
 namespace shackle {
 

@@ -2,7 +2,7 @@
 #include "enemies/Bricks.h"
 
 #include "level/MainGame.h"
-#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsComponents.h"
 
 namespace shackle {
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/Core.h"
 #include "platform/nav/NavService.h"
-#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsComponents.h"
 
 namespace shackle {
 

@@ -2,7 +2,7 @@
 #include "enemies/Door.h"
 
 #include "platform/animation/Animation.h"
-#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsComponents.h"
 #include "platform/store/SavedProgress.h"
 
 namespace shackle {

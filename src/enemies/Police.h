@@ -14,8 +14,7 @@
 
 #include "platform/animation/Animation.h"
 #include "platform/audio/AudioService.h"
-#include "platform/core/Component.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Core.h"
 #include "platform/nav/NavService.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"

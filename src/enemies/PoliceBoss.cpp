@@ -2,7 +2,7 @@
 // shooter's launcher.
 #include "enemies/Police.h"
 
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

@@ -3,7 +3,7 @@
 #include "enemies/Police.h"
 
 #include "level/MainGame.h"
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

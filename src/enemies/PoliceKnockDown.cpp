@@ -3,7 +3,7 @@
 #include "enemies/Police.h"
 
 #include "level/SavedKeys.h"
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "platform/store/SavedProgress.h"
 
 namespace shackle {

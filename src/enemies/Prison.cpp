@@ -11,8 +11,6 @@
 #include "level/faces/PrisonerDuty.h"
 #include "platform/nav/NavService.h"
 #include "platform/physics/PhysicsComponents.h"
-#include "platform/render/Highlight.h"
-#include "platform/render/ParticleEffect.h"
 #include "platform/render/RenderComponents.h"
 
 namespace shackle {

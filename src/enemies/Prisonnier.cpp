@@ -4,7 +4,7 @@
 #include "enemies/BreakSteps.h"
 #include "level/MainGame.h"
 #include "level/faces/GetawayCar.h"
-#include "platform/render/Highlight.h"
+#include "platform/render/RenderComponents.h"
 
 namespace shackle {
 

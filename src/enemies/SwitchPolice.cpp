@@ -2,7 +2,7 @@
 #include "enemies/SwitchPolice.h"
 
 #include "level/MainGame.h"
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "platform/animation/Animation.h"
-#include "platform/core/Component.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Core.h"
 #include "platform/render/RenderComponents.h"
 
 namespace shackle {

@@ -3,8 +3,8 @@
 
 #include "enemies/Prisonnier.h"
 #include "level/MainGame.h"
-#include "platform/render/Camera.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/render/RenderComponents.h"
+#include "platform/ui/Ui.h"
 
 namespace shackle {
 

@@ -7,7 +7,7 @@
 
 #include "level/faces/PrisonMarkers.h"
 #include "platform/core/Core.h"
-#include "platform/ui/UiImage.h"
+#include "platform/ui/Ui.h"
 
 namespace shackle {
 

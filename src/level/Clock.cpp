@@ -4,7 +4,7 @@
 
 #include "level/LevelInstances.h"
 #include "level/SavedKeys.h"
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "platform/store/SavedProgress.h"
 
 namespace shackle::level {

@@ -10,9 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/core/Component.h"
-#include "platform/core/LocalTime.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Core.h"
 
 namespace shackle::level {
 

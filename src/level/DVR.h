@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

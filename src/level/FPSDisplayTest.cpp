@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/core/Engine.h"
-#include "platform/ui/Text.h"
+#include "platform/core/Core.h"
+#include "platform/ui/Ui.h"
 
 namespace shackle {
 

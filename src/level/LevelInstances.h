@@ -3,8 +3,7 @@
 // instance that is destroyed reads as none.
 #pragma once
 
-#include "platform/core/Engine.h"
-#include "platform/core/Refs.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

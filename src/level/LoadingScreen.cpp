@@ -4,8 +4,7 @@
 #include <cmath>
 
 #include "level/LevelInstances.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Math.h"
+#include "platform/core/Core.h"
 #include "services/TQAudioManager.h"
 #include "services/TQManager.h"
 #include "services/TqMainView.h"

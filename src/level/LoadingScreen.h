@@ -5,10 +5,8 @@
 
 #include <string>
 
-#include "platform/core/Component.h"
-#include "platform/core/Registry.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/UiImage.h"
+#include "platform/core/Core.h"
+#include "platform/ui/Ui.h"
 
 namespace shackle {
 

@@ -15,11 +15,11 @@
 #include "level/faces/OfficerDuty.h"
 #include "level/faces/PrisonMarkers.h"
 #include "platform/animation/Animation.h"
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "platform/input/Input.h"
 #include "platform/outside/OutsideService.h"
 #include "platform/store/SavedProgress.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/Ui.h"
 #include "services/GAEvent.h"
 #include "services/TQAudioManager.h"
 #include "services/UIFloatText.h"  // complete before TQManager.h: its field table needs the type

@@ -13,10 +13,8 @@
 
 #include "level/faces/PrisonerHub.h"
 #include "platform/audio/AudioService.h"
-#include "platform/core/Component.h"
-#include "platform/core/Registry.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/UiImage.h"
+#include "platform/core/Core.h"
+#include "platform/ui/Ui.h"
 
 namespace shackle {
 

@@ -4,9 +4,9 @@
 
 #include "level/DVR.h"
 #include "level/SavedKeys.h"
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "platform/store/SavedProgress.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/Ui.h"
 
 namespace shackle {
 

@@ -2,7 +2,7 @@
 // invoke), in the order the level scenes list them.
 #include "level/MainGame.h"
 
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

@@ -5,7 +5,7 @@
 #include "level/SavedKeys.h"
 #include "level/faces/LoadoutPiece.h"
 #include "level/faces/PrisonerDuty.h"
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "platform/store/SavedProgress.h"
 
 namespace shackle {

@@ -6,7 +6,7 @@
 
 #include "level/SavedKeys.h"
 #include "level/faces/MissionTargets.h"
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "platform/outside/OutsideService.h"
 #include "platform/store/SavedProgress.h"
 #include "services/GAEvent.h"

@@ -14,7 +14,7 @@
 #include "level/faces/OfficerDuty.h"
 #include "level/faces/PrisonDuty.h"
 #include "level/faces/PrisonerDuty.h"
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "platform/outside/OutsideService.h"
 #include "platform/store/SavedProgress.h"
 #include "services/GAEvent.h"

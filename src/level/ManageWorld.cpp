@@ -2,7 +2,7 @@
 #include "level/ManageWorld.h"
 
 #include "level/SavedKeys.h"
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "platform/store/SavedProgress.h"
 
 namespace shackle {

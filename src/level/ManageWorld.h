@@ -3,8 +3,7 @@
 // scene, so the hub finds the chosen content when it is created.
 #pragma once
 
-#include "platform/core/Component.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

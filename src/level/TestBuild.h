@@ -2,7 +2,7 @@
 // money or move the player between levels work only then, so they can never reach players.
 #pragma once
 
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "platform/outside/OutsideService.h"
 
 namespace shackle {

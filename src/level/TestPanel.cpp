@@ -5,7 +5,7 @@
 
 #include "level/SavedKeys.h"
 #include "level/TestBuild.h"
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "platform/store/SavedProgress.h"
 
 namespace shackle {

@@ -9,7 +9,7 @@
 #include "level/DVR.h"
 #include "level/LevelInstances.h"
 #include "level/SavedKeys.h"
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "platform/outside/OutsideService.h"
 #include "platform/store/SavedProgress.h"
 #include "services/GAEvent.h"

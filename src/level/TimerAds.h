@@ -11,8 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/core/Component.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

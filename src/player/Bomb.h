@@ -8,9 +8,7 @@
 
 #include "level/faces/LoadoutPiece.h"
 #include "platform/audio/AudioService.h"
-#include "platform/core/Component.h"
-#include "platform/core/Registry.h"
-#include "platform/core/Routine.h"
+#include "platform/core/Core.h"
 #include "platform/physics/PhysicsComponents.h"
 
 namespace shackle {

@@ -1,11 +1,10 @@
 // The prisoner's role.
 #include "player/Character.h"
 
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "platform/input/Input.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/PhysicsService.h"
-#include "platform/render/ParticleEffect.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/store/SavedProgress.h"
 #include "player/Bomb.h"
 #include "player/PlayerController.h"

@@ -10,12 +10,10 @@
 #include "level/faces/PrisonerDuty.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/AudioService.h"
-#include "platform/core/Component.h"
-#include "platform/core/Registry.h"
-#include "platform/core/Routine.h"
+#include "platform/core/Core.h"
 #include "platform/nav/NavService.h"
-#include "platform/physics/Body.h"
-#include "platform/render/CharacterRenderer.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderComponents.h"
 
 namespace shackle {
 

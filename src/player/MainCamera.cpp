@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "level/MainGame.h"
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "platform/input/Input.h"
 #include "platform/outside/OutsideService.h"
-#include "platform/render/Camera.h"
+#include "platform/render/RenderComponents.h"
 #include "player/Character.h"
 
 namespace shackle {

@@ -7,9 +7,7 @@
 #pragma once
 
 #include "level/faces/CameraCues.h"
-#include "platform/core/Component.h"
-#include "platform/core/Registry.h"
-#include "platform/core/Routine.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

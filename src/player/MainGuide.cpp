@@ -5,9 +5,9 @@
 #include "enemies/Police.h"
 #include "enemies/Prison.h"
 #include "platform/animation/Animation.h"
-#include "platform/core/Engine.h"
-#include "platform/physics/Body.h"
-#include "platform/render/MeshRenderer.h"
+#include "platform/core/Core.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderComponents.h"
 #include "player/Character.h"
 #include "player/PlayerController.h"
 

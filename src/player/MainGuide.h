@@ -5,9 +5,7 @@
 
 #include <vector>
 
-#include "platform/core/Component.h"
-#include "platform/core/Registry.h"
-#include "platform/core/Routine.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

@@ -2,8 +2,7 @@
 // behaviour; the loadout only creates the rig at the prisoner.
 #pragma once
 
-#include "platform/core/Component.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

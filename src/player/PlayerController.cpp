@@ -1,7 +1,7 @@
 // The prisoner's steering.
 #include "player/PlayerController.h"
 
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "platform/input/Input.h"
 #include "player/Character.h"
 

@@ -3,10 +3,9 @@
 #pragma once
 
 #include "level/faces/PrisonerHub.h"
-#include "platform/core/Component.h"
-#include "platform/core/Registry.h"
-#include "platform/physics/Body.h"
-#include "platform/ui/Joystick.h"
+#include "platform/core/Core.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/ui/Ui.h"
 
 namespace shackle {
 

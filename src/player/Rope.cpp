@@ -1,8 +1,8 @@
 // The rope's two end attachments.
 #include "player/Rope.h"
 
-#include "platform/core/Engine.h"
-#include "platform/render/MeshRenderer.h"
+#include "platform/core/Core.h"
+#include "platform/render/RenderComponents.h"
 #include "player/Bomb.h"
 #include "player/Character.h"
 

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "level/faces/LoadoutPiece.h"
-#include "platform/core/Component.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Core.h"
 #include "platform/physics/PhysicsComponents.h"
 
 namespace shackle {

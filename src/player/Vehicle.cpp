@@ -3,7 +3,7 @@
 
 #include "level/MainGame.h"
 #include "platform/animation/Animation.h"
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "player/MainCamera.h"
 
 namespace shackle {

@@ -8,8 +8,7 @@
 #include "level/faces/GetawayCar.h"
 #include "level/faces/LoadoutPiece.h"
 #include "platform/audio/AudioService.h"
-#include "platform/core/Component.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

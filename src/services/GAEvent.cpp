@@ -1,7 +1,7 @@
 // Run length, play time and the launch, session and level events; the event naming scheme.
 #include "services/GAEvent.h"
 
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "platform/outside/OutsideService.h"
 #include "platform/store/SavedProgress.h"
 #include "services/ServiceInstances.h"

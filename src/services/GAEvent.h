@@ -8,9 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/Component.h"
-#include "platform/core/LocalTime.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

@@ -3,8 +3,7 @@
 // destroyed reads as none and the next one created takes its place.
 #pragma once
 
-#include "platform/core/Engine.h"
-#include "platform/core/Refs.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "platform/store/SavedProgress.h"
 #include "services/ServiceInstances.h"
 

@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "platform/audio/AudioService.h"
-#include "platform/core/Component.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "platform/outside/OutsideService.h"
 #include "services/ServiceInstances.h"
 

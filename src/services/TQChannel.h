@@ -5,8 +5,7 @@
 
 #include <string_view>
 
-#include "platform/core/Component.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <optional>
 
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "platform/store/SavedProgress.h"
 #include "services/TQChannel.h"
 

@@ -5,9 +5,8 @@
 
 #include <string>
 
-#include "platform/core/Component.h"
-#include "platform/core/Registry.h"
-#include "platform/ui/InputField.h"
+#include "platform/core/Core.h"
+#include "platform/ui/Ui.h"
 
 namespace shackle {
 

@@ -2,7 +2,7 @@
 // panel and the Back key, over the local channel SDK.
 #include "services/TQManager.h"
 
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "platform/input/Input.h"
 #include "platform/outside/OutsideService.h"
 #include "services/GAEvent.h"

@@ -12,9 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/core/Component.h"
-#include "platform/core/Registry.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/core/Core.h"
+#include "platform/ui/Ui.h"
 #include "services/UIFloatText.h"
 
 namespace shackle {

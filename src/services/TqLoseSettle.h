@@ -1,8 +1,7 @@
 // Sits on the failure panel: the native ad shows while the panel is on screen.
 #pragma once
 
-#include "platform/core/Component.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

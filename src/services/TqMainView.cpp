@@ -1,7 +1,7 @@
 // The main view's push item, two seconds after the view appears.
 #include "services/TqMainView.h"
 
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "services/TQManager.h"
 
 namespace shackle {

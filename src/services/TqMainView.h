@@ -2,8 +2,7 @@
 // has finished, the push-item ad shows; leaving the view cancels the wait and hides it.
 #pragma once
 
-#include "platform/core/Component.h"
-#include "platform/core/Registry.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

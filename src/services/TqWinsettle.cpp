@@ -1,7 +1,7 @@
 // The native ad while the panel is on screen.
 #include "services/TqWinsettle.h"
 
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "services/TQManager.h"
 
 namespace shackle {

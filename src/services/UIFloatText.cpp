@@ -1,9 +1,9 @@
 // The floating notice line and its rise.
 #include "services/UIFloatText.h"
 
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 #include "platform/outside/OutsideService.h"
-#include "platform/ui/UiService.h"
+#include "platform/ui/Ui.h"
 
 namespace shackle {
 

@@ -5,11 +5,8 @@
 
 #include <string>
 
-#include "platform/core/Component.h"
-#include "platform/core/Math.h"
-#include "platform/core/Registry.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/Tween.h"
+#include "platform/core/Core.h"
+#include "platform/ui/Ui.h"
 
 namespace shackle {
 

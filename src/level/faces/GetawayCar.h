@@ -2,7 +2,7 @@
 // tagged "Vehicle"; the prisons' folder sits below the car's.
 #pragma once
 
-#include "platform/core/Math.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

@@ -3,7 +3,7 @@
 // reads it from a template's root (or a rope's child) before or after creating the piece.
 #pragma once
 
-#include "platform/core/Math.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

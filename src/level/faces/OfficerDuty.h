@@ -2,7 +2,7 @@
 // the officers' folder, which sits above this one, and finds this face on the objects tagged "Police".
 #pragma once
 
-#include "platform/core/Refs.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/core/Registry.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

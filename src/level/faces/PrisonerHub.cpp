@@ -1,7 +1,7 @@
 // Finding the level hub's face from the prisoner.
 #include "level/faces/PrisonerHub.h"
 
-#include "platform/core/Engine.h"
+#include "platform/core/Core.h"
 
 namespace shackle {
 

@@ -172,14 +172,14 @@ BodyId PhysicsWorld::ColliderBody(ColliderId id) const {
 namespace {
 // Applies a change to a collider and puts it back in the world accordingly.
 template <typename Change>
-void Rework(BulletWorld& impl, ColliderRecord& c, bool reshape, Change change) {
-  bool wasChild = impl.Body(c.body) && c.enabled && !c.trigger;
-  impl.Unplace(c);
+void Rework(BulletWorld& bullet, ColliderRecord& c, bool reshape, Change change) {
+  bool wasChild = bullet.Body(c.body) && c.enabled && !c.trigger;
+  bullet.Unplace(c);
   change();
-  if (reshape) impl.RebuildShape(c);
-  bool isChild = impl.Body(c.body) && c.enabled && !c.trigger;
-  if (wasChild || isChild) impl.RebuildBody(*impl.Body(c.body));
-  impl.Place(c);
+  if (reshape) bullet.RebuildShape(c);
+  bool isChild = bullet.Body(c.body) && c.enabled && !c.trigger;
+  if (wasChild || isChild) bullet.RebuildBody(*bullet.Body(c.body));
+  bullet.Place(c);
 }
 }  // namespace
 

@@ -13,11 +13,11 @@ namespace {
 bool ObjectMayMatch(const BulletWorld& bullet, const btCollisionObject* o, uint32_t mask, bool triggers) {
   switch (static_cast<OwnerKind>(o->getUserIndex())) {
     case OwnerKind::Body: {
-      const BodyRecord* b = impl.BodyInSlot(static_cast<uint32_t>(o->getUserIndex2()));
+      const BodyRecord* b = bullet.BodyInSlot(static_cast<uint32_t>(o->getUserIndex2()));
       return b && (b->layers & mask) != 0;
     }
     case OwnerKind::Collider: {
-      const ColliderRecord* c = impl.ColliderInSlot(static_cast<uint32_t>(o->getUserIndex2()));
+      const ColliderRecord* c = bullet.ColliderInSlot(static_cast<uint32_t>(o->getUserIndex2()));
       return c && (LayerBit(c->layer) & mask) != 0 && (triggers || !c->trigger);
     }
     default:
