@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "level/faces/PrisonerHub.h"
@@ -220,6 +222,9 @@ class MainGame : public Component, public PrisonerHub {
   static std::string LevelStatsName(int level);
   int ProgressLevel() const;
   void LoadWorldScene();
+  // Shows the rewarded video of `placement`; `granted` runs on this hub once the player has watched it
+  // (not when the hub is gone by then).
+  void WhenRewarded(std::string_view placement, std::function<void(MainGame&)> granted);
   bool Win = false;
 };
 

@@ -98,18 +98,13 @@ void MainGame::NextLevel() {
 }
 
 void MainGame::FreeCoins() {
-  TQManager* tq = TQManager::Instance(GetEngine());
-  if (!tq) return;
-  Ref<MainGame> self(this);
-  tq->ShowRewardVideo(std::string(TqVideoStr::level_win_kwpd), [self](bool granted) {
-    MainGame* hub = self.Get();
-    if (!granted || !hub) return;
-    Engine& engine = hub->GetEngine();
+  WhenRewarded(TqVideoStr::level_win_kwpd, [](MainGame& hub) {
+    Engine& engine = hub.GetEngine();
     if (TimerAds* ads = TimerAds::Instance(engine)) ads->RewardedVideoAdClosed = true;
     ProgressStore& saved = Saved(engine);
     saved.SetInt(keys::kMoney, saved.GetInt(keys::kMoney) + kFreeCoinsMoney);
-    hub->FreeCoinsIsOpen = true;
-    hub->LoadWorldScene();
+    hub.FreeCoinsIsOpen = true;
+    hub.LoadWorldScene();
   });
 }
 

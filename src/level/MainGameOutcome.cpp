@@ -178,17 +178,21 @@ Routine MainGame::DisabledRevived() {
   GAEvent::ProgressionFail(engine, GAEvent::LevelName(ProgressLevel(), false));
 }
 
-void MainGame::Continue() {
+void MainGame::WhenRewarded(std::string_view placement, std::function<void(MainGame&)> granted) {
   TQManager* tq = TQManager::Instance(GetEngine());
   if (!tq) return;
   Ref<MainGame> self(this);
-  tq->ShowRewardVideo(std::string(TqVideoStr::level_fail_kwpd), [self](bool granted) {
-    MainGame* hub = self.Get();
-    if (!granted || !hub) return;
-    hub->UnShowPanelFail = true;
-    hub->IsRevived = true;
-    hub->StopAllRoutines();
-    if (TimerAds* ads = TimerAds::Instance(hub->GetEngine())) ads->RewardedVideoAdClosed = true;
+  tq->ShowRewardVideo(std::string(placement), [self, granted = std::move(granted)](bool watched) {
+    if (MainGame* hub = self.Get(); watched && hub) granted(*hub);
+  });
+}
+
+void MainGame::Continue() {
+  WhenRewarded(TqVideoStr::level_fail_kwpd, [](MainGame& hub) {
+    hub.UnShowPanelFail = true;
+    hub.IsRevived = true;
+    hub.StopAllRoutines();
+    if (TimerAds* ads = TimerAds::Instance(hub.GetEngine())) ads->RewardedVideoAdClosed = true;
   });
 }
 
