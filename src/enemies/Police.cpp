@@ -288,8 +288,8 @@ void Police::Wasted() {
     AS->PlayOneShot(ClipElectricity);
   }
   Invoke("Celebration", kCelebrationDelay);
-  // Caught with the electric baton: the prisoner flashes before he lies down.
-  prisoner->Catch(true, false);
+  // Caught with the electric baton and caged: the prisoner flashes before he lies down in the cage.
+  prisoner->Catch(true, true);
 }
 
 void Police::ShowClipElectricity() {

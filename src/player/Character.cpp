@@ -461,6 +461,22 @@ void Character::SoundEscape() {
   if (cry) AS->PlayOneShot(cry);
 }
 
+namespace {
+
+// A worn piece's box: its own, or one the size of its drawn shape (the figure's pieces are drawn only
+// until they fly off).
+BoxCollider& PieceBox(SceneObject& piece) {
+  if (auto* box = piece.GetComponent<BoxCollider>()) return *box;
+  auto& box = piece.AddComponent<BoxCollider>();
+  if (const auto* drawn = piece.GetComponent<MeshRenderer>()) {
+    box.Size = drawn->Size;
+    box.Center = drawn->Offset;
+  }
+  return box;
+}
+
+}  // namespace
+
 void Character::UnConnectRope() {
   SceneObject& self = Object();
   // 1. The sound of the rope let go.
@@ -482,7 +498,7 @@ void Character::UnConnectRope() {
   const Vector3 here = self.Position();
   for (const ObjectRef& piece : PolySurface) {
     if (!piece) continue;
-    if (auto* box = piece->GetComponent<BoxCollider>()) box->SetEnabled(true);
+    PieceBox(*piece).SetEnabled(true);
     shackle::Body* body = piece->GetComponent<shackle::Body>();
     if (!body) body = &piece->AddComponent<shackle::Body>();
     body->AddForce({0, -kChainDropImpulse, 0}, ForceMode::Impulse);

@@ -337,6 +337,9 @@ TEST_F(PoliceScene, AChaseEndsInOneCatchAtOneAndAHalfUnits) {
     Reset();
     PatrolPoints({{0, 0, 20}});
     Character& prisoner = Prisoner({0, 0, 0});
+    SceneObject& cage = engine_->CreateObject("Cage", &prisoner.Object());
+    cage.SetActive(false);
+    prisoner.CageCharacter = &cage;
     std::vector<Police*> police;
     police.push_back(&Officer({-7, 0, 0}, 90));
     if (officers == 2) police.push_back(&Officer({7, 0, 0}, -90));
@@ -348,6 +351,7 @@ TEST_F(PoliceScene, AChaseEndsInOneCatchAtOneAndAHalfUnits) {
     ASSERT_TRUE(RunUntil(6.0, [&] { return prisoner.IsWasted; }));
     Run(0.1);
     EXPECT_EQ(losses_->losses, 1);
+    EXPECT_TRUE(cage.ActiveSelf()) << "an ordinary officer cages the prisoner with the baton";
     int catchers = 0;
     for (Police* p : police) {
       float d = Flat(p->Object().Position(), prisoner.Object().Position());

@@ -230,13 +230,21 @@ TEST_F(EscapeScene, TheBallStaysBehindWhenHeRunsToTheCar) {
   ASSERT_NE(chain, nullptr);
   ASSERT_TRUE(chain->IsTied());
 
+  SceneObject* cuff = prisoner->Connect.Get();
+  ASSERT_NE(cuff, nullptr) << "the rope ties to his shackle";
+  EXPECT_EQ(chain->EndA.Get(), cuff);
+
   prison.Open();
   const Vector3 ballAt = ball->Object().Position();
+  const Vector3 cuffAt = cuff->Position();
   EXPECT_TRUE(ball->RB->Kinematic);
   Run(2.0);
   EXPECT_GT(Distance(prisoner->Object().Position(), Vector3{0, 0, -4}), 3.0f) << "he ran off";
   EXPECT_LT(Distance(ball->Object().Position(), ballAt), 1e-3f) << "the ball was not dragged along";
-  EXPECT_FALSE(chain->IsEndAttached(RopeEnd::A)) << "the rope let go of him";
+  // The rope let go of him: its end stays on the shackle, left behind where he stood.
+  EXPECT_EQ(cuff->Parent(), nullptr);
+  EXPECT_LT(Distance(cuff->Position(), cuffAt), 1e-3f);
+  EXPECT_TRUE(!chain->IsEndAttached(RopeEnd::A) || chain->EndA.Get() == cuff);
   EXPECT_TRUE(chain->IsEndAttached(RopeEnd::B));
 }
 
