@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/render/Render.h"
 
@@ -53,6 +54,12 @@ class SdlDevice final : public RenderDevice {
     int rc = offscreen ? SDL_VideoInit("offscreen") : SDL_InitSubSystem(SDL_INIT_VIDEO);
     if (rc != 0) {
       error = std::string(offscreen ? "SDL offscreen video: " : "SDL video: ") + SDL_GetError();
+      return nullptr;
+    }
+    // SDL_VIDEODRIVER=offscreen (or dummy) makes windows nobody can see: that is no window.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!offscreen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+      error = std::string("SDL's \"") + driver + "\" video driver shows nothing on screen (SDL_VIDEODRIVER)";
       return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -271,6 +278,10 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceOptions& op
     backend = options.headless || !HasDisplay() ? RenderBackend::SdlOffscreen : RenderBackend::Window;
   std::string reasons;
   if (backend == RenderBackend::Window) {
+    if (!HasDisplay()) {
+      error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+      return nullptr;
+    }
     if (auto device = SdlDevice::Open(options, false, error)) return device;
     return nullptr;
   }
