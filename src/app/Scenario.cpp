@@ -2,6 +2,7 @@
 #include "app/Scenario.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -331,10 +332,14 @@ bool ScenarioRunner::Carry(const ScenarioAction& a, std::string& error) {
     case ScenarioKind::Press:
       engine_.Service<Input>().SetPointer(screenSize_ * 0.5f, a.flag);
       return true;
-    case ScenarioKind::Key:
-      engine_.Service<Input>().PressKey(a.text);
-      keysToRelease_.push_back(a.text);
+    case ScenarioKind::Key: {
+      // Key names are the input's lower-case ones; "Escape" and "F11" name the same keys.
+      std::string key = a.text;
+      std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+      engine_.Service<Input>().PressKey(key);
+      keysToRelease_.push_back(key);
       return true;
+    }
     case ScenarioKind::Button:
       if (buttonHook_) return buttonHook_(a.text, error);
       error = "no visible, active button bound to " + Quoted(a.text);
