@@ -74,17 +74,16 @@ bool StoreFolderExists(const std::string& storePath, std::string& error) {
   return false;
 }
 
-// Assets are found beside the source tree the game was built from, or installed beside the executable.
-std::string FindAssets(const char* argv0) {
+// Assets are found installed beside the executable (PREFIX/bin and PREFIX/share/shacklerun/assets), so
+// an installed copy plays its own even where the source tree is still there; else in the source tree
+// the game was built from.
+std::string FindAssets() {
   std::error_code ec;
-  if (std::filesystem::exists(std::filesystem::path(SHACKLE_ASSETS_DIR) / "scenes/index.json", ec))
-    return SHACKLE_ASSETS_DIR;
   auto exe = std::filesystem::canonical("/proc/self/exe", ec);
   if (!ec) {
     auto installed = exe.parent_path().parent_path() / "share/shacklerun/assets";
     if (std::filesystem::exists(installed / "scenes/index.json", ec)) return installed.string();
   }
-  (void)argv0;
   return SHACKLE_ASSETS_DIR;
 }
 
@@ -97,7 +96,7 @@ int Run(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::printf("shacklerun %s\n", SHACKLE_VERSION);
+    std::printf("shacklerun %s\nassets: %s\n", SHACKLE_VERSION, FindAssets().c_str());
     return 0;
   }
   // Scenario and trace files first, so a bad path stops the run before anything starts. The session
@@ -161,7 +160,7 @@ int Run(int argc, char** argv) {
       bot.SetEnabled(on);
       return true;
     });
-  std::string assets = FindAssets(argv[0]);
+  std::string assets = FindAssets();
   if (!UseAssets(engine, assets, error)) return Fail(error);
   if (engine.SceneList().empty()) return Fail(assets + "/scenes/index.json lists no scene");
   // Sound: every clip is synthesized now, before the first scene, so no first use stalls a frame. Only
