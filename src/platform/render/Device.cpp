@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
+#include <epoxy/glx.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,7 @@ bool HasGl33() {
 class SdlDevice final : public RenderDevice {
  public:
   ~SdlDevice() override {
+    if (watching_) SDL_DelEventWatch(&SdlDevice::WatchSize, this);
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     if (offscreen_) SDL_VideoQuit();
@@ -89,6 +91,11 @@ class SdlDevice final : public RenderDevice {
       return nullptr;
     }
     device->backend_ = offscreen ? RenderBackend::SdlOffscreen : RenderBackend::Window;
+    if (!offscreen) {
+      device->onX11_ = driver && std::strcmp(driver, "x11") == 0;
+      SDL_AddEventWatch(&SdlDevice::WatchSize, device.get());
+      device->watching_ = true;
+    }
     device->fullscreen_ = o.fullscreen;
     device->targetWidth_ = o.width;
     device->targetHeight_ = o.height;
@@ -100,15 +107,13 @@ class SdlDevice final : public RenderDevice {
   std::string Description() const override { return DescribeContext(backend_); }
   int Width() const override {
     if (offscreen_) return targetWidth_;
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    return w;
+    MeasureIfChanged();
+    return drawableWidth_;
   }
   int Height() const override {
     if (offscreen_) return targetHeight_;
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    return h;
+    MeasureIfChanged();
+    return drawableHeight_;
   }
   void SetSize(int width, int height) override {
     if (width <= 0 || height <= 0) return;
@@ -120,6 +125,8 @@ class SdlDevice final : public RenderDevice {
     if (offscreen_ || fullscreen == fullscreen_) return;
     if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
       fullscreen_ = fullscreen;
+    // Granted or not, the window may now have another size: measure again.
+    sizeChanged_ = true;
   }
   bool IsFullscreen() const override { return fullscreen_; }
   void SetVsync(bool vsync) override {
@@ -135,12 +142,44 @@ class SdlDevice final : public RenderDevice {
 
  private:
   SdlDevice() = default;
+
+  // SDL tells of every size change of the window, its own full-screen switch included.
+  static int WatchSize(void* self, SDL_Event* e) {
+    auto* device = static_cast<SdlDevice*>(self);
+    if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+        e->window.windowID == SDL_GetWindowID(device->window_))
+      device->sizeChanged_ = true;
+    return 0;
+  }
+
+  // The drawable's size in pixels as the window system has it, read again after each size change.
+  // SDL's own figure is the size it asked for: a full-screen request that no window manager grants
+  // (or one refuses) leaves SDL reporting the screen's size while the window keeps its own, and a
+  // picture drawn for the screen would show only its corner. On X the drawable itself says.
+  void MeasureIfChanged() const {
+    if (!sizeChanged_) return;
+    sizeChanged_ = false;
+    SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
+    if (!onX11_) return;
+    Display* display = glXGetCurrentDisplay();
+    GLXDrawable drawable = glXGetCurrentDrawable();
+    if (!display || !drawable) return;  // SDL made the context through EGL
+    unsigned int w = 0, h = 0;
+    glXQueryDrawable(display, drawable, GLX_WIDTH, &w);
+    glXQueryDrawable(display, drawable, GLX_HEIGHT, &h);
+    if (w > 0 && h > 0) drawableWidth_ = int(w), drawableHeight_ = int(h);
+  }
+
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool offscreen_ = false;
   bool fullscreen_ = false;
   int targetWidth_ = 0, targetHeight_ = 0;
   RenderBackend backend_ = RenderBackend::Window;
+  bool onX11_ = false;
+  bool watching_ = false;
+  mutable bool sizeChanged_ = true;
+  mutable int drawableWidth_ = 0, drawableHeight_ = 0;
 };
 
 // EGL without SDL: Mesa's surfaceless platform, else the default display with a 1 x 1 pbuffer. The
