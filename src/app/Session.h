@@ -3,14 +3,12 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "app/Scenario.h"
 #include "app/Trace.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
-#include "platform/outside/OutsideObserver.h"
 
 namespace shackle {
 
@@ -29,9 +27,9 @@ class RunSession {
   bool QuitRequested() const { return runner_ && runner_->QuitRequested(); }
   // At the end of the run: the trace's final line.
   void Finish();
-  // The one line a headless run ends with: game seconds, the level reached, how its last level went
-  // and where the trace is. stopSignal is the signal that ended the run, or 0.
-  std::string Summary(int stopSignal) const;
+
+  // The trace file's path as given, empty without a trace.
+  const std::string& TracePath() const { return tracePath_; }
 
   // Null without a scenario; the executable sets its button and autoplay hooks here.
   ScenarioRunner* Runner() { return runner_.get(); }
@@ -41,22 +39,6 @@ class RunSession {
   std::unique_ptr<ScenarioRunner> runner_;
   std::unique_ptr<Trace> trace_;
   std::string tracePath_;
-
-  // Hears the outside services for the summary (the channel's level statistics) and passes every
-  // effect on to the trace, when there is one.
-  class Outcome : public OutsideObserver {
-   public:
-    OutsideObserver* trace = nullptr;
-    std::string lastOp;  // the last "StartLevel", "FinishLevel" or "FailLevel"
-    void OnAd(std::string_view service, std::string_view op, std::string_view placement) override;
-    void OnDesign(std::string_view name, std::optional<double> value) override;
-    void OnProgression(std::string_view status, std::string_view name) override;
-    void OnStats(std::string_view op, std::string_view level, std::string_view score) override;
-    void OnHaptic(std::string_view type) override;
-    void OnUrl(std::string_view address) override;
-  };
-  Outcome outcome_;
-  Engine* engine_ = nullptr;
 };
 
 }  // namespace shackle

@@ -1,6 +1,7 @@
 // shacklerun: plays the game in a window, or runs it headless with fixed 1/60 s frames.
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include "app/Options.h"
 #include "app/Session.h"
 #include "app/StopSignals.h"
+#include "level/MainGame.h"
+#include "level/SavedKeys.h"
 #include "platform/audio/AudioService.h"
 #include "platform/core/Core.h"
 #include "platform/data/Data.h"
@@ -85,6 +88,25 @@ std::string FindAssets() {
     if (std::filesystem::exists(installed / "scenes/index.json", ec)) return installed.string();
   }
   return SHACKLE_ASSETS_DIR;
+}
+
+// The one line a headless run ends with: game seconds, the level reached and how it stands, and where
+// the trace is.
+std::string Summary(Engine& engine, const RunSession& session, int stopSignal) {
+  ProgressStore& saved = Saved(engine);
+  const MainGame* hub = engine.FindComponent<MainGame>();
+  const char* result = !hub                 ? "not started"
+                       : hub->IsWon()        ? "won"
+                       : hub->LevelLost()    ? "lost"
+                       : hub->LevelStarted() ? "playing"
+                                             : "not started";
+  char head[200];
+  std::snprintf(head, sizeof head, "shacklerun: %s%.1f s of game time, level %d (world %d) %s; trace: ",
+                stopSignal == SIGINT    ? "stopped by SIGINT after "
+                : stopSignal == SIGTERM ? "stopped by SIGTERM after "
+                                        : "",
+                engine.Time().unscaledTime, saved.GetInt(keys::kProgressLevel), saved.GetInt(keys::kWorld), result);
+  return head + (session.TracePath().empty() ? std::string("none") : session.TracePath());
 }
 
 int Run(int argc, char** argv) {
@@ -227,7 +249,7 @@ int Run(int argc, char** argv) {
     }
     if (!renderer.SaveScreenshotPng(options.screenshot, error)) return Fail(error);
   }
-  if (options.headless) LogInfo("%s", session.Summary(StopSignal()).c_str());
+  if (options.headless) LogInfo("%s", Summary(engine, session, StopSignal()).c_str());
   return StopSignal() ? StopStatus(StopSignal()) : 0;
 }
 

@@ -39,18 +39,9 @@ TEST(CommandTest, HeadlessRunEndsAfterItsSecondsAndMakesItsStore) {
   std::filesystem::remove_all(dir);
 }
 
-class ScenarioRunTest : public ::testing::Test {
+class ScenarioRunTest : public RunFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("shacklerun-scenario-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Base() const { return "--headless --store :memory: --data " + (dir_ / "data").string(); }
-  std::filesystem::path dir_;
 };
 
 TEST_F(ScenarioRunTest, FilesThatCannotBeOpenedStopWithOneLineAndCodeTwo) {

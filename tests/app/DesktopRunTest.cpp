@@ -11,18 +11,9 @@
 
 namespace {
 
-class DesktopRunTest : public ::testing::Test {
+class DesktopRunTest : public RunFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("shacklerun-desktop-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Data() const { return " --data " + (dir_ / "data").string(); }
-  std::filesystem::path dir_;
 };
 
 // Printable: no control bytes (a binary file's bytes must not reach the terminal).

@@ -78,6 +78,24 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+// A scratch folder of the test's own (under the system's temporary folder, named after the test and
+// this process), made empty before the test and taken away after it.
+class RunFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("shacklerun-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_;
+};
+
 // A run in the background: `command` is what follows the executable's path (flags, and environment
 // settings go before it as "env A=B"); standard error goes to errFile.
 struct RunningGame {

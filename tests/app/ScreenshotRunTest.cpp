@@ -27,16 +27,8 @@ struct Picture {
   }
 };
 
-class ScreenshotRunTest : public ::testing::Test {
+class ScreenshotRunTest : public RunFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("shacklerun-shot-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   // A headless run of `seconds` with the scenario text, and its last frame.
   void Shoot(const std::string& scenario, double seconds, Picture& picture) {
@@ -52,7 +44,6 @@ class ScreenshotRunTest : public ::testing::Test {
     ASSERT_EQ(picture.width, 540);
     ASSERT_EQ(picture.height, 960);
   }
-  std::filesystem::path dir_;
 };
 
 TEST_F(ScreenshotRunTest, TheBannerShowsAlongTheBottomAsInAWindow) {

@@ -57,19 +57,12 @@ class XServer {
   std::string display_;
 };
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public RunFolderTest {
  protected:
   void SetUp() override {
     if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (package xvfb): no window to test";
     ASSERT_TRUE(XServer::Get().Running()) << "Xvfb did not start";
-    dir_ = std::filesystem::temp_directory_path() /
-           ("shacklerun-window-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    RunFolderTest::SetUp();
   }
   // The environment of a windowed run on the test's X server.
   std::string OnDisplay() const { return "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=" + XServer::Get().Display(); }
@@ -88,7 +81,6 @@ class WindowTest : public ::testing::Test {
     };
     return {word(16), word(20)};
   }
-  std::filesystem::path dir_;
 };
 
 TEST_F(WindowTest, CtrlCEndsWindowedPlayWithTheTraceClosedAndOnlyTheGamesOwnLines) {
