@@ -97,6 +97,7 @@ class SdlDevice final : public RenderDevice {
       device->watching_ = true;
     }
     device->fullscreen_ = o.fullscreen;
+    if (o.fullscreen && !offscreen) device->fullscreenAskedAt_ = SDL_GetTicks64();
     device->targetWidth_ = o.width;
     device->targetHeight_ = o.height;
     device->SetVsync(o.vsync);
@@ -127,6 +128,7 @@ class SdlDevice final : public RenderDevice {
       fullscreen_ = fullscreen;
     // Granted or not, the window may now have another size: measure again.
     sizeChanged_ = true;
+    fullscreenAskedAt_ = SDL_GetTicks64();
   }
   bool IsFullscreen() const override { return fullscreen_; }
   void SetVsync(bool vsync) override {
@@ -137,7 +139,9 @@ class SdlDevice final : public RenderDevice {
   void SetTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
   void MakeCurrent() override { SDL_GL_MakeCurrent(window_, context_); }
   void SwapBuffers() override {
-    if (!offscreen_) SDL_GL_SwapWindow(window_);
+    if (offscreen_) return;
+    SDL_GL_SwapWindow(window_);
+    SettleFullscreenRequest();
   }
 
  private:
@@ -170,6 +174,25 @@ class SdlDevice final : public RenderDevice {
     if (w > 0 && h > 0) drawableWidth_ = int(w), drawableHeight_ = int(h);
   }
 
+  // Half a second after a full-screen request (either way) the window system has answered: where SDL
+  // still counts a size the drawable does not have, nobody acted on it (no window manager, or one that
+  // refused). SDL is put back in step: out of full screen if it thinks it is in, and told the window's
+  // own size, so its sizes (and with them the mouse's pixels) are the window's again and the next F11
+  // asks anew. On X a screen unit is a pixel.
+  void SettleFullscreenRequest() {
+    if (fullscreenAskedAt_ == 0 || SDL_GetTicks64() - fullscreenAskedAt_ < 500) return;
+    fullscreenAskedAt_ = 0;
+    sizeChanged_ = true;
+    int sdlWidth = 0, sdlHeight = 0;
+    SDL_GL_GetDrawableSize(window_, &sdlWidth, &sdlHeight);
+    int width = Width(), height = Height();
+    if (width == sdlWidth && height == sdlHeight) return;
+    if (fullscreen_) SDL_SetWindowFullscreen(window_, 0);
+    fullscreen_ = false;
+    SDL_SetWindowSize(window_, width, height);
+    sizeChanged_ = true;
+  }
+
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool offscreen_ = false;
@@ -178,6 +201,7 @@ class SdlDevice final : public RenderDevice {
   RenderBackend backend_ = RenderBackend::Window;
   bool onX11_ = false;
   bool watching_ = false;
+  Uint64 fullscreenAskedAt_ = 0;  // SDL ticks of the last full-screen request not yet settled
   mutable bool sizeChanged_ = true;
   mutable int drawableWidth_ = 0, drawableHeight_ = 0;
 };
