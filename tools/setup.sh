@@ -23,4 +23,6 @@ fi
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$root/build.configure.log" 2>&1 \
   || { cat "$root/build.configure.log"; exit 1; }
-cmake --build "$root/build" -j "$jobs"
+# A build with nothing to do stays quiet, so ./play shows only the game; a first build's progress and
+# any error still show.
+cmake --build "$root/build" -j "$jobs" | { grep -v '^ninja: no work to do\.$' || true; }

@@ -25,7 +25,7 @@ bool ParseSize(const std::string& text, int& w, int& h) {
 const char* UsageText() {
   return "Usage: shacklerun [options]\n"
          "  --help                 this text\n"
-         "  --version              the version\n"
+         "  --version              the version, and where the assets are\n"
          "  --fullscreen           play full screen (F11 toggles)\n"
          "  --size WxH             window size (default 540x960)\n"
          "  --data DIR             folder for saved progress, settings and logs\n"

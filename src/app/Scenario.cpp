@@ -2,6 +2,7 @@
 #include "app/Scenario.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -43,7 +44,50 @@ bool SetsUpWorld(ScenarioKind kind) {
          kind == ScenarioKind::Ads;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// At most this many characters of a line's own text go into a message about it.
+constexpr size_t kExcerptLength = 32;
+
+// The length of the UTF-8 sequence starting at text[i] when it is whole and valid, else 0.
+size_t Utf8Length(std::string_view text, size_t i) {
+  unsigned char lead = static_cast<unsigned char>(text[i]);
+  size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+  if (length == 0 || i + length > text.size()) return 0;
+  for (size_t k = 1; k < length; ++k)
+    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+  return length;
+}
+
+// A short printable stand-in for text read from the file: control bytes and broken UTF-8 become "?",
+// and a long text is cut with "...", so a binary file cannot fill the terminal or the trace.
+std::string Excerpt(std::string_view text) {
+  std::string out;
+  size_t shown = 0, i = 0;
+  for (; i < text.size() && shown < kExcerptLength; ++shown) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t length = c >= 0x80 ? Utf8Length(text, i) : 1;
+    if (c < 0x20 || c == 0x7F || length == 0) {
+      out += '?';
+      i += 1;
+    } else {
+      out.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  if (i < text.size()) out += "...";
+  return out;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + Excerpt(text) + "\""; }
+
+// nlohmann ends its message with "last read: '...'", the raw text it stopped at: keep that short and
+// printable.
+std::string ShortenLastRead(const std::string& what) {
+  const std::string marker = "last read: '";
+  size_t start = what.find(marker);
+  if (start == std::string::npos || what.back() != '\'') return Excerpt(what);
+  start += marker.size();
+  return what.substr(0, start) + Excerpt(std::string_view(what).substr(start, what.size() - 1 - start)) + "'";
+}
 
 bool ReadAxis(const json& value, float& out) {
   if (!value.is_number()) return false;
@@ -153,7 +197,7 @@ bool ParseLine(const std::string& text, ScenarioAction& a, std::string& error) {
     // nlohmann's text starts with "[json.exception.parse_error.101] "; the rest is what a person needs.
     std::string what = e.what();
     size_t cut = what.find("] ");
-    error = "not readable as JSON: " + (cut == std::string::npos ? what : what.substr(cut + 2));
+    error = "not readable as JSON: " + ShortenLastRead(cut == std::string::npos ? what : what.substr(cut + 2));
     return false;
   }
   if (!line.is_object()) {
@@ -234,6 +278,13 @@ bool LoadScenario(const std::string& path, Scenario& scenario, std::string& erro
     return false;
   }
   scenario = ParseScenario(text.str());
+  // Lines there, and not one of them a scenario line: not a scenario file (a binary file, a wrong path).
+  if (scenario.actions.empty() && !scenario.problems.empty()) {
+    const ScenarioProblem& first = scenario.problems.front();
+    error = "no readable line in the scenario file " + path + " (line " + std::to_string(first.line) + ": " +
+            first.message + ")";
+    return false;
+  }
   return true;
 }
 
@@ -281,10 +332,14 @@ bool ScenarioRunner::Carry(const ScenarioAction& a, std::string& error) {
     case ScenarioKind::Press:
       engine_.Service<Input>().SetPointer(screenSize_ * 0.5f, a.flag);
       return true;
-    case ScenarioKind::Key:
-      engine_.Service<Input>().PressKey(a.text);
-      keysToRelease_.push_back(a.text);
+    case ScenarioKind::Key: {
+      // Key names are the input's lower-case ones; "Escape" and "F11" name the same keys.
+      std::string key = a.text;
+      std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+      engine_.Service<Input>().PressKey(key);
+      keysToRelease_.push_back(key);
       return true;
+    }
     case ScenarioKind::Button:
       if (buttonHook_) return buttonHook_(a.text, error);
       error = "no visible, active button bound to " + Quoted(a.text);

@@ -13,6 +13,7 @@ bool RunSession::Open(const std::string& scenarioPath, const std::string& traceP
   if (!tracePath.empty()) {
     trace_ = Trace::Open(tracePath, error);
     if (!trace_) return false;
+    tracePath_ = tracePath;
   }
   return true;
 }

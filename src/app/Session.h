@@ -27,6 +27,9 @@ class RunSession {
   // At the end of the run: the trace's final line.
   void Finish();
 
+  // The trace file's path as given, empty without a trace.
+  const std::string& TracePath() const { return tracePath_; }
+
   // Null without a scenario; the executable sets its button and autoplay hooks here.
   ScenarioRunner* Runner() { return runner_.get(); }
 
@@ -34,6 +37,7 @@ class RunSession {
   std::unique_ptr<Scenario> scenario_;  // until Start hands it to the runner
   std::unique_ptr<ScenarioRunner> runner_;
   std::unique_ptr<Trace> trace_;
+  std::string tracePath_;
 };
 
 }  // namespace shackle

@@ -1,6 +1,9 @@
 // shacklerun: plays the game in a window, or runs it headless with fixed 1/60 s frames.
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,6 +13,9 @@
 #include "app/Autoplay.h"
 #include "app/Options.h"
 #include "app/Session.h"
+#include "app/StopSignals.h"
+#include "level/MainGame.h"
+#include "level/SavedKeys.h"
 #include "platform/audio/AudioService.h"
 #include "platform/core/Core.h"
 #include "platform/data/Data.h"
@@ -42,18 +48,62 @@ int Fail(const std::string& message) {
   return 2;
 }
 
-// Assets are found beside the source tree the game was built from, or installed beside the executable.
-std::string FindAssets(const char* argv0) {
+// A picture file is checked before the run as the trace is, so a folder that cannot be written stops the
+// run at once rather than after it. A file this makes is taken away again; the end of the run writes it.
+bool CanWritePicture(const std::string& path, std::string& error) {
   std::error_code ec;
-  if (std::filesystem::exists(std::filesystem::path(SHACKLE_ASSETS_DIR) / "scenes/index.json", ec))
-    return SHACKLE_ASSETS_DIR;
+  bool existed = std::filesystem::exists(path, ec);
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  if (!file) {
+    error = "cannot write the screenshot " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::fclose(file);
+  if (!existed) std::filesystem::remove(path, ec);
+  return true;
+}
+
+// A --store file goes in a folder that is already there: a typo must not make folders. The data folder
+// is the exception, as the game makes that one itself.
+bool StoreFolderExists(const std::string& storePath, std::string& error) {
+  if (storePath == ":memory:") return true;
+  std::filesystem::path folder = std::filesystem::path(storePath).parent_path();
+  std::error_code ec;
+  if (folder.empty() || std::filesystem::is_directory(folder, ec)) return true;
+  error = "the folder of --store " + storePath + " does not exist: " + folder.string();
+  return false;
+}
+
+// Assets are found installed beside the executable (PREFIX/bin and PREFIX/share/shacklerun/assets), so
+// an installed copy plays its own even where the source tree is still there; else in the source tree
+// the game was built from.
+std::string FindAssets() {
+  std::error_code ec;
   auto exe = std::filesystem::canonical("/proc/self/exe", ec);
   if (!ec) {
     auto installed = exe.parent_path().parent_path() / "share/shacklerun/assets";
     if (std::filesystem::exists(installed / "scenes/index.json", ec)) return installed.string();
   }
-  (void)argv0;
   return SHACKLE_ASSETS_DIR;
+}
+
+// The one line a headless run ends with: game seconds, the level reached and how it stands, and where
+// the trace is.
+std::string Summary(Engine& engine, const RunSession& session, int stopSignal) {
+  ProgressStore& saved = Saved(engine);
+  const MainGame* hub = engine.FindComponent<MainGame>();
+  const char* result = !hub                 ? "not started"
+                       : hub->IsWon()        ? "won"
+                       : hub->LevelLost()    ? "lost"
+                       : hub->LevelStarted() ? "playing"
+                                             : "not started";
+  char head[200];
+  std::snprintf(head, sizeof head, "shacklerun: %s%.1f s of game time, level %d (world %d) %s; trace: ",
+                stopSignal == SIGINT    ? "stopped by SIGINT after "
+                : stopSignal == SIGTERM ? "stopped by SIGTERM after "
+                                        : "",
+                engine.Time().unscaledTime, saved.GetInt(keys::kProgressLevel), saved.GetInt(keys::kWorld), result);
+  return head + (session.TracePath().empty() ? std::string("none") : session.TracePath());
 }
 
 int Run(int argc, char** argv) {
@@ -65,19 +115,21 @@ int Run(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::printf("shacklerun %s\n", SHACKLE_VERSION);
+    std::printf("shacklerun %s\nassets: %s\n", SHACKLE_VERSION, FindAssets().c_str());
     return 0;
   }
   // Scenario and trace files first, so a bad path stops the run before anything starts. The session
   // outlives the engine: the trace hears every effect up to the engine's end.
   RunSession session;
   if (!session.Open(options.scenario, options.trace, error)) return Fail(error);
+  if (!options.screenshot.empty() && !CanWritePicture(options.screenshot, error)) return Fail(error);
 
   std::string dataDir = options.dataDir.empty() ? DefaultDataFolder() : options.dataDir;
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   if (ec) return Fail("cannot create the data folder " + dataDir + ": " + ec.message());
   std::string storePath = options.store.empty() ? DefaultStorePath(dataDir) : options.store;
+  if (!StoreFolderExists(storePath, error)) return Fail(error);
   std::unique_ptr<ProgressStore> store = ProgressStore::Open(storePath);
   if (!store) return Fail("cannot open the saved progress at " + storePath);
 
@@ -86,7 +138,29 @@ int Run(int argc, char** argv) {
   // Headless runs report the pages the game opens (the trace's url lines) but start no browser.
   BrowserLauncher launcher;
   if (options.headless) launcher = [](const std::string&) { return true; };
-  engine.Service<OutsideService>().Configure(dataDir, !options.headless, launcher);
+  // Drawing: a window, or offscreen for a screenshot; a plain headless run draws nothing.
+  bool draw = !options.headless || !options.screenshot.empty();
+  OutsideService& outside = engine.Service<OutsideService>();
+  outside.Configure(dataDir, !options.headless, launcher, draw);
+
+  // The picture comes before sound and assets, so a run that cannot have one says so first and alone.
+  std::unique_ptr<RenderDevice> device;
+  if (draw) {
+    RenderDeviceOptions deviceOptions;
+    // The window's size and full screen come from settings.json unless the command line says otherwise.
+    const Settings& settings = outside.Services().GetSettings();
+    deviceOptions.width = options.sizeGiven ? options.width : settings.windowWidth;
+    deviceOptions.height = options.sizeGiven ? options.height : settings.windowHeight;
+    deviceOptions.fullscreen = options.fullscreen || settings.fullScreen;
+    deviceOptions.headless = options.headless;
+    // Play is in a window or not at all: drawing offscreen where nobody sees it is for --headless and
+    // --screenshot only.
+    if (options.screenshot.empty()) deviceOptions.backend = RenderBackend::Window;
+    device = RenderDevice::Create(deviceOptions, error);
+    if (!device && deviceOptions.backend == RenderBackend::Window)
+      return Fail("no window can be opened: " + error + "; to run without one, add --headless");
+    if (!device) return Fail("no picture can be drawn: " + error);
+  }
   session.Start(engine, {float(options.width), float(options.height)});
   // A scenario's "button" line presses the shown button bound to that operation, as a tap would.
   if (ScenarioRunner* runner = session.Runner())
@@ -105,7 +179,7 @@ int Run(int argc, char** argv) {
       bot.SetEnabled(on);
       return true;
     });
-  std::string assets = FindAssets(argv[0]);
+  std::string assets = FindAssets();
   if (!UseAssets(engine, assets, error)) return Fail(error);
   if (engine.SceneList().empty()) return Fail(assets + "/scenes/index.json lists no scene");
   // Sound: every clip is synthesized now, before the first scene, so no first use stalls a frame. Only
@@ -121,20 +195,6 @@ int Run(int argc, char** argv) {
   if (!engine.Service<PhysicsService>().LoadSettings(assets, error)) return Fail(error);
   engine.Service<AnimationService>().SetFolder(assets + "/animation");
 
-  // Drawing: a window, or offscreen for a headless screenshot; a plain headless run draws nothing.
-  std::unique_ptr<RenderDevice> device;
-  bool draw = !options.headless || !options.screenshot.empty();
-  if (draw) {
-    RenderDeviceOptions deviceOptions;
-    // The window's size and full screen come from settings.json unless the command line says otherwise.
-    const Settings& settings = engine.Service<OutsideService>().Services().GetSettings();
-    deviceOptions.width = options.sizeGiven ? options.width : settings.windowWidth;
-    deviceOptions.height = options.sizeGiven ? options.height : settings.windowHeight;
-    deviceOptions.fullscreen = options.fullscreen || settings.fullScreen;
-    deviceOptions.headless = options.headless;
-    device = RenderDevice::Create(deviceOptions, error);
-    if (!device) return Fail("no picture can be drawn: " + error);
-  }
   // The scene's render components feed the service's server; the device is handed back before it goes.
   RenderService& render = engine.Service<RenderService>();
   render.SetAssetsFolder(assets);
@@ -152,6 +212,7 @@ int Run(int argc, char** argv) {
   auto last = std::chrono::steady_clock::now();
   for (;;) {
     if (options.seconds && engine.Time().unscaledTime + 1e-9 >= *options.seconds) break;
+    if (StopSignal()) break;
     float dt = kHeadlessFrame;
     // A quit asked by the game (its quit panel) or by the window ends the run, headless too.
     if (input.QuitRequested()) break;
@@ -185,10 +246,15 @@ int Run(int argc, char** argv) {
     }
     if (!renderer.SaveScreenshotPng(options.screenshot, error)) return Fail(error);
   }
-  return 0;
+  if (options.headless) LogInfo("%s", Summary(engine, session, StopSignal()).c_str());
+  return StopSignal() ? StopStatus(StopSignal()) : 0;
 }
 
 }  // namespace
 }  // namespace shackle
 
-int main(int argc, char** argv) { return shackle::Run(argc, argv); }
+int main(int argc, char** argv) {
+  // Before anything starts SDL, so SDL leaves the stop signals to the run.
+  shackle::TakeStopSignals();
+  return shackle::Run(argc, argv);
+}

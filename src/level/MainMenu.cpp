@@ -12,7 +12,12 @@ namespace shackle {
 
 SHACKLE_COMPONENT(MainMenu)
 
-void MainMenu::OnStart() { StartRoutine(ShowSceneLater()); }
+void MainMenu::OnStart() {
+  // Before the wait: a run that ends within it still reports its session as it quits, and the service
+  // must be up for that event.
+  GetEngine().Service<OutsideService>().Services().GetAnalytics().Initialize();
+  StartRoutine(ShowSceneLater());
+}
 
 Routine MainMenu::ShowSceneLater() {
   co_await Seconds(kStartDelay);
@@ -21,7 +26,7 @@ Routine MainMenu::ShowSceneLater() {
 
 void MainMenu::ShowScene() {
   Engine& engine = GetEngine();
-  engine.Service<OutsideService>().Services().GetAnalytics().Initialize();
+  engine.Service<OutsideService>().Services().GetAnalytics().Initialize();  // already up after OnStart
   ProgressStore& saved = Saved(engine);
   saved.SetInt(keys::kLevelReached, 0);
   saved.SetInt(keys::kFirstTakenRewardedSession, 0);

@@ -1,6 +1,7 @@
 // Feeds the mixer to the sound card through SDL2's audio callback. The callback runs on SDL's audio
 // thread and touches only the mixer, whose mutex guards the hand-over from the game thread.
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 
@@ -21,6 +22,10 @@ void FillDeviceBuffer(void* userData, Uint8* stream, int bytes) {
   data->mixer->Render(reinterpret_cast<float*>(stream), frames, data->channels);
 }
 
+// ALSA's library prints a screenful of its own lines for every card it looks for and cannot find;
+// SDL's error (kept in `error` below) already says in one line that there is no device.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
 }  // namespace
 
 bool OpenDevice(MixerOutput& output, const AudioOutputSettings& settings, std::string& error) {
@@ -29,6 +34,8 @@ bool OpenDevice(MixerOutput& output, const AudioOutputSettings& settings, std::s
   // wins over the environment's SDL_AUDIODRIVER, and only applies to whoever starts audio first.
   bool chooseDriver = settings.driver != nullptr && SDL_WasInit(SDL_INIT_AUDIO) == 0;
   if (chooseDriver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, settings.driver, SDL_HINT_OVERRIDE);
+  // SDL opens the same libasound, so its probing stays quiet too.
+  snd_lib_error_set_handler(QuietAlsa);
   int started = SDL_InitSubSystem(SDL_INIT_AUDIO);
   if (chooseDriver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
   if (started != 0) {

@@ -14,11 +14,16 @@ OutsideService::OutsideService(Engine& engine) : engine_(engine) {}
 OutsideService::~OutsideService() = default;
 
 void OutsideService::Configure(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher) {
+  Configure(std::move(dataFolder), windowed, std::move(launcher), windowed);
+}
+
+void OutsideService::Configure(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher,
+                               bool drawn) {
   Build(std::move(dataFolder), windowed, std::move(launcher));
   configured_ = true;
   // The view reads the presenter through this service each frame, so a rebuild keeps the one view.
-  if (windowed && !view_) view_ = ObjectRef(&SponsorCardView::Create(engine_));
-  if (!windowed && view_) {
+  if (drawn && !view_) view_ = ObjectRef(&SponsorCardView::Create(engine_));
+  if (!drawn && view_) {
     engine_.Destroy(view_.Get());
     view_ = ObjectRef();
   }

@@ -31,6 +31,9 @@ class OutsideService : public EngineService {
   // Windowed, it also makes the run-long sponsor card view (once); headless, ads answer at once and
   // there is no view.
   void Configure(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher = {});
+  // The same, with the view made whenever the run draws a picture (drawn): a headless screenshot shows
+  // the banners and inline ads a window would, while its ads still answer at once.
+  void Configure(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher, bool drawn);
   bool IsConfigured() const { return services_ != nullptr && configured_; }
 
   // The services. Used before Configure (tests, tools), they are built headless on a scratch folder in
@@ -44,7 +47,7 @@ class OutsideService : public EngineService {
   void Notice(std::string_view text);
   void SetNoticeListener(std::function<void(std::string_view text)> listener) { noticeListener_ = std::move(listener); }
 
-  // The sponsor card view's object, null headless.
+  // The sponsor card view's object, null when nothing is drawn.
   SceneObject* CardView() const { return view_.Get(); }
   // The consent dialog the manager has up, null when none.
   SceneObject* ConsentDialogObject() const { return consentDialog_.Get(); }

@@ -98,8 +98,7 @@ SceneObject& SponsorCardView::Create(Engine& engine) {
   AddImage(header, kHeaderColor);
   view.title_ = Ref<Text>(&AddText(Stretched(engine, "Title", header), kTitle, 72, Color::White()));
 
-  view.placement_ = Ref<Text>(&AddText(Centred(engine, "Placement", panel, {780, 90}, {0, 290}), "", 44, kInkColor));
-  view.message_ = Ref<Text>(&AddText(Centred(engine, "Message", panel, {780, 90}, {0, 180}), "", 48, kInkColor));
+  view.message_ = Ref<Text>(&AddText(Centred(engine, "Message", panel, {780, 90}, {0, 240}), "", 48, kInkColor));
 
   SceneObject& badge = Centred(engine, "Countdown", panel, {300, 300}, {0, -70});
   AddImage(badge, kHeaderColor, "ring");
@@ -146,9 +145,14 @@ bool SponsorCardView::IsCardShown() const {
 
 Button* SponsorCardView::CloseButton() const { return close_.Get(); }
 Text* SponsorCardView::TitleText() const { return title_.Get(); }
-Text* SponsorCardView::PlacementText() const { return placement_.Get(); }
 Text* SponsorCardView::MessageText() const { return message_.Get(); }
 Text* SponsorCardView::CountdownText() const { return countdown_.Get(); }
+
+std::string SponsorCardView::PlacementOf(const SceneObject* panel) const {
+  for (const InlineSlot& slot : slots_)
+    if (panel && slot.panel.Get() == panel) return slot.shown.placement;
+  return {};
+}
 
 std::vector<SceneObject*> SponsorCardView::InlinePanels() const {
   std::vector<SceneObject*> shown;
@@ -169,6 +173,7 @@ void SponsorCardView::ShowCard() {
   if (!cards || !cards->Card()) {
     SetShown(cardObject, false);
     shownCard_ = 0;
+    shownPlacement_.clear();
     return;
   }
   const SponsorCard& card = *cards->Card();
@@ -176,7 +181,7 @@ void SponsorCardView::ShowCard() {
   if (card.id != shownCard_) {
     shownCard_ = card.id;
     shownSecond_ = -1;
-    if (Text* t = placement_.Get()) t->SetText(std::string(kPlacementPrefix) + card.placement);
+    shownPlacement_ = card.placement;
     if (Text* t = message_.Get()) t->SetText(std::string(rewarded ? kRewardedMessage : kInterstitialMessage));
   }
   // Whole seconds left, rounded up: "3" from the first frame, "1" during the last second. The same
@@ -208,12 +213,10 @@ SponsorCardView::InlineSlot& SponsorCardView::Slot(size_t index) {
     AddText(Stretched(engine, "Label", tag), "广告", 30, Color::White());
     InlineSlot slot;
     slot.panel = ObjectRef(&panel);
-    SceneObject& title = Stretched(engine, "Title", panel, {0.05f, 0.45f}, {0.95f, 0.95f});
+    // The sponsor's line alone: the placement is the channel's internal name, not for the player.
+    SceneObject& title = Stretched(engine, "Title", panel, {0.05f, 0.05f}, {0.95f, 0.95f});
     slot.title = ObjectRef(&title);
     AddFittedText(title, "", 64, kInkColor);
-    SceneObject& placement = Stretched(engine, "Placement", panel, {0.05f, 0.05f}, {0.95f, 0.45f});
-    slot.placement = ObjectRef(&placement);
-    AddFittedText(placement, "", 40, kInkColor);
     slots_.push_back(std::move(slot));
   }
   return slots_[index];
@@ -238,7 +241,6 @@ void SponsorCardView::Place(InlineSlot& slot, const Tq::InlineAd& ad, int banner
   }
   if (SceneObject* o = slot.title.Get())
     o->GetComponent<Text>()->SetText(std::string(ad.rect ? kNativeTitle : kBannerTitle));
-  if (SceneObject* o = slot.placement.Get()) o->GetComponent<Text>()->SetText(ad.placement);
   slot.shown = ad;
   slot.scale = scale;
   SetShown(panel, true);

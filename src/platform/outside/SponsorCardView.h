@@ -26,7 +26,7 @@ class Text;
 class SponsorCardView : public Component {
  public:
   // Above every game canvas (the channel glue's own canvas included) and the consent dialog, so
-  // nothing covers the card.
+  // nothing covers the card but the quit question (1100), which must stay readable over it.
   static constexpr int kSortOrder = 1000;
   // Inline ads sit over the game's screens, as the channel's own views would, but under the consent
   // dialog (800), which must stay readable.
@@ -45,7 +45,6 @@ class SponsorCardView : public Component {
 
   // The card's texts.
   static constexpr std::string_view kTitle = "赞助商广告";
-  static constexpr std::string_view kPlacementPrefix = "广告位：";
   static constexpr std::string_view kRewardedMessage = "看完广告即可领取奖励";
   static constexpr std::string_view kInterstitialMessage = "倒计时结束后可关闭";
   static constexpr std::string_view kCloseLabel = "关闭";
@@ -65,11 +64,15 @@ class SponsorCardView : public Component {
   bool IsCardShown() const;
   Button* CloseButton() const;
   Text* TitleText() const;
-  Text* PlacementText() const;
+  // The placement the shown card was asked for (empty with none). Only tools and tests read it: a
+  // placement is the channel's internal name, never shown to the player.
+  const std::string& CardPlacement() const { return shownPlacement_; }
   Text* MessageText() const;
   Text* CountdownText() const;
   // The inline ad panels now shown, in the channel SDK's opening order.
   std::vector<SceneObject*> InlinePanels() const;
+  // The placement an inline panel stands for, for tools and tests as above; empty for another object.
+  std::string PlacementOf(const SceneObject* panel) const;
 
   void OnLateFrame() override;
   void OnDestroy() override;
@@ -80,7 +83,6 @@ class SponsorCardView : public Component {
   struct InlineSlot {
     ObjectRef panel;
     ObjectRef title;
-    ObjectRef placement;
     Tq::InlineAd shown;
     float scale = 0;  // canvas scale the panel's pixel rectangle was converted with
   };
@@ -96,7 +98,6 @@ class SponsorCardView : public Component {
   ObjectRef inlineGroup_;
   Ref<Button> close_;
   Ref<Text> title_;
-  Ref<Text> placement_;
   Ref<Text> message_;
   Ref<Text> countdown_;
   ObjectRef countdownBadge_;
@@ -104,6 +105,7 @@ class SponsorCardView : public Component {
   std::vector<InlineSlot> slots_;
   // What the card shows now, so texts change only when the card or the second changes.
   uint32_t shownCard_ = 0;
+  std::string shownPlacement_;
   int shownSecond_ = -1;
 };
 

@@ -3,8 +3,10 @@
 #include <SDL2/SDL.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
+#include <epoxy/glx.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/render/Render.h"
 
@@ -40,6 +42,7 @@ bool HasGl33() {
 class SdlDevice final : public RenderDevice {
  public:
   ~SdlDevice() override {
+    if (watching_) SDL_DelEventWatch(&SdlDevice::WatchSize, this);
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     if (offscreen_) SDL_VideoQuit();
@@ -53,6 +56,12 @@ class SdlDevice final : public RenderDevice {
     int rc = offscreen ? SDL_VideoInit("offscreen") : SDL_InitSubSystem(SDL_INIT_VIDEO);
     if (rc != 0) {
       error = std::string(offscreen ? "SDL offscreen video: " : "SDL video: ") + SDL_GetError();
+      return nullptr;
+    }
+    // SDL_VIDEODRIVER=offscreen (or dummy) makes windows nobody can see: that is no window.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!offscreen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+      error = std::string("SDL's \"") + driver + "\" video driver shows nothing on screen (SDL_VIDEODRIVER)";
       return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -82,7 +91,13 @@ class SdlDevice final : public RenderDevice {
       return nullptr;
     }
     device->backend_ = offscreen ? RenderBackend::SdlOffscreen : RenderBackend::Window;
+    if (!offscreen) {
+      device->onX11_ = driver && std::strcmp(driver, "x11") == 0;
+      SDL_AddEventWatch(&SdlDevice::WatchSize, device.get());
+      device->watching_ = true;
+    }
     device->fullscreen_ = o.fullscreen;
+    if (o.fullscreen && !offscreen) device->fullscreenAskedAt_ = SDL_GetTicks64();
     device->targetWidth_ = o.width;
     device->targetHeight_ = o.height;
     device->SetVsync(o.vsync);
@@ -93,15 +108,13 @@ class SdlDevice final : public RenderDevice {
   std::string Description() const override { return DescribeContext(backend_); }
   int Width() const override {
     if (offscreen_) return targetWidth_;
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    return w;
+    MeasureIfChanged();
+    return drawableWidth_;
   }
   int Height() const override {
     if (offscreen_) return targetHeight_;
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    return h;
+    MeasureIfChanged();
+    return drawableHeight_;
   }
   void SetSize(int width, int height) override {
     if (width <= 0 || height <= 0) return;
@@ -113,6 +126,9 @@ class SdlDevice final : public RenderDevice {
     if (offscreen_ || fullscreen == fullscreen_) return;
     if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
       fullscreen_ = fullscreen;
+    // Granted or not, the window may now have another size: measure again.
+    sizeChanged_ = true;
+    fullscreenAskedAt_ = SDL_GetTicks64();
   }
   bool IsFullscreen() const override { return fullscreen_; }
   void SetVsync(bool vsync) override {
@@ -123,17 +139,71 @@ class SdlDevice final : public RenderDevice {
   void SetTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
   void MakeCurrent() override { SDL_GL_MakeCurrent(window_, context_); }
   void SwapBuffers() override {
-    if (!offscreen_) SDL_GL_SwapWindow(window_);
+    if (offscreen_) return;
+    SDL_GL_SwapWindow(window_);
+    SettleFullscreenRequest();
   }
 
  private:
   SdlDevice() = default;
+
+  // SDL tells of every size change of the window, its own full-screen switch included.
+  static int WatchSize(void* self, SDL_Event* e) {
+    auto* device = static_cast<SdlDevice*>(self);
+    if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+        e->window.windowID == SDL_GetWindowID(device->window_))
+      device->sizeChanged_ = true;
+    return 0;
+  }
+
+  // The drawable's size in pixels as the window system has it, read again after each size change.
+  // SDL's own figure is the size it asked for: a full-screen request that no window manager grants
+  // (or one refuses) leaves SDL reporting the screen's size while the window keeps its own, and a
+  // picture drawn for the screen would show only its corner. On X the drawable itself says.
+  void MeasureIfChanged() const {
+    if (!sizeChanged_) return;
+    sizeChanged_ = false;
+    SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
+    if (!onX11_) return;
+    Display* display = glXGetCurrentDisplay();
+    GLXDrawable drawable = glXGetCurrentDrawable();
+    if (!display || !drawable) return;  // SDL made the context through EGL
+    unsigned int w = 0, h = 0;
+    glXQueryDrawable(display, drawable, GLX_WIDTH, &w);
+    glXQueryDrawable(display, drawable, GLX_HEIGHT, &h);
+    if (w > 0 && h > 0) drawableWidth_ = int(w), drawableHeight_ = int(h);
+  }
+
+  // Half a second after a full-screen request (either way) the window system has answered: where SDL
+  // still counts a size the drawable does not have, nobody acted on it (no window manager, or one that
+  // refused). SDL is put back in step: out of full screen if it thinks it is in, and told the window's
+  // own size, so its sizes (and with them the mouse's pixels) are the window's again and the next F11
+  // asks anew. On X a screen unit is a pixel.
+  void SettleFullscreenRequest() {
+    if (fullscreenAskedAt_ == 0 || SDL_GetTicks64() - fullscreenAskedAt_ < 500) return;
+    fullscreenAskedAt_ = 0;
+    sizeChanged_ = true;
+    int sdlWidth = 0, sdlHeight = 0;
+    SDL_GL_GetDrawableSize(window_, &sdlWidth, &sdlHeight);
+    int width = Width(), height = Height();
+    if (width == sdlWidth && height == sdlHeight) return;
+    if (fullscreen_) SDL_SetWindowFullscreen(window_, 0);
+    fullscreen_ = false;
+    SDL_SetWindowSize(window_, width, height);
+    sizeChanged_ = true;
+  }
+
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool offscreen_ = false;
   bool fullscreen_ = false;
   int targetWidth_ = 0, targetHeight_ = 0;
   RenderBackend backend_ = RenderBackend::Window;
+  bool onX11_ = false;
+  bool watching_ = false;
+  Uint64 fullscreenAskedAt_ = 0;  // SDL ticks of the last full-screen request not yet settled
+  mutable bool sizeChanged_ = true;
+  mutable int drawableWidth_ = 0, drawableHeight_ = 0;
 };
 
 // EGL without SDL: Mesa's surfaceless platform, else the default display with a 1 x 1 pbuffer. The
@@ -271,6 +341,10 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceOptions& op
     backend = options.headless || !HasDisplay() ? RenderBackend::SdlOffscreen : RenderBackend::Window;
   std::string reasons;
   if (backend == RenderBackend::Window) {
+    if (!HasDisplay()) {
+      error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+      return nullptr;
+    }
     if (auto device = SdlDevice::Open(options, false, error)) return device;
     return nullptr;
   }

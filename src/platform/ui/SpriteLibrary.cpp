@@ -134,6 +134,42 @@ bool ReadShape(const Json& j, SpriteShape& s, std::string& error) {
 
 }  // namespace
 
+namespace {
+bool ReadShapes(const Json& recipe, std::vector<SpriteShape>& shapes, std::string& error) {
+  for (const Json& sj : recipe.value("shapes", Json::array())) {
+    SpriteShape s;
+    if (!ReadShape(sj, s, error)) return false;
+    shapes.push_back(std::move(s));
+  }
+  return true;
+}
+}  // namespace
+
+bool SpriteLibrary::DrawRecipe(const std::string& text, const std::string& name, int size, FontLibrary* font,
+                               std::vector<uint8_t>& rgba, std::string& error) {
+  Json doc = Json::parse(text, nullptr, false, true);
+  if (doc.is_discarded() || !doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_array()) {
+    error = "not a sprite recipe file ({\"sprites\": [...]})";
+    return false;
+  }
+  for (const Json& r : doc["sprites"]) {
+    if (!r.is_object() || r.value("name", "") != name) continue;
+    const Json& recipeSize = r.contains("size") ? r["size"] : Json();
+    if (!recipeSize.is_array() || recipeSize.size() != 2 || !recipeSize[0].is_number_integer() ||
+        recipeSize[0] != recipeSize[1] || recipeSize[0].get<int>() <= 0 || size <= 0) {
+      error = "sprite \"" + name + "\" is not square, or a size is not positive";
+      return false;
+    }
+    std::vector<SpriteShape> shapes;
+    if (!ReadShapes(r, shapes, error)) return false;
+    ScaleShapes(shapes, float(size) / recipeSize[0].get<float>());
+    RasterizeSprite(shapes, size, size, font, rgba);
+    return true;
+  }
+  error = "no sprite \"" + name + "\" in the recipes";
+  return false;
+}
+
 bool SpriteLibrary::LoadRecipes(const std::string& text, const std::string& fileName, FontLibrary* font,
                                 std::string& error) {
   Json doc = Json::parse(text, nullptr, false, true);
@@ -167,17 +203,10 @@ bool SpriteLibrary::LoadRecipes(const std::string& text, const std::string& file
       }
       std::vector<SpriteShape> shapes;
       std::string shapeError;
-      bool ok = true;
-      for (const Json& sj : r.value("shapes", Json::array())) {
-        SpriteShape s;
-        if (!ReadShape(sj, s, shapeError)) {
-          fail("sprite \"" + name + "\": " + shapeError);
-          ok = false;
-          break;
-        }
-        shapes.push_back(std::move(s));
+      if (!ReadShapes(r, shapes, shapeError)) {
+        fail("sprite \"" + name + "\": " + shapeError);
+        continue;
       }
-      if (!ok) continue;
       RasterizeSprite(shapes, p.width, p.height, font, p.rgba);
       auto it = byName_.find(name);
       if (it != byName_.end()) pictures_[it->second] = std::move(p);

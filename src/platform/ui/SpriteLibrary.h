@@ -35,6 +35,10 @@ class SpriteLibrary {
   // that were fine are kept.
   bool LoadFolder(const std::string& folder, FontLibrary* font, std::string& error);
   bool LoadRecipes(const std::string& json, const std::string& fileName, FontLibrary* font, std::string& error);
+  // One square recipe of a recipe file's text drawn at size x size pixels, its shapes scaled to fit (an
+  // application icon in every size from one recipe). RGBA8, rows top first.
+  static bool DrawRecipe(const std::string& json, const std::string& name, int size, FontLibrary* font,
+                         std::vector<uint8_t>& rgba, std::string& error);
 
   const SpriteFrame* Find(const std::string& name) const;
   bool Has(const std::string& name) const { return Find(name) != nullptr; }

@@ -98,6 +98,20 @@ void Over(float* dst, Color c, float coverage) {
 
 }  // namespace
 
+void ScaleShapes(std::vector<SpriteShape>& shapes, float factor) {
+  for (SpriteShape& s : shapes) {
+    s.x *= factor, s.y *= factor, s.width *= factor, s.height *= factor;
+    s.radius *= factor;
+    s.center = s.center * factor;
+    s.radii = s.radii * factor;
+    s.lineWidth *= factor;
+    s.headWidth *= factor, s.headLength *= factor;
+    for (Vector2& v : s.vertices) v = v * factor;
+    s.textSize *= factor;
+    s.outlineWidth *= factor;
+  }
+}
+
 void RasterizeSprite(const std::vector<SpriteShape>& shapes, int width, int height, FontLibrary* font,
                      std::vector<uint8_t>& rgba) {
   std::vector<float> px(size_t(width) * height * 4, 0.0f);

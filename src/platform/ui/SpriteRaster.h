@@ -38,6 +38,9 @@ struct SpriteShape {
   float opacity = 1;
 };
 
+// Multiplies every length and position of the shapes by factor: the same picture, drawn larger or smaller.
+void ScaleShapes(std::vector<SpriteShape>& shapes, float factor);
+
 // Draws the shapes in order over a transparent width x height RGBA8 image (rows top first).
 void RasterizeSprite(const std::vector<SpriteShape>& shapes, int width, int height, FontLibrary* font,
                      std::vector<uint8_t>& rgba);

@@ -17,6 +17,14 @@ namespace {
 
 std::string Shown(const Text* text) { return text ? text->GetText() : std::string("<no text>"); }
 
+// Every text under an object, as the player reads them.
+std::string TextsUnder(const SceneObject* o) {
+  std::string all;
+  if (o)
+    for (const Text* t : o->GetComponentsInChildren<Text>()) all += t->GetText() + "|";
+  return all;
+}
+
 class SponsorCardViewTest : public ::testing::Test {
  protected:
   OutsideScene scene{true};
@@ -43,7 +51,9 @@ TEST_F(SponsorCardViewTest, ARewardedCardCountsDownWhilePausedAndAnswersTrueAfte
   scene.Frame();
   ASSERT_TRUE(View().IsCardShown());
   EXPECT_EQ(Shown(View().TitleText()), SponsorCardView::kTitle);
-  EXPECT_EQ(Shown(View().PlacementText()), "广告位：extra_kwpd");
+  EXPECT_EQ(View().CardPlacement(), "extra_kwpd");
+  // The placement is the channel's internal name: the player never reads it.
+  EXPECT_EQ(TextsUnder(View().CardObject()).find("kwpd"), std::string::npos) << TextsUnder(View().CardObject());
   EXPECT_EQ(Shown(View().MessageText()), SponsorCardView::kRewardedMessage);
 
   // Each second shown in turn, changing on the second (one frame of slack for float sums).
@@ -116,12 +126,12 @@ TEST_F(SponsorCardViewTest, AQueuedCardShowsItsOwnPlacementAndAFreshCountdown) {
   Open("gold_kwpd");
   Open("box_kwpd");
   scene.Frames(90);
-  EXPECT_EQ(Shown(View().PlacementText()), "广告位：gold_kwpd");
+  EXPECT_EQ(View().CardPlacement(), "gold_kwpd");
   EXPECT_EQ(Shown(View().CountdownText()), "2");
   ASSERT_TRUE(View().CloseButton()->Press());
   scene.Frame();
   ASSERT_TRUE(View().IsCardShown());
-  EXPECT_EQ(Shown(View().PlacementText()), "广告位：box_kwpd");
+  EXPECT_EQ(View().CardPlacement(), "box_kwpd");
   EXPECT_EQ(Shown(View().CountdownText()), "3");
   scene.Frames(185);
   EXPECT_EQ(answers, (std::vector<bool>{false, true}));
@@ -171,7 +181,8 @@ TEST_F(SponsorCardViewTest, InlineAdsArePanelsWhereTheChannelSdkHasThem) {
     EXPECT_NEAR(r.width, expected[i].pixels.width, 0.5f);
     EXPECT_NEAR(r.height, expected[i].pixels.height, 0.5f);
     EXPECT_EQ(panels[i]->FindChild("Title")->GetComponent<Text>()->GetText(), expected[i].title);
-    EXPECT_EQ(panels[i]->FindChild("Placement")->GetComponent<Text>()->GetText(), expected[i].placement);
+    EXPECT_EQ(View().PlacementOf(panels[i]), expected[i].placement);
+    EXPECT_EQ(TextsUnder(panels[i]).find(expected[i].placement), std::string::npos) << TextsUnder(panels[i]);
   }
 
   // Moving the native ad moves its panel; closing the banner leaves only the native ad.
@@ -184,7 +195,7 @@ TEST_F(SponsorCardViewTest, InlineAdsArePanelsWhereTheChannelSdkHasThem) {
   EXPECT_NEAR(moved.x, 100, 0.5f);
   EXPECT_NEAR(moved.y, 500, 0.5f);
   EXPECT_NEAR(moved.width, 200, 0.5f);
-  EXPECT_EQ(panels[0]->FindChild("Placement")->GetComponent<Text>()->GetText(), "load_msg");
+  EXPECT_EQ(View().PlacementOf(panels[0]), "load_msg");
 
   Ads().CloseAd("load_msg");
   scene.Frame();
@@ -214,7 +225,7 @@ TEST_F(SponsorCardViewTest, TwoBannersStackAndCloseUpTheGap) {
   panels = View().InlinePanels();
   ASSERT_EQ(panels.size(), 1u);
   EXPECT_NEAR(panels[0]->GetComponent<RectTransform>()->PixelRect().y, 0, 0.5f);
-  EXPECT_EQ(panels[0]->FindChild("Placement")->GetComponent<Text>()->GetText(), "top");
+  EXPECT_EQ(View().PlacementOf(panels[0]), "top");
 }
 
 TEST(SponsorCardViewLifetime, WindowedPlayHasOneRunLongViewAndHeadlessNone) {

@@ -74,6 +74,42 @@ TEST(UiSprites, RecipesDrawTheirShapesAndColours) {
   EXPECT_LT(edge, 220);
 }
 
+TEST(UiSprites, ARecipeDrawnAtAnotherSizeScalesEveryShape) {
+  // A ring round a framed square with a line: each length must scale, or the picture changes.
+  const std::string recipes = R"({"sprites": [{"name": "icon", "size": [40, 40], "shapes": [
+      {"rect": [10, 10, 20, 20], "radius": 2, "color": "#00ff00", "outline": [2, "#0000ff"]},
+      {"ring": [20, 20], "radius": 18, "width": 2, "color": "#ff0000"},
+      {"line": [[0, 2], [40, 2]], "width": 2, "color": "#ffffff"}]}]})";
+  for (int size : {40, 80, 160}) {
+    SCOPED_TRACE(size);
+    std::vector<uint8_t> rgba;
+    std::string error;
+    ASSERT_TRUE(SpriteLibrary::DrawRecipe(recipes, "icon", size, nullptr, rgba, error)) << error;
+    ASSERT_EQ(rgba.size(), size_t(size) * size * 4);
+    float k = size / 40.0f;
+    auto at = [&](float x, float y) {
+      const uint8_t* p = &rgba[(size_t(y * k) * size + size_t(x * k)) * 4];
+      return Rgba{p[0], p[1], p[2], p[3]};
+    };
+    struct Case {
+      float x, y;
+      Rgba expect;
+    } cases[] = {{20, 20, {0, 255, 0, 255}}, {10.6f, 20, {0, 0, 255, 255}}, {20, 2.2f, {255, 255, 255, 255}},
+                 {5, 20, {0, 0, 0, 0}}};
+    for (const Case& c : cases) {
+      Rgba p = at(c.x, c.y);
+      EXPECT_NEAR(p.r, c.expect.r, 40) << c.x << "," << c.y;
+      EXPECT_NEAR(p.g, c.expect.g, 40) << c.x << "," << c.y;
+      EXPECT_NEAR(p.b, c.expect.b, 40) << c.x << "," << c.y;
+      EXPECT_NEAR(p.a, c.expect.a, 40) << c.x << "," << c.y;
+    }
+  }
+  std::vector<uint8_t> rgba;
+  std::string error;
+  EXPECT_FALSE(SpriteLibrary::DrawRecipe(recipes, "missing", 32, nullptr, rgba, error));
+  EXPECT_NE(error.find("\"missing\""), std::string::npos) << error;
+}
+
 TEST(UiSprites, BadRecipesAreRefusedWithTheirFileAndSpriteAndTheGoodOnesStay) {
   SpriteLibrary lib;
   std::string error;

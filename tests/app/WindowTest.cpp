@@ -1,0 +1,130 @@
+// Windowed play on a real X server (Xvfb, no window manager): Ctrl-C ends it cleanly, the terminal shows
+// the game's own lines only, and a full screen that nobody grants leaves the picture the window's size.
+// Skipped, with a message, where Xvfb (package xvfb) or xdotool (package xdotool) is not installed.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "GameProcess.h"
+
+namespace {
+
+bool OnPath(const std::string& program) {
+  return std::system(("command -v " + program + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+// One X server for the whole suite; its display number comes back through -displayfd.
+class XServer {
+ public:
+  static XServer& Get() {
+    static XServer server;
+    return server;
+  }
+  bool Running() const { return pid_ > 0 && !display_.empty(); }
+  const std::string& Display() const { return display_; }
+  ~XServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  XServer() {
+    if (!OnPath("Xvfb")) return;
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    char buffer[32] = {};
+    ssize_t n = pid_ > 0 ? ::read(fds[0], buffer, sizeof buffer - 1) : 0;
+    ::close(fds[0]);
+    std::string number(buffer, n > 0 ? size_t(n) : 0);
+    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+    if (!number.empty()) display_ = ":" + number;
+  }
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+class WindowTest : public RunFolderTest {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (package xvfb): no window to test";
+    ASSERT_TRUE(XServer::Get().Running()) << "Xvfb did not start";
+    RunFolderTest::SetUp();
+  }
+  // The environment of a windowed run on the test's X server.
+  std::string OnDisplay() const { return "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=" + XServer::Get().Display(); }
+  std::string Base() const { return "--store :memory: --size 540x960 --data " + (dir_ / "data").string(); }
+  bool ReachedTheWorld(const std::filesystem::path& trace) const {
+    return WaitFor([&] { return ReadFile(trace).find(R"("name": "World 1")") != std::string::npos; });
+  }
+  // Width and height of a PNG file, from its header.
+  static std::pair<int, int> PngSize(const std::filesystem::path& path) {
+    std::string head = ReadFile(path).substr(0, 24);
+    if (head.size() < 24) return {0, 0};
+    auto word = [&](size_t at) {
+      uint32_t v = 0;
+      for (size_t i = 0; i < 4; ++i) v = (v << 8) | uint8_t(head[at + i]);
+      return int(v);
+    };
+    return {word(16), word(20)};
+  }
+};
+
+TEST_F(WindowTest, CtrlCEndsWindowedPlayWithTheTraceClosedAndOnlyTheGamesOwnLines) {
+  auto trace = dir_ / "trace.jsonl";
+  RunningGame game(OnDisplay(), Base() + " --trace " + trace.string(), dir_ / "err.txt");
+  ASSERT_TRUE(ReachedTheWorld(trace)) << ReadFile(dir_ / "err.txt");
+  ASSERT_EQ(::kill(game.pid, SIGINT), 0);
+  EXPECT_EQ(game.Wait(), 130) << ReadFile(dir_ / "err.txt");
+  std::vector<std::string> lines = SplitLines(ReadFile(trace));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find(R"("kind": "final")"), std::string::npos) << lines.back();
+  // Without a sound card the game says so in one line of its own; the sound library adds none.
+  std::string err = ReadFile(dir_ / "err.txt");
+  EXPECT_LE(Lines(err), 1) << err;
+  EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+}
+
+TEST_F(WindowTest, AFullScreenThatNobodyGrantsDrawsForTheWindowItHas) {
+  // Xvfb has no window manager: the window keeps its 540 x 960 while SDL reports the screen's size.
+  auto shot = dir_ / "shot.png";
+  RunningGame game(OnDisplay(), Base() + " --fullscreen --seconds 2 --screenshot " + shot.string(), dir_ / "err.txt");
+  ASSERT_EQ(game.Wait(), 0) << ReadFile(dir_ / "err.txt");
+  EXPECT_EQ(PngSize(shot), std::make_pair(540, 960));
+}
+
+TEST_F(WindowTest, F11ToFullScreenAndBackKeepsThePictureTheWindowsSize) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed (package xdotool): no key to press";
+  struct Case {
+    const char* keys;
+    const char* name;
+  };
+  for (Case c : {Case{"F11", "ToFullScreen"}, Case{"F11 F11", "AndBack"}}) {
+    SCOPED_TRACE(c.name);
+    auto trace = dir_ / (std::string(c.name) + ".jsonl");
+    auto shot = dir_ / (std::string(c.name) + ".png");
+    RunningGame game(OnDisplay(), Base() + " --seconds 6 --trace " + trace.string() + " --screenshot " + shot.string(),
+                     dir_ / "err.txt");
+    ASSERT_TRUE(ReachedTheWorld(trace)) << ReadFile(dir_ / "err.txt");
+    std::string press = "DISPLAY=" + XServer::Get().Display() +
+                        " xdotool search --name 'Shackle Run' windowfocus --sync key --delay 300 " + c.keys;
+    ASSERT_EQ(std::system(press.c_str()), 0);
+    EXPECT_EQ(game.Wait(), 0) << ReadFile(dir_ / "err.txt");
+    EXPECT_EQ(PngSize(shot), std::make_pair(540, 960));
+  }
+}
+
+}  // namespace
