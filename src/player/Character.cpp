@@ -362,7 +362,7 @@ void Character::OnStart() {
 
 void Character::SetBodyColor(Color color) {
   bodyColor_ = color;
-  if (Body) Body->SetColor(color);
+  if (Body) Body->SetTint(color);
 }
 
 void Character::SetBallDrag(float drag) {

@@ -398,6 +398,25 @@ TEST_F(PrisonerScene, TheBatonFlashStepsThroughTheKeysAndHoldsTheLast) {
   EXPECT_TRUE(same(prisoner_->BodyColor(), keys.back()));
 }
 
+// The flash tints his figure; the revive's white gives every part its own colour back, not white paint.
+TEST_F(PrisonerScene, AReviveGivesTheFigureItsOwnColoursBack) {
+  SceneObject& o = Prisoner();
+  std::vector<MeshRenderer*> parts = CharacterRenderer::BuildFigure(o, {0.94f, 0.48f, 0.12f, 1}, {0.9f, 0.72f, 0.59f, 1});
+  auto& figure = o.AddComponent<CharacterRenderer>();
+  prisoner_->Body = Ref<CharacterRenderer>(&figure);
+  prisoner_->Color_Electricity = {{0.3f, 0.5f, 1, 1}};
+  Step(kFrame);
+  prisoner_->YouLose(true, false);
+  Step(1.0f);
+  ASSERT_FALSE(parts.empty());
+  for (MeshRenderer* part : parts) EXPECT_NE(part->DrawnColor(), part->Color()) << "the flash shows on every part";
+  prisoner_->Revived();
+  for (MeshRenderer* part : parts) {
+    EXPECT_EQ(part->DrawnColor(), part->Color());
+    EXPECT_NE(part->DrawnColor(), Color::White());
+  }
+}
+
 TEST_F(PrisonerScene, AfterARevivePoliceIgnoreHimForTwoSeconds) {
   for (bool disguise : {false, true}) {
     Build();

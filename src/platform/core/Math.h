@@ -162,6 +162,8 @@ struct Color {
   static constexpr Color Red() { return {1, 0, 0, 1}; }
   static constexpr Color Clear() { return {0, 0, 0, 0}; }
   constexpr bool operator==(const Color&) const = default;
+  // Channel by channel: a tint over a colour (white leaves it as it is).
+  constexpr Color operator*(Color o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
 };
 constexpr Color Lerp(Color a, Color b, float t) {
   t = Clamp01(t);

@@ -64,6 +64,12 @@ void CharacterRenderer::SetColor(Color color) {
   });
 }
 
+void CharacterRenderer::SetTint(Color tint) {
+  ForEachPart(Object(), {}, [&](SceneObject& part) {
+    for (MeshRenderer* renderer : part.GetComponents<MeshRenderer>()) renderer->SetTint(tint);
+  });
+}
+
 Color CharacterRenderer::PartColor(std::string_view name) const {
   Color color = Color::White();
   bool found = false;

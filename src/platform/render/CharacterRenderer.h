@@ -31,6 +31,8 @@ class CharacterRenderer : public Component {
   bool SetPartColor(std::string_view name, Color color);
   // Colours every part.
   void SetColor(Color color);
+  // Tints every part over its own colour (white: each part's own colour again).
+  void SetTint(Color tint);
   // The colour of the part's first renderer (white when there is no such part).
   Color PartColor(std::string_view name) const;
 

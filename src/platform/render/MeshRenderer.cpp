@@ -38,13 +38,18 @@ void MeshRenderer::SetMesh(PrimitiveMesh mesh) {
   bool visible = server.IsVisible(handle_);
   server.DestroyMeshInstance(handle_);
   handle_ = server.CreateMeshInstance(mesh_, WorldMatrix());
-  server.SetColor(handle_, color_);
+  server.SetColor(handle_, DrawnColor());
   server.SetVisible(handle_, visible);
 }
 
 void MeshRenderer::SetColor(shackle::Color color) {
   color_ = color;
-  if (service_) service_->Server().SetColor(handle_, color);
+  if (service_) service_->Server().SetColor(handle_, DrawnColor());
+}
+
+void MeshRenderer::SetTint(shackle::Color tint) {
+  tint_ = tint;
+  if (service_) service_->Server().SetColor(handle_, DrawnColor());
 }
 
 Matrix4 MeshRenderer::WorldMatrix() const {
@@ -58,7 +63,7 @@ void MeshRenderer::OnCreate() {
   service_ = &GetEngine().Service<RenderService>();
   RenderServer& server = service_->Server();
   handle_ = server.CreateMeshInstance(mesh_, WorldMatrix());
-  server.SetColor(handle_, color_);
+  server.SetColor(handle_, DrawnColor());
   server.SetVisible(handle_, false);  // OnShown follows at once when the object is active
 }
 

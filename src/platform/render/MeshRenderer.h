@@ -33,9 +33,16 @@ class MeshRenderer : public Component {
   PrimitiveMesh Mesh() const { return mesh_; }
   // Changing the mesh of a created renderer gives it a new Handle().
   void SetMesh(PrimitiveMesh mesh);
+  // The renderer's own colour (the data's "Color"). Alpha below 1 draws the mesh blended (sorted back to
+  // front).
   shackle::Color Color() const { return color_; }
-  // Alpha below 1 draws the mesh blended (sorted back to front).
   void SetColor(shackle::Color color);
+  // A tint over the own colour, channel by channel: a flash or a fade tints, and white gives the own
+  // colour back. Run-time only, white at creation.
+  shackle::Color Tint() const { return tint_; }
+  void SetTint(shackle::Color tint);
+  // What is drawn: the own colour under the tint.
+  shackle::Color DrawnColor() const { return color_ * tint_; }
   // The server handle (none before OnCreate and after OnDestroy): the highlight outlines these.
   MeshInstanceId Handle() const { return handle_; }
   // The world matrix drawn: the object's transform, then Offset and Size.
@@ -60,6 +67,7 @@ class MeshRenderer : public Component {
 
   PrimitiveMesh mesh_ = PrimitiveMesh::Cube;
   shackle::Color color_ = shackle::Color::White();
+  shackle::Color tint_ = shackle::Color::White();
   // Run-time state, never copied into an instantiated copy (see the copy constructor).
   RenderService* service_ = nullptr;
   MeshInstanceId handle_;
