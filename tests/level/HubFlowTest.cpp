@@ -11,6 +11,7 @@
 #include "enemies/Bricks.h"
 #include "enemies/ExplosionForce.h"
 #include "enemies/Prison.h"
+#include "level/ReviveCountdown.h"
 #include "level/faces/MissionTargets.h"
 #include "level/faces/OfficerDuty.h"
 #include "level/TimerAds.h"
@@ -333,7 +334,18 @@ TEST_F(HubTest, ALossWithAReadyPlacementOffersTheReviveForTenSeconds) {
   EXPECT_FALSE(Shown(Hub()->PanelSkipLevel));
   auto names = DesignNames();
   EXPECT_NE(std::find(names.begin(), names.end(), "Rewarded:Revive:Suggested:3"), names.end());
-  RunFor(9.8);  // 12.9 s after the capture
+  // The offer shows its ten seconds running out: a full ring and "10" when it opens, "8" and three
+  // quarters of the ring 2.5 s later.
+  auto* countdown = Hub()->PanelContinue->GetComponentInChildren<ReviveCountdown>(true);
+  ASSERT_NE(countdown, nullptr) << "the revive offer carries its countdown";
+  ASSERT_TRUE(countdown->Ring && countdown->Seconds);
+  EXPECT_EQ(countdown->Seconds->Content, "10");
+  EXPECT_GT(countdown->Ring->FillAmount, 0.98f);
+  RunFor(2.5);
+  EXPECT_EQ(countdown->Seconds->Content, "8");
+  EXPECT_NEAR(countdown->Ring->FillAmount, 0.75f, 0.02f);
+  RunFor(7.3);  // 12.9 s after the capture
+  EXPECT_EQ(countdown->Seconds->Content, "1");
   EXPECT_TRUE(Shown(Hub()->PanelContinue));
   EXPECT_TRUE(Progressions().empty());
   RunFor(0.2);
