@@ -108,7 +108,7 @@ int Run(int argc, char** argv) {
       bot.SetEnabled(on);
       return true;
     });
-  std::string assets = FindAssets(argv[0]);
+  std::string assets = options.assetsDir.empty() ? FindAssets(argv[0]) : options.assetsDir;
   if (!UseAssets(engine, assets, error)) return Fail(error);
   if (engine.SceneList().empty()) return Fail(assets + "/scenes/index.json lists no scene");
   // Sound: every clip is synthesized now, before the first scene, so no first use stalls a frame. Only
@@ -150,6 +150,10 @@ int Run(int argc, char** argv) {
   renderer.SetClearColor({0.53f, 0.74f, 0.86f, 1.0f});
   Input& input = engine.Service<Input>();
 
+  // Every scene the build lists is read now, once everything its fields name (sounds, effects,
+  // settings) is known: a fault in any scene, layout or template stops the run here with its file and
+  // line instead of leaving a player in an empty level later.
+  if (!CheckScenes(engine, error)) return Fail(error);
   if (!engine.LoadSceneNow(engine.SceneList().front())) return Fail(engine.SceneError());
 
   auto last = std::chrono::steady_clock::now();
@@ -170,6 +174,11 @@ int Run(int argc, char** argv) {
     if (session.QuitRequested()) break;
     bot.BeforeFrame();
     engine.Frame(dt);
+    // A scene that fails to load during play (its file changed since start-up) leaves nothing to play.
+    if (!engine.SceneError().empty()) {
+      session.Finish();
+      return Fail(engine.SceneError());
+    }
     // Draw follows the drawable's size each frame (a resized window) and, in a window, shows the frame.
     if (draw && !renderer.Draw()) return Fail("drawing failed: " + renderer.LastError());
     input.EndFrame();

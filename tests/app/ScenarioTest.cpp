@@ -6,6 +6,7 @@ namespace shackle::testing {
 namespace {
 
 TEST(ScenarioParseTest, UnreadableLinesAreReportedWithTheirLineNumbers) {
+  static const std::string kDeepLine(100000, '[');
   struct Case {
     const char* line;
     const char* message;  // a part of the report
@@ -35,6 +36,11 @@ TEST(ScenarioParseTest, UnreadableLinesAreReportedWithTheirLineNumbers) {
       {R"({"t": 1, "remote": {"Gap": "long"}})", "remote key \"Gap\" takes"},
       {R"({"t": 1, "ads": {"ready": 1}})", "ads takes"},
       {R"({"t": 1, "ads": {"placement": true}})", "ads takes"},
+      // Numbers past a double and keys written twice cost only their line, never the run.
+      {R"({"t": 1e400, "press": true})", "number overflow"},
+      {R"({"t": 1, "remote": {"Gap": -1e999}})", "number overflow"},
+      {R"({"t": 1, "store": {"Money": 1, "Money": 2}})", "key \"Money\" appears twice"},
+      {kDeepLine.c_str(), "nest deeper than 1024"},
   };
   // Each bad line follows a good line and a blank one, so the numbers count every line of the file.
   std::string text;
