@@ -2,6 +2,7 @@
 // building DataNodes that remember their lines, with the limits the header names.
 #include "platform/core/DataNode.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -127,10 +128,16 @@ class NodeBuilder {
     stack_.pop_back();
     return true;
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
+  bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& ex) {
     syntaxError_ = ex.what();
+    overflow_ = ex.id == 406;  // out_of_range.406: a number past a double
+    errorPosition_ = position;
+    errorToken_ = token;
     return false;
   }
+  bool Overflowed() const { return overflow_; }
+  size_t ErrorPosition() const { return errorPosition_; }
+  const std::string& ErrorToken() const { return errorToken_; }
 
   const std::string& SyntaxError() const { return syntaxError_; }
   // A well-formed text the reader refuses (a key written twice, nesting too deep).
@@ -194,6 +201,9 @@ class NodeBuilder {
   std::string pendingKey_;
   int keyLine_ = 0;
   std::string syntaxError_;
+  bool overflow_ = false;
+  size_t errorPosition_ = 0;
+  std::string errorToken_;
   std::string refusal_;
   int refusalLine_ = 0;
 };
@@ -217,7 +227,10 @@ std::string PlainMessage(std::string text) {
 
 }  // namespace
 
-bool ParseDataText(std::string_view text, DataNode& out, DataFault& fault) {
+namespace {
+
+// One parse; `overflowAt` says where an overflowing number stands when that was the fault.
+bool ParseOnce(std::string_view text, DataNode& out, DataFault& fault, size_t* overflowAt, size_t* overflowLength) {
   LineCounter counter;
   out = DataNode{};
   NodeBuilder builder(counter, out);
@@ -230,8 +243,38 @@ bool ParseDataText(std::string_view text, DataNode& out, DataFault& fault) {
   } else {
     fault = {counter.line, builder.SyntaxError().empty() ? "malformed JSON" : PlainMessage(builder.SyntaxError())};
   }
+  if (builder.Overflowed() && overflowAt) {
+    // The parser stands just past the number: it is the last place its text occurs before there.
+    size_t at = text.rfind(builder.ErrorToken(), std::min(builder.ErrorPosition(), text.size()));
+    *overflowAt = at;
+    *overflowLength = builder.ErrorToken().size();
+  }
   out = DataNode{};
   return false;
+}
+
+}  // namespace
+
+bool ParseDataText(std::string_view text, DataNode& out, DataFault& fault) {
+  return ParseOnce(text, out, fault, nullptr, nullptr);
+}
+
+bool ParseDataTextKeepingOverflows(std::string_view text, DataNode& out, DataFault& fault,
+                                   std::vector<DataFault>& overflows) {
+  overflows.clear();
+  std::string patched;
+  std::string_view current = text;
+  for (;;) {
+    size_t at = std::string::npos, length = 0;
+    if (ParseOnce(current, out, fault, &at, &length)) return true;
+    // A number needs five characters at least to pass a double ("2e308"), so "null" fits in its place
+    // and every later line keeps its number.
+    if (at == std::string::npos || length < 4 || overflows.size() >= 64) return false;
+    overflows.push_back(fault);
+    if (patched.empty()) patched = std::string(text);
+    patched.replace(at, length, "null" + std::string(length - 4, ' '));
+    current = patched;
+  }
 }
 
 bool ParseData(const std::string& text, const std::string& fileName, DataNode& out, std::string& error) {

@@ -75,6 +75,10 @@ struct DataFault {
 
 // Parses JSON text (comments allowed) into nodes that carry their line numbers.
 bool ParseDataText(std::string_view text, DataNode& out, DataFault& fault);
+// As ParseDataText, for files where each value stands alone (remote configuration): a number past a
+// double reads as null and is listed in `overflows` (its line and message) instead of refusing the file.
+bool ParseDataTextKeepingOverflows(std::string_view text, DataNode& out, DataFault& fault,
+                                   std::vector<DataFault>& overflows);
 // As ParseDataText; on failure `error` reads "file:line: message".
 bool ParseData(const std::string& text, const std::string& fileName, DataNode& out, std::string& error);
 // Reads and parses a whole file; "path: cannot be read" when it cannot be opened.
