@@ -40,9 +40,12 @@ constexpr float kHeadlessFrame = 1.0f / 60.0f;
 // stall (a dragged window) does not throw the game forward.
 constexpr float kLongestFrame = 0.1f;
 
+// The exit code of a bad flag or a bad file.
+constexpr int kDataError = 2;
+
 int Fail(const std::string& message) {
   LogError("shacklerun: %s", message.c_str());
-  return 2;
+  return kDataError;
 }
 
 // Assets are found beside the source tree the game was built from, or installed beside the executable.
@@ -154,7 +157,8 @@ int Run(int argc, char** argv) {
   // settings) is known: a fault in any scene, layout or template stops the run here with its file and
   // line instead of leaving a player in an empty level later.
   if (!CheckScenes(engine, error)) return Fail(error);
-  if (!engine.LoadSceneNow(engine.SceneList().front())) return Fail(engine.SceneError());
+  // A scene that fails to load has been logged by the engine already: the run only stops.
+  if (!engine.LoadSceneNow(engine.SceneList().front())) return kDataError;
 
   auto last = std::chrono::steady_clock::now();
   for (;;) {
@@ -177,7 +181,7 @@ int Run(int argc, char** argv) {
     // A scene that fails to load during play (its file changed since start-up) leaves nothing to play.
     if (!engine.SceneError().empty()) {
       session.Finish();
-      return Fail(engine.SceneError());
+      return kDataError;
     }
     // Draw follows the drawable's size each frame (a resized window) and, in a window, shows the frame.
     if (draw && !renderer.Draw()) return Fail("drawing failed: " + renderer.LastError());

@@ -225,6 +225,7 @@ TEST_F(ScenarioRunTest, ABrokenFileInTheAssetTreeStopsTheRunWithItsFileAndLine) 
   Result r = RunGame(Base() + " --autoplay --seconds 10 --assets " + assets.string());
   EXPECT_EQ(r.code, 2) << r.err;
   EXPECT_EQ(r.err.rfind("shacklerun: " + level.string() + ":4: ", 0), 0u) << r.err;
+  EXPECT_EQ(Lines(r.err), 1) << r.err;
   // A template fault found through a layout names both places, the template's own line included.
   std::filesystem::remove_all(assets);
   CopyAssets(assets);
@@ -233,6 +234,12 @@ TEST_F(ScenarioRunTest, ABrokenFileInTheAssetTreeStopsTheRunWithItsFileAndLine) 
   EXPECT_EQ(r.code, 2) << r.err;
   EXPECT_NE(r.err.find((assets / "templates/props/Table.json").string() + ":"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("appears twice"), std::string::npos) << r.err;
+  // A fault in a template of the first scene is told once, with both places.
+  ReplaceIn(assets / "templates/services/GAEvent.json", R"("name")", R"("name": "X", "name")");
+  r = RunGame(Base() + " --seconds 1 --assets " + assets.string());
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_NE(r.err.find("scenes/Startup.json:"), std::string::npos) << r.err;
+  EXPECT_EQ(Lines(r.err), 1) << r.err;
   r = RunGame(Base() + " --seconds 1 --assets " + (dir_ / "nowhere").string());
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("nowhere/scenes/index.json: cannot be read"), std::string::npos) << r.err;

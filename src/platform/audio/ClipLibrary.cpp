@@ -21,9 +21,13 @@ bool IsPlainFileName(const std::string& name) {
 
 ClipLibrary::ClipLibrary(std::string audioDir) : audioDir_(std::move(audioDir)) {
   std::string indexPath = audioDir_ + "/clips.json";
+  std::string text, error;
+  if (!ReadTextFile(indexPath, text, error)) {
+    Report(indexPath + ": cannot read the clip index");
+    return;
+  }
   DataNode root;
-  std::string error;
-  if (!ReadDataFile(indexPath, root, error)) {
+  if (!ParseData(text, indexPath, root, error)) {
     Report(error);
     return;
   }
