@@ -13,6 +13,7 @@
 namespace shackle {
 namespace {
 
+using outside_detail::ReadValueFile;
 using outside_detail::Warn;
 
 constexpr std::string_view kRewardedNames[] = {"RewardedOpened", "RewardedTaken", "RewardedFailed", "RewardedTriggered",
@@ -125,16 +126,8 @@ void PelioVorla::ParseRemoteConfig(std::string_view text, std::string_view sourc
   remote_.clear();
   const std::string file(source);
   DataNode root;
-  DataFault fault;
   std::vector<DataFault> overflows;
-  if (!ParseDataTextKeepingOverflows(text, root, fault, overflows)) {
-    Warn(DataError(file, fault.line, fault.message) + "; every remote value takes its default");
-    return;
-  }
-  if (!root.IsObject()) {
-    Warn(DataError(file, root.line, "not a JSON object; every remote value takes its default"));
-    return;
-  }
+  if (!ReadValueFile(text, file, root, overflows, "every remote value takes its default")) return;
   // A number too large for a double costs only its own key.
   auto overflowed = [&](int line) {
     return std::any_of(overflows.begin(), overflows.end(), [line](const DataFault& f) { return f.line == line; });

@@ -13,6 +13,7 @@
 namespace shackle {
 namespace {
 
+using outside_detail::ReadValueFile;
 using outside_detail::Warn;
 
 // A host or package identifier goes into an address, so only plain name characters are accepted.
@@ -100,17 +101,9 @@ Settings ParseSettings(std::string_view text, std::string_view source) {
   Settings settings;
   const std::string file(source);
   DataNode root;
-  DataFault fault;
   // Each key stands alone: a number past a double reads as null and costs only its key.
   std::vector<DataFault> overflows;
-  if (!ParseDataTextKeepingOverflows(text, root, fault, overflows)) {
-    Warn(DataError(file, fault.line, fault.message) + "; using the default settings");
-    return settings;
-  }
-  if (!root.IsObject()) {
-    Warn(DataError(file, root.line, "not a JSON object; using the default settings"));
-    return settings;
-  }
+  if (!ReadValueFile(text, file, root, overflows, "using the default settings")) return settings;
   for (const auto& [key, value] : root.members) {
     if (std::find(std::begin(kKnownKeys), std::end(kKnownKeys), key) == std::end(kKnownKeys)) {
       Warn(DataError(file, value.line, "unknown key \"" + key + "\" ignored"));

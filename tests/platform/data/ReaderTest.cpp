@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Mutator.h"
+#include "ScratchFolder.h"
 #include "platform/core/Core.h"
 #include "platform/data/Data.h"
 
@@ -79,25 +80,21 @@ TEST(DataReaderTest, ADeepTreeIsTakenApartWithoutRecursion) {
   EXPECT_TRUE(copy.IsArray());
 }
 
+// A small asset tree: a start-up scene and World 1, whose level is a grid layout of a template.
 class ReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("shackle-reader-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    for (const char* sub : {"templates", "scenes", "layouts/World 1"}) std::filesystem::create_directories(dir / sub);
-    Put("scenes/index.json", R"({"scenes": ["Startup", "World 1"]})");
-    Put("scenes/Startup.json", R"({"objects": [{"name": "Boot"}]})");
-    Put("templates/wall.json", R"({"objects": [{"name": "Wall", "tag": "Wall"}]})");
-    Put("scenes/World 1.json", "{\"objects\": [\n{\"name\": \"Level\", \"layout\": \"World 1/Level 1\"}]}");
-    Put("layouts/World 1/Level 1.json", "{\"cell\": 2, \"grid\": [\"W.W\"],\n \"legend\": {\"W\": \"wall\"}}");
+    folder.Write("scenes/index.json", R"({"scenes": ["Startup", "World 1"]})");
+    folder.Write("scenes/Startup.json", R"({"objects": [{"name": "Boot"}]})");
+    folder.Write("templates/wall.json", R"({"objects": [{"name": "Wall", "tag": "Wall"}]})");
+    folder.Write("scenes/World 1.json", "{\"objects\": [\n{\"name\": \"Level\", \"layout\": \"World 1/Level 1\"}]}");
+    folder.Write("layouts/World 1/Level 1.json", "{\"cell\": 2, \"grid\": [\"W.W\"],\n \"legend\": {\"W\": \"wall\"}}");
     std::string error;
-    ASSERT_TRUE(UseAssets(engine, dir.string(), error)) << error;
+    ASSERT_TRUE(UseAssets(engine, folder.Path().string(), error)) << error;
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  void Put(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
 
-  std::filesystem::path dir;
+  testing::TestFolder folder{"shackle-reader"};
+  const std::filesystem::path& dir = folder.Path();
   Engine engine;
 };
 
@@ -126,10 +123,10 @@ TEST_F(ReaderTest, CheckingScenesFindsABrokenLayoutBeforeAnythingIsLoaded) {
   EXPECT_TRUE(engine.LiveObjects().empty()) << "checking builds nothing into the live scene";
 
   // A layout cut short in the middle, as a failed copy leaves it.
-  Put("layouts/World 1/Level 1.json", "{\"cell\": 2,\n \"grid\": [\"W.");
+  folder.Write("layouts/World 1/Level 1.json", "{\"cell\": 2,\n \"grid\": [\"W.");
   EXPECT_FALSE(CheckScenes(engine, error));
   EXPECT_EQ(error.rfind((dir / "layouts/World 1/Level 1.json").string() + ":2: ", 0), 0u) << error;
-  Put("scenes/World 1.json", "{\"objects\": [\n{\"name\": \"Level\",\n \"layout\": \"World 1/Level 9\"}]}");
+  folder.Write("scenes/World 1.json", "{\"objects\": [\n{\"name\": \"Level\",\n \"layout\": \"World 1/Level 9\"}]}");
   EXPECT_FALSE(CheckScene(engine, "World 1", error));
   EXPECT_NE(error.find("World 1.json:3: no layout \"World 1/Level 9\""), std::string::npos) << error;
   EXPECT_FALSE(CheckScene(engine, "../templates/wall", error));
