@@ -148,7 +148,7 @@ TEST_F(ReaderTest, FuzzedFilesNeverCrashAndEveryRefusalSaysWhere) {
       "90, 0], \"scale\": [1, 1, 1],\n \"children\": [{\"name\": \"B\"}, {\"name\": \"C\", \"children\": []}]}]}",
   };
   testing::Mutator mutator(20240101);
-  const int inputs = testing::FuzzInputs(4000);
+  const int inputs = testing::FuzzInputs(20000);
   int refused = 0, built = 0;
   for (int i = 0; i < inputs; ++i) {
     DataNode file;
