@@ -13,6 +13,20 @@ namespace {
 
 std::string At(const std::string& file, int line, const std::string& message) { return DataError(file, line, message); }
 
+// Names and keys quoted from a file may hold control characters ("\n" written as an escape): they are
+// shown escaped, so each problem stays on its own line.
+std::string OneLine(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else if (static_cast<unsigned char>(c) < 0x20) out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
+    else out += c;
+  }
+  return out;
+}
+
 bool IsSafeAssetName(const std::string& name);
 
 // Where the layouts and scenes of the assets in use live; empty until UseAssets or UseLayoutFolder says.
@@ -106,7 +120,8 @@ class Builder {
   Builder(Engine& engine, const std::string& file) : engine_(engine) { files_.push_back(&file); }
 
   const std::string& File() const { return *files_.back(); }
-  void Fail(int line, const std::string& message) { FailText(At(File(), line, message)); }
+  // A message about this file, which may quote names and keys from it.
+  void Fail(int line, const std::string& message) { FailText(At(File(), line, OneLine(message))); }
   // A message that already says where it comes from (a layout file that does not parse).
   void FailText(const std::string& text) {
     if (errors_.size() < 20) errors_.push_back(text);
@@ -160,7 +175,7 @@ class Builder {
       std::string why;
       SceneObject* source = engine_.FindTemplate(tpl->text, why);
       if (!source) {
-        Fail(tpl->line, why);
+        FailText(At(File(), tpl->line, why));  // a template's own problems, one per line
         return nullptr;
       }
       object = &engine_.CopyAsPrototype(*source, parent);
@@ -382,7 +397,7 @@ class Builder {
       if (entry.usable && templateName && templateName->IsString()) {
         std::string why;
         if (!engine_.FindTemplate(templateName->text, why)) {
-          Fail(templateName->line, why);
+          FailText(At(File(), templateName->line, why));
           entry.usable = false;
         }
       }
@@ -441,7 +456,7 @@ class Builder {
         }
         const FieldInfo* field = cls.FindField(key);
         if (!field) {
-          FailText(At(*p.file, value.line, cls.name + " has no field \"" + key + "\""));
+          FailText(At(*p.file, value.line, cls.name + " has no field \"" + OneLine(key) + "\""));
           continue;
         }
         std::string why;

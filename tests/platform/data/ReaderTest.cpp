@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "Mutator.h"
@@ -18,13 +17,20 @@ namespace {
 
 // Every line of a refusal says where: "some/file.json:12: what is wrong".
 ::testing::AssertionResult EveryLineNamesFileAndLine(const std::string& error) {
-  static const std::regex kWhere(R"(^[^:\n]+\.json:[0-9]+: .+)");
+  // "NAME.json:DIGITS: " at the start (checked by hand: std::regex recurses per character of a long line).
+  auto namesWhere = [](const std::string& line) {
+    size_t json = line.find(".json:");
+    if (json == std::string::npos || line.find(':') < json) return false;
+    size_t at = json + 6, digits = at;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+    return at > digits && line.compare(at, 2, ": ") == 0 && at + 2 < line.size();
+  };
   std::istringstream lines(error);
   std::string line;
   int count = 0;
   while (std::getline(lines, line)) {
     ++count;
-    if (!std::regex_search(line, kWhere)) return ::testing::AssertionFailure() << "no file:line in \"" << line << "\"";
+    if (!namesWhere(line)) return ::testing::AssertionFailure() << "no file:line in \"" << line << "\"";
   }
   if (count == 0) return ::testing::AssertionFailure() << "an empty refusal";
   return ::testing::AssertionSuccess();
@@ -117,6 +123,15 @@ TEST_F(ReaderTest, ObjectTreesDeeperThanTheLimitAreRefusedWithTheirLine) {
   EXPECT_EQ(engine.ObjectCount(), before);
 }
 
+TEST_F(ReaderTest, AKeyWithALineBreakIsShownEscapedSoEachProblemKeepsItsLine) {
+  DataNode file;
+  std::string error;
+  std::vector<SceneObject*> roots;
+  ASSERT_TRUE(ParseData("{\"objects\": [{\"name\": \"A\",\n \"childre\\n\": [], \"tab\\u0001\": 1}]}", "odd.json", file, error));
+  EXPECT_FALSE(BuildObjects(engine, file, "odd.json", roots, error));
+  EXPECT_EQ(error, "odd.json:2: unknown object key \"childre\\n\"\nodd.json:2: unknown object key \"tab\\x01\"");
+}
+
 TEST_F(ReaderTest, CheckingScenesFindsABrokenLayoutBeforeAnythingIsLoaded) {
   std::string error;
   EXPECT_TRUE(CheckScenes(engine, error)) << error;
@@ -166,7 +181,7 @@ TEST_F(ReaderTest, FuzzedFilesNeverCrashAndEveryRefusalSaysWhere) {
       }
     }
     ++refused;
-    ASSERT_TRUE(EveryLineNamesFileAndLine(error)) << "input " << i;
+    ASSERT_TRUE(EveryLineNamesFileAndLine(error)) << "input " << i << ":\n" << error;
   }
   EXPECT_TRUE(engine.LiveObjects().empty());
   EXPECT_GT(refused, inputs / 2);
