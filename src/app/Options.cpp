@@ -30,6 +30,8 @@ const char* UsageText() {
          "  --size WxH             window size (default 540x960)\n"
          "  --data DIR             folder for saved progress, settings and logs\n"
          "                         (default $XDG_DATA_HOME/shacklerun)\n"
+         "  --assets DIR           play another asset tree (scenes, layouts, templates, sounds,\n"
+         "                         settings: an edited copy of assets/)\n"
          "  --headless             no window, no sound device, fixed 1/60 s frames\n"
          "  --seconds S            stop after S seconds of game time\n"
          "  --scenario FILE        play a scenario of timed actions (JSON lines; t counts\n"
@@ -92,6 +94,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       o.seed = s;
     } else if (a == "--data") {
       if (!value(o.dataDir)) return false;
+    } else if (a == "--assets") {
+      if (!value(o.assetsDir)) return false;
     } else if (a == "--store") {
       if (!value(o.store)) return false;
     } else if (a == "--scenario") {

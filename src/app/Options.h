@@ -15,6 +15,7 @@ struct Options {
   int width = 540, height = 960;  // the portrait canvas at half size
   bool sizeGiven = false;         // --size was given (it wins over settings.json)
   std::string dataDir;            // empty: the default data folder
+  std::string assetsDir;          // empty: the assets beside the build or the installed executable
   bool headless = false;
   std::optional<double> seconds;  // stop after this much game time
   std::string scenario;

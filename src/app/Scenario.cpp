@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/core/Core.h"
@@ -20,9 +19,6 @@
 namespace shackle {
 
 namespace {
-
-// Ordered, so the keys of one store or remote line are written in the order the line gives them.
-using json = nlohmann::ordered_json;
 
 // Unscaled frame times summed in floats fall a hair short of a round t; this much counts as reached.
 constexpr double kDueTolerance = 1e-6;
@@ -79,43 +75,53 @@ std::string Excerpt(std::string_view text) {
 
 std::string Quoted(std::string_view text) { return "\"" + Excerpt(text) + "\""; }
 
-// nlohmann ends its message with "last read: '...'", the raw text it stopped at: keep that short and
-// printable.
+// The reader's syntax messages quote the raw text they stopped at ("last read: '...'") and may add a
+// hint on how to escape it: keep the reason, and only a short printable excerpt of the text.
 std::string ShortenLastRead(const std::string& what) {
-  const std::string marker = "last read: '";
-  size_t start = what.find(marker);
-  if (start == std::string::npos || what.back() != '\'') return Excerpt(what);
-  start += marker.size();
-  return what.substr(0, start) + Excerpt(std::string_view(what).substr(start, what.size() - 1 - start)) + "'";
+  const std::string marker = "; last read: '";
+  size_t at = what.find(marker);
+  if (at == std::string::npos) return what;
+  std::string reason = what.substr(0, at);
+  if (size_t hint = reason.find(" must be escaped"); hint != std::string::npos) reason.resize(hint);
+  size_t from = at + marker.size();
+  size_t to = what.find("'; ", from);
+  if (to == std::string::npos) to = what.rfind('\'');
+  if (to == std::string::npos || to < from) to = what.size();
+  return reason + marker + Excerpt(std::string_view(what).substr(from, to - from)) + "'";
 }
 
-bool ReadAxis(const json& value, float& out) {
-  if (!value.is_number()) return false;
-  double v = value.get<double>();
+bool ReadAxis(const DataNode& value, float& out) {
+  if (!value.IsNumber()) return false;
+  double v = value.number;
   if (!(v >= -1.0 && v <= 1.0)) return false;
   out = float(v);
   return true;
 }
 
 // Fills the action from the value of its one action field; false with the reason.
-bool ReadAction(const std::string& name, const json& value, ScenarioAction& a, std::string& error) {
+bool IsText(const DataNode* n) { return n && n->IsString() && !n->text.empty(); }
+
+// Fills the action from the value of its one action field; false with the reason. Keys are read in
+// the order the line gives them.
+bool ReadAction(const std::string& name, const DataNode& value, ScenarioAction& a, std::string& error) {
   switch (a.kind) {
     case ScenarioKind::Joystick:
-      if (!value.is_array() || value.size() != 2 || !ReadAxis(value[0], a.axes.x) || !ReadAxis(value[1], a.axes.y)) {
+      if (!value.IsArray() || value.items.size() != 2 || !ReadAxis(value.items[0], a.axes.x) ||
+          !ReadAxis(value.items[1], a.axes.y)) {
         error = "joystick takes [x, y] with each axis from -1 to 1";
         return false;
       }
       return true;
     case ScenarioKind::Press:
     case ScenarioKind::Autoplay:
-      if (!value.is_boolean()) {
+      if (!value.IsBool()) {
         error = name + " takes true or false";
         return false;
       }
-      a.flag = value.get<bool>();
+      a.flag = value.boolean;
       return true;
     case ScenarioKind::Quit:
-      if (!value.is_boolean() || !value.get<bool>()) {
+      if (!value.IsBool() || !value.boolean) {
         error = "quit takes true";
         return false;
       }
@@ -123,44 +129,45 @@ bool ReadAction(const std::string& name, const json& value, ScenarioAction& a, s
     case ScenarioKind::Key:
     case ScenarioKind::Button:
     case ScenarioKind::Clock:
-      if (!value.is_string() || value.get<std::string>().empty()) {
+      if (!IsText(&value)) {
         error = name + (a.kind == ScenarioKind::Key      ? " takes a key name"
                         : a.kind == ScenarioKind::Button ? " takes an operation name"
                                                          : " takes \"YYYY-MM-DDTHH:MM:SS\"");
         return false;
       }
-      a.text = value.get<std::string>();
+      a.text = value.text;
       return true;
     case ScenarioKind::Invoke: {
-      bool ok = value.is_object() && value.size() == 2 && value.contains("tag") && value.contains("op") &&
-                value["tag"].is_string() && value["op"].is_string();
-      if (!ok || value["tag"].get<std::string>().empty() || value["op"].get<std::string>().empty()) {
+      const DataNode* tag = value.Member("tag");
+      const DataNode* op = value.Member("op");
+      if (!value.IsObject() || value.members.size() != 2 || !IsText(tag) || !IsText(op)) {
         error = "invoke takes {\"tag\": TAG, \"op\": OPERATION}";
         return false;
       }
-      a.tag = value["tag"].get<std::string>();
-      a.op = value["op"].get<std::string>();
+      a.tag = tag->text;
+      a.op = op->text;
       return true;
     }
-    case ScenarioKind::Ads:
-      if (!value.is_object() || value.size() != 1 || !value.contains("ready") || !value["ready"].is_boolean()) {
+    case ScenarioKind::Ads: {
+      const DataNode* ready = value.Member("ready");
+      if (!value.IsObject() || value.members.size() != 1 || !ready || !ready->IsBool()) {
         error = "ads takes {\"ready\": true|false}";
         return false;
       }
-      a.flag = value["ready"].get<bool>();
+      a.flag = ready->boolean;
       return true;
+    }
     case ScenarioKind::Store:
-      if (!value.is_object()) {
+      if (!value.IsObject()) {
         error = "store takes {KEY: VALUE, ...}";
         return false;
       }
-      for (const auto& [key, v] : value.items()) {
-        if (v.is_null()) {
+      for (const auto& [key, v] : value.members) {
+        if (v.IsNull()) {
           a.keys.emplace_back(key, std::nullopt);
-        } else if (v.is_number_integer() && v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
-                   (v.is_number_unsigned() ? v.get<uint64_t>() <= uint64_t(std::numeric_limits<int32_t>::max())
-                                           : v.get<int64_t>() <= std::numeric_limits<int32_t>::max())) {
-          a.keys.emplace_back(key, int32_t(v.get<int64_t>()));
+        } else if (v.IsNumber() && v.isInteger && v.integer >= std::numeric_limits<int32_t>::min() &&
+                   v.integer <= std::numeric_limits<int32_t>::max()) {
+          a.keys.emplace_back(key, int32_t(v.integer));
         } else {
           error = "store key " + Quoted(key) + " takes a whole number from -2147483648 to 2147483647, or null";
           return false;
@@ -168,17 +175,17 @@ bool ReadAction(const std::string& name, const json& value, ScenarioAction& a, s
       }
       return true;
     case ScenarioKind::Remote:
-      if (!value.is_object()) {
+      if (!value.IsObject()) {
         error = "remote takes {KEY: VALUE, ...}";
         return false;
       }
-      for (const auto& [key, v] : value.items()) {
-        if (v.is_boolean()) {
-          a.remote.emplace_back(key, v.get<bool>());
-        } else if (v.is_number_integer() && !(v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX))) {
-          a.remote.emplace_back(key, v.get<int64_t>());
-        } else if (v.is_number_float()) {
-          a.remote.emplace_back(key, v.get<double>());
+      for (const auto& [key, v] : value.members) {
+        if (v.IsBool()) {
+          a.remote.emplace_back(key, v.boolean);
+        } else if (v.IsNumber() && v.isInteger) {
+          a.remote.emplace_back(key, v.integer);
+        } else if (v.IsNumber()) {
+          a.remote.emplace_back(key, v.number);
         } else {
           error = "remote key " + Quoted(key) + " takes true, false or a number";
           return false;
@@ -190,32 +197,30 @@ bool ReadAction(const std::string& name, const json& value, ScenarioAction& a, s
 }
 
 bool ParseLine(const std::string& text, ScenarioAction& a, std::string& error) {
-  json line;
-  try {
-    line = json::parse(text);
-  } catch (const json::parse_error& e) {
-    // nlohmann's text starts with "[json.exception.parse_error.101] "; the rest is what a person needs.
-    std::string what = e.what();
-    size_t cut = what.find("] ");
-    error = "not readable as JSON: " + ShortenLastRead(cut == std::string::npos ? what : what.substr(cut + 2));
+  DataNode line;
+  DataFault fault;
+  // The line's own number is reported with the message, so the reader's line (always 1) is left out.
+  if (!ParseDataText(text, line, fault)) {
+    error = "not readable as JSON: " + ShortenLastRead(fault.message);
     return false;
   }
-  if (!line.is_object()) {
+  if (!line.IsObject()) {
     error = "a line holds one object {\"t\": SECONDS, ACTION}";
     return false;
   }
-  auto t = line.find("t");
-  if (t == line.end()) {
+  const DataNode* t = line.Member("t");
+  if (!t) {
     error = "no \"t\" on this line";
     return false;
   }
-  if (!t->is_number() || !std::isfinite(t->get<double>()) || t->get<double>() < 0) {
+  if (!t->IsNumber() || !std::isfinite(t->number) || t->number < 0) {
     error = "\"t\" takes a number of seconds, 0 or more";
     return false;
   }
-  a.t = t->get<double>();
+  a.t = t->number;
   std::string actionName;
-  for (const auto& [key, value] : line.items()) {
+  const DataNode* actionValue = nullptr;
+  for (const auto& [key, value] : line.members) {
     if (key == "t") continue;
     auto known = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const NamedKind& k) { return k.name == key; });
     if (known == std::end(kKinds)) {
@@ -227,13 +232,14 @@ bool ParseLine(const std::string& text, ScenarioAction& a, std::string& error) {
       return false;
     }
     actionName = key;
+    actionValue = &value;
     a.kind = known->kind;
   }
   if (actionName.empty()) {
     error = "no action on this line";
     return false;
   }
-  return ReadAction(actionName, line[actionName], a, error);
+  return ReadAction(actionName, *actionValue, a, error);
 }
 
 }  // namespace

@@ -43,9 +43,12 @@ constexpr float kHeadlessFrame = 1.0f / 60.0f;
 // stall (a dragged window) does not throw the game forward.
 constexpr float kLongestFrame = 0.1f;
 
+// The exit code of a bad flag or a bad file.
+constexpr int kDataError = 2;
+
 int Fail(const std::string& message) {
   LogError("shacklerun: %s", message.c_str());
-  return 2;
+  return kDataError;
 }
 
 // A picture file is checked before the run as the trace is, so a folder that cannot be written stops the
@@ -179,7 +182,7 @@ int Run(int argc, char** argv) {
       bot.SetEnabled(on);
       return true;
     });
-  std::string assets = FindAssets();
+  std::string assets = options.assetsDir.empty() ? FindAssets() : options.assetsDir;
   if (!UseAssets(engine, assets, error)) return Fail(error);
   if (engine.SceneList().empty()) return Fail(assets + "/scenes/index.json lists no scene");
   // Sound: every clip is synthesized now, before the first scene, so no first use stalls a frame. Only
@@ -207,7 +210,12 @@ int Run(int argc, char** argv) {
   renderer.SetClearColor({0.53f, 0.74f, 0.86f, 1.0f});
   Input& input = engine.Service<Input>();
 
-  if (!engine.LoadSceneNow(engine.SceneList().front())) return Fail(engine.SceneError());
+  // Every scene the build lists is read now, once everything its fields name (sounds, effects,
+  // settings) is known: a fault in any scene, layout or template stops the run here with its file and
+  // line instead of leaving a player in an empty level later.
+  if (!CheckScenes(engine, error)) return Fail(error);
+  // A scene that fails to load has been logged by the engine already: the run only stops.
+  if (!engine.LoadSceneNow(engine.SceneList().front())) return kDataError;
 
   auto last = std::chrono::steady_clock::now();
   for (;;) {
@@ -228,6 +236,11 @@ int Run(int argc, char** argv) {
     if (session.QuitRequested()) break;
     bot.BeforeFrame();
     engine.Frame(dt);
+    // A scene that fails to load during play (its file changed since start-up) leaves nothing to play.
+    if (!engine.SceneError().empty()) {
+      session.Finish();
+      return kDataError;
+    }
     // Draw follows the drawable's size each frame (a resized window) and, in a window, shows the frame.
     if (draw && !renderer.Draw()) return Fail("drawing failed: " + renderer.LastError());
     input.EndFrame();

@@ -13,6 +13,7 @@
 #include "services/UIFloatText.h"  // complete before TQManager.h: its field table needs the type
 #include "services/TQManager.h"
 #include "services/TqVideoStr.h"
+#include "services/WorldScene.h"
 #include "level/TimerAds.h"
 
 namespace shackle {
@@ -83,7 +84,7 @@ bool MainGame::CheckHasMissionReward() {
 // ---- Leaving the level ----------------------------------------------------------------------------
 
 void MainGame::LoadWorldScene() {
-  GetEngine().LoadScene("World " + std::to_string(Saved(GetEngine()).GetInt(keys::kWorld)));
+  GetEngine().LoadScene(SavedWorldScene(Saved(GetEngine())));
 }
 
 void MainGame::NextLevel() {

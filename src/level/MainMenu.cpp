@@ -7,6 +7,7 @@
 #include "platform/outside/OutsideService.h"
 #include "platform/store/SavedProgress.h"
 #include "services/GAEvent.h"
+#include "services/WorldScene.h"
 
 namespace shackle {
 
@@ -47,7 +48,7 @@ void MainMenu::ShowScene() {
       if (GAEvent* analytics = GAEvent::Instance(engine)) analytics->GetDateTime();
     if (!saved.HasKey(keys::kIconBoss)) saved.SetInt(keys::kIconBoss, saved.GetInt(keys::kWorld) * 5);
   }
-  engine.LoadScene("World " + std::to_string(saved.GetInt(keys::kWorld)));
+  engine.LoadScene(SavedWorldScene(saved));
   // After the load was requested, so the test account counts from the next scene on.
   if (Test && IsTestBuild(engine)) {
     saved.SetInt(keys::kMoney, 20000);

@@ -7,6 +7,7 @@
 #include "level/TestBuild.h"
 #include "platform/core/Core.h"
 #include "platform/store/SavedProgress.h"
+#include "services/WorldScene.h"
 
 namespace shackle {
 
@@ -19,7 +20,7 @@ void TestPanel::OnShown() {
 void TestPanel::LoadSavedWorld() {
   Engine& engine = GetEngine();
   if (!IsTestBuild(engine)) return;
-  engine.LoadScene("World " + std::to_string(Saved(engine).GetInt(keys::kWorld)));
+  engine.LoadScene(SavedWorldScene(Saved(engine)));
 }
 
 void TestPanel::Next() { LoadSavedWorld(); }

@@ -7,12 +7,11 @@
 #include "platform/core/Core.h"
 #include "platform/store/SavedProgress.h"
 #include "services/TQChannel.h"
+#include "services/WorldScene.h"
 
 namespace shackle {
 namespace {
 
-constexpr int kLayoutsPerWorld = 6;
-constexpr int kWorlds = 8;
 
 // The whole field as a decimal integer; none for an empty or partly numeric field.
 std::optional<int> NumberIn(const Ref<InputField>& field) {
@@ -53,7 +52,7 @@ void TQGM::ApplyFields() {
   std::optional<int> money = NumberIn(moneyInput);
   if (!money) return;
   if (*money > 0) saved.SetInt("Money", *money);
-  GetEngine().LoadScene("World " + std::to_string(saved.GetInt("World")));
+  GetEngine().LoadScene(SavedWorldScene(saved));
 }
 
 SHACKLE_COMPONENT(TQGM)

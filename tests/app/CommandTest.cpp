@@ -15,6 +15,7 @@ TEST(CommandTest, HelpAndVersionPrintToStandardOutput) {
   Result help = RunGame("--help");
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
+  EXPECT_NE(help.out.find("--assets DIR"), std::string::npos);
   EXPECT_TRUE(help.err.empty());
   Result version = RunGame("--version");
   EXPECT_EQ(version.code, 0);
@@ -112,6 +113,85 @@ TEST_F(ScenarioRunTest, WithoutATraceScenarioProblemsGoToStandardError) {
   Result r = RunGame(Base() + " --seconds 0.5 --scenario " + (dir_ / "run.jsonl").string());
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("scenario line 1: clock takes"), std::string::npos) << r.err;
+}
+
+// A copy of the shipped assets, for a run against an edited tree.
+std::filesystem::path CopyAssets(const std::filesystem::path& to) {
+  std::filesystem::copy(SHACKLE_SOURCE_DIR "/assets", to, std::filesystem::copy_options::recursive);
+  return to;
+}
+
+void ReplaceIn(const std::filesystem::path& file, const std::string& from, const std::string& to) {
+  std::string text = ReadFile(file);
+  size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from << " in " << file;
+  WriteFile(file, text.replace(at, from.size(), to));
+}
+
+TEST_F(ScenarioRunTest, AnotherAssetTreeIsTheOnePlayed) {
+  // The copy tags the first guard of World 1's first level; only a run of that copy finds the tag.
+  auto assets = CopyAssets(dir_ / "assets");
+  ReplaceIn(assets / "layouts/World 1/Level 1.json", R"({"name": "Police 1", )",
+            R"({"name": "Police 1", "tag": "EditedGuard", )");
+  WriteFile(dir_ / "run.jsonl",
+            "{\"t\": 0, \"store\": {\"FirstLoading\": 1, \"World\": 1, \"Level\": 0}}\n"
+            "{\"t\": 3, \"invoke\": {\"tag\": \"EditedGuard\", \"op\": \"Death\"}}\n"
+            "{\"t\": 3.5, \"quit\": true}\n");
+  auto errorsOf = [&](const std::string& assetsFlag) {
+    Result r = RunGame(Base() + " --seconds 10" + assetsFlag + " --scenario " + (dir_ / "run.jsonl").string() +
+                       " --trace " + (dir_ / "trace.jsonl").string());
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::string trace = ReadFile(dir_ / "trace.jsonl");
+    EXPECT_NE(trace.find(R"("kind": "scene", "name": "World 1")"), std::string::npos) << trace;
+    return trace.find(R"("kind": "scenario-error", "line": 2)") != std::string::npos;
+  };
+  EXPECT_TRUE(errorsOf("")) << "the shipped layout has no such tag";
+  EXPECT_FALSE(errorsOf(" --assets " + assets.string())) << "the edited layout is the one played";
+}
+
+TEST_F(ScenarioRunTest, ABrokenFileInTheAssetTreeStopsTheRunWithItsFileAndLine) {
+  auto assets = CopyAssets(dir_ / "assets");
+  // World 1's fifth level is cut inside its fourth line, as a failed copy leaves a file; World 1 is not
+  // the first scene, so only a check at start-up finds it before a player reaches it.
+  auto level = assets / "layouts/World 1/Level 5.json";
+  WriteFile(level, ReadFile(level).substr(0, 307));
+  Result r = RunGame(Base() + " --autoplay --seconds 10 --assets " + assets.string());
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_EQ(r.err.rfind("shacklerun: " + level.string() + ":4: ", 0), 0u) << r.err;
+  EXPECT_EQ(Lines(r.err), 1) << r.err;
+  // A template fault found through a layout names both places, the template's own line included.
+  std::filesystem::remove_all(assets);
+  CopyAssets(assets);
+  ReplaceIn(assets / "templates/props/Table.json", R"("name")", R"("name": "Table", "name")");
+  r = RunGame(Base() + " --seconds 1 --assets " + assets.string());
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_NE(r.err.find((assets / "templates/props/Table.json").string() + ":"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("appears twice"), std::string::npos) << r.err;
+  // A fault in a template of the first scene is told once, with both places.
+  ReplaceIn(assets / "templates/services/GAEvent.json", R"("name")", R"("name": "X", "name")");
+  r = RunGame(Base() + " --seconds 1 --assets " + assets.string());
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_NE(r.err.find("scenes/Startup.json:"), std::string::npos) << r.err;
+  EXPECT_EQ(Lines(r.err), 1) << r.err;
+  r = RunGame(Base() + " --seconds 1 --assets " + (dir_ / "nowhere").string());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("nowhere/scenes/index.json: cannot be read"), std::string::npos) << r.err;
+}
+
+TEST_F(ScenarioRunTest, ASavedWorldOutsideTheBuildPlaysTheNearestWorld) {
+  for (auto [saved, played] : {std::pair{12, "World 8"}, std::pair{0, "World 1"}, std::pair{-3, "World 1"}}) {
+    WriteFile(dir_ / "run.jsonl", "{\"t\": 0, \"store\": {\"FirstLoading\": 1, \"World\": " + std::to_string(saved) +
+                                      "}}\n{\"t\": 2, \"quit\": true}\n");
+    Result r = RunGame(Base() + " --seconds 5 --scenario " + (dir_ / "run.jsonl").string() + " --trace " +
+                       (dir_ / "trace.jsonl").string());
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::string trace = ReadFile(dir_ / "trace.jsonl");
+    EXPECT_NE(trace.find(std::string(R"("kind": "scene", "name": ")") + played + "\""), std::string::npos)
+        << saved << ": " << trace;
+    EXPECT_NE(r.err.find("saved \"World\" is " + std::to_string(saved)), std::string::npos) << r.err;
+    // The save keeps what the player had.
+    EXPECT_NE(trace.find("\"World\": " + std::to_string(saved)), std::string::npos) << trace;
+  }
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 // run, and what each action does to the engine, the store and the outside services.
 #include "RuntimeFixture.h"
 
+#include <algorithm>
+
+#include "Mutator.h"
+
 namespace shackle::testing {
 namespace {
 
 TEST(ScenarioParseTest, UnreadableLinesAreReportedWithTheirLineNumbers) {
+  static const std::string kDeepLine(100000, '[');
   struct Case {
     const char* line;
     const char* message;  // a part of the report
@@ -35,6 +40,11 @@ TEST(ScenarioParseTest, UnreadableLinesAreReportedWithTheirLineNumbers) {
       {R"({"t": 1, "remote": {"Gap": "long"}})", "remote key \"Gap\" takes"},
       {R"({"t": 1, "ads": {"ready": 1}})", "ads takes"},
       {R"({"t": 1, "ads": {"placement": true}})", "ads takes"},
+      // Numbers past a double and keys written twice cost only their line, never the run.
+      {R"({"t": 1e400, "press": true})", "number overflow"},
+      {R"({"t": 1, "remote": {"Gap": -1e999}})", "number overflow"},
+      {R"({"t": 1, "store": {"Money": 1, "Money": 2}})", "key \"Money\" appears twice"},
+      {kDeepLine.c_str(), "nest deeper than 1024"},
   };
   // Each bad line follows a good line and a blank one, so the numbers count every line of the file.
   std::string text;
@@ -81,6 +91,34 @@ TEST(ScenarioParseTest, EveryActionReadsItsValue) {
   EXPECT_EQ(a[9].kind, ScenarioKind::Autoplay);
   EXPECT_EQ(a[10].kind, ScenarioKind::Quit);
   EXPECT_EQ(a[10].line, 11);
+}
+
+TEST(ScenarioParseTest, FuzzedScenariosNeverCrashAndEveryProblemNamesItsLine) {
+  // Seeds: every scenario file the tests play, mutated byte by byte, nested deep and given huge numbers.
+  std::vector<std::string> seeds;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(SHACKLE_SOURCE_DIR "/tests"))
+    if (entry.path().extension() == ".jsonl") {
+      std::ifstream in(entry.path(), std::ios::binary);
+      seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  ASSERT_GT(seeds.size(), 10u);
+  Mutator mutator(1500);
+  const int inputs = FuzzInputs(10000);
+  size_t problems = 0;
+  for (int i = 0; i < inputs; ++i) {
+    std::string text = mutator.Mutate(seeds[size_t(i) % seeds.size()]);
+    int lines = 1 + int(std::count(text.begin(), text.end(), '\n'));
+    Scenario scenario = ParseScenario(text);
+    for (const ScenarioProblem& p : scenario.problems) {
+      ASSERT_GE(p.line, 1) << "input " << i;
+      ASSERT_LE(p.line, lines) << "input " << i;
+      ASSERT_FALSE(p.message.empty()) << "input " << i;
+    }
+    problems += scenario.problems.size();
+    for (size_t k = 1; k < scenario.actions.size(); ++k) ASSERT_LE(scenario.actions[k - 1].t, scenario.actions[k].t);
+  }
+  EXPECT_GT(problems, size_t(inputs) / 2);
+  std::printf("fuzz: %d scenarios, %zu problem lines, each with its line number\n", inputs, problems);
 }
 
 TEST(ScenarioParseTest, ActionsRunInOrderOfTimeAndFileOrderWithinATime) {

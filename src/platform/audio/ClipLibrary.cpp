@@ -1,12 +1,9 @@
 // Finds clips by resource path through the index (clips.json), synthesizing each once and caching
 // the result, a miss included.
 #include <algorithm>
-#include <fstream>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/audio/Audio.h"
+#include "platform/core/DataNode.h"
 #include "platform/core/Log.h"
 
 namespace shackle {
@@ -24,28 +21,28 @@ bool IsPlainFileName(const std::string& name) {
 
 ClipLibrary::ClipLibrary(std::string audioDir) : audioDir_(std::move(audioDir)) {
   std::string indexPath = audioDir_ + "/clips.json";
-  std::ifstream in(indexPath, std::ios::binary);
-  if (!in) {
+  std::string text, error;
+  if (!ReadTextFile(indexPath, text, error)) {
     Report(indexPath + ": cannot read the clip index");
     return;
   }
-  nlohmann::json root;
-  try {
-    root = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::exception& error) {
-    Report(indexPath + ": not valid JSON: " + error.what());
+  DataNode root;
+  if (!ParseData(text, indexPath, root, error)) {
+    Report(error);
     return;
   }
-  if (!root.is_object() || !root.contains("clips") || !root["clips"].is_object()) {
-    Report(indexPath + ": expected {\"clips\": {resource path: recipe file, ...}}");
+  const DataNode* clips = root.Member("clips");
+  if (!root.IsObject() || !clips || !clips->IsObject()) {
+    Report(DataError(indexPath, clips ? clips->line : root.line,
+                     "expected {\"clips\": {resource path: recipe file, ...}}"));
     return;
   }
-  for (const auto& item : root["clips"].items()) {
-    if (!item.value().is_string() || !IsPlainFileName(item.value().get<std::string>())) {
-      Report(indexPath + ": clips." + item.key() + ": expected a recipe file name in this folder");
+  for (const auto& [path, recipe] : clips->members) {
+    if (!recipe.IsString() || !IsPlainFileName(recipe.text)) {
+      Report(DataError(indexPath, recipe.line, "clips." + path + ": expected a recipe file name in this folder"));
       continue;
     }
-    index_[item.key()] = item.value().get<std::string>();
+    index_[path] = recipe.text;
   }
 }
 

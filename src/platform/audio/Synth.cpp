@@ -12,21 +12,20 @@
 #include <set>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
 
 #include "platform/audio/Audio.h"
+#include "platform/core/DataNode.h"
 
 namespace shackle {
 
 namespace {
-
-using Json = nlohmann::json;
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kMaxSoundSeconds = 20.0;
 constexpr double kMaxTuneSeconds = 180.0;
 
 struct RecipeError {
+  int line;
   std::string where;
   std::string what;
 };
@@ -57,22 +56,25 @@ double NoteFrequency(std::string_view name) {
 // was not asked about.
 class Reader {
  public:
-  Reader(const Json& object, std::string where) : json_(object), where_(std::move(where)) {
-    if (!json_.is_object()) Fail("expected an object");
+  Reader(const DataNode& object, std::string where) : json_(object), where_(std::move(where)) {
+    if (!json_.IsObject()) Fail("expected an object");
   }
 
+  // Refuses the recipe, pointing at the field's line (or the object's, for a field that is missing).
   [[noreturn]] void Fail(const std::string& what, const std::string& key = "") const {
-    throw RecipeError{key.empty() ? where_ : Path(key), what};
+    const DataNode* at = key.empty() ? nullptr : json_.Member(key);
+    throw RecipeError{at ? at->line : json_.line, key.empty() ? where_ : Path(key), what};
   }
   std::string Path(const std::string& key) const { return where_.empty() ? key : where_ + "." + key; }
   bool Has(const std::string& key) {
     seen_.insert(key);
-    return json_.contains(key);
+    return json_.Member(key) != nullptr;
   }
-  const Json& Get(const std::string& key) {
+  const DataNode& Get(const std::string& key) {
     seen_.insert(key);
-    if (!json_.contains(key)) Fail("missing field \"" + key + "\"");
-    return json_.at(key);
+    const DataNode* value = json_.Member(key);
+    if (!value) Fail("missing field \"" + key + "\"");
+    return *value;
   }
 
   double Number(const std::string& key, double lo, double hi, double fallback, bool required = false) {
@@ -80,9 +82,9 @@ class Reader {
       if (required) Fail("missing field \"" + key + "\"");
       return fallback;
     }
-    const Json& value = json_.at(key);
-    if (!value.is_number()) Fail("expected a number", key);
-    double number = value.get<double>();
+    const DataNode& value = Get(key);
+    if (!value.IsNumber()) Fail("expected a number", key);
+    double number = value.number;
     if (!std::isfinite(number) || number < lo || number > hi) {
       std::ostringstream range;
       range << number << " is out of range " << lo << " to " << hi;
@@ -97,10 +99,10 @@ class Reader {
       if (required) Fail("missing field \"" + key + "\"");
       return fallback;
     }
-    const Json& value = json_.at(key);
-    if (value.is_string()) {
-      double hz = NoteFrequency(value.get<std::string>());
-      if (hz < 0) Fail("\"" + value.get<std::string>() + "\" is not a note name (like C4 or F#5)", key);
+    const DataNode& value = Get(key);
+    if (value.IsString()) {
+      double hz = NoteFrequency(value.text);
+      if (hz < 0) Fail("\"" + value.text + "\" is not a note name (like C4 or F#5)", key);
       return hz;
     }
     return Number(key, 0.0, 20000.0, fallback);
@@ -111,29 +113,30 @@ class Reader {
       if (required) Fail("missing field \"" + key + "\"");
       return fallback;
     }
-    const Json& value = json_.at(key);
-    if (!value.is_string()) Fail("expected a text", key);
-    return value.get<std::string>();
+    const DataNode& value = Get(key);
+    if (!value.IsString()) Fail("expected a text", key);
+    return value.text;
   }
 
   bool Bool(const std::string& key, bool fallback) {
     if (!Has(key)) return fallback;
-    if (!json_.at(key).is_boolean()) Fail("expected true or false", key);
-    return json_.at(key).get<bool>();
+    const DataNode& value = Get(key);
+    if (!value.IsBool()) Fail("expected true or false", key);
+    return value.boolean;
   }
 
   // Call when every field has been read: anything left is unknown (a typo, most likely).
   void Finish() const {
-    for (const auto& item : json_.items()) {
-      if (item.key() == "comment") continue;  // free notes for the sound designer
-      if (!seen_.count(item.key())) Fail("unknown field \"" + item.key() + "\"");
+    for (const auto& [key, value] : json_.members) {
+      if (key == "comment") continue;  // free notes for the sound designer
+      if (!seen_.count(key)) throw RecipeError{value.line, where_, "unknown field \"" + key + "\""};
     }
   }
 
   const std::string& Where() const { return where_; }
 
  private:
-  const Json& json_;
+  const DataNode& json_;
   std::string where_;
   std::set<std::string> seen_;
 };
@@ -354,7 +357,7 @@ ClipRef Finish(Buffer& buffer, const std::string& name, int rate, double peak) {
   for (std::size_t i = 0; i < buffer.left.size(); ++i) {
     highest = std::max({highest, std::abs(buffer.left[i]), std::abs(buffer.right[i])});
   }
-  if (highest < 1e-5f) throw RecipeError{"", "the recipe renders silence"};
+  if (highest < 1e-5f) throw RecipeError{1, "", "the recipe renders silence"};
   float scale = float(peak) / highest;
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
@@ -373,14 +376,14 @@ ClipRef Finish(Buffer& buffer, const std::string& name, int rate, double peak) {
 }
 
 ClipRef SynthesizeSound(Reader& r, const std::string& name, int rate, double peak) {
-  const Json& voicesJson = r.Get("voices");
-  if (!voicesJson.is_array() || voicesJson.empty() || voicesJson.size() > 32) {
+  const DataNode& voicesJson = r.Get("voices");
+  if (!voicesJson.IsArray() || voicesJson.items.empty() || voicesJson.items.size() > 32) {
     r.Fail("expected a list of 1 to 32 voices", "voices");
   }
   std::vector<Voice> voices;
   double end = 0;
-  for (std::size_t i = 0; i < voicesJson.size(); ++i) {
-    Reader vr(voicesJson[i], r.Path("voices[" + std::to_string(i) + "]"));
+  for (std::size_t i = 0; i < voicesJson.items.size(); ++i) {
+    Reader vr(voicesJson.items[i], r.Path("voices[" + std::to_string(i) + "]"));
     voices.push_back(ParseEffectVoice(vr, std::uint32_t(i)));
     end = std::max(end, VoiceEnd(voices.back()));
   }
@@ -432,18 +435,18 @@ ClipRef SynthesizeTune(Reader& r, const std::string& name, int rate, double peak
   double secondsPerBeat = 60.0 / tempo;
   std::map<std::string, Voice> instruments;
   {
-    const Json& list = r.Get("instruments");
-    if (!list.is_object() || list.empty()) r.Fail("expected named instruments", "instruments");
+    const DataNode& list = r.Get("instruments");
+    if (!list.IsObject() || list.members.empty()) r.Fail("expected named instruments", "instruments");
     std::uint32_t index = 0;
-    for (const auto& item : list.items()) {
-      Reader ir(item.value(), r.Path("instruments." + item.key()));
+    for (const auto& [instrument, value] : list.members) {
+      Reader ir(value, r.Path("instruments." + instrument));
       Voice v;
       v.seed = 0x85ebca6bu * ++index;
       ParseTimbre(ir, v, true);
       v.frequency = ir.Frequency("frequency", 0);  // the pitch of "x" notes (drums)
       v.gate = ir.Number("gate", 0.05, 1, v.gate);
       ir.Finish();
-      instruments[item.key()] = v;
+      instruments[instrument] = v;
     }
   }
   struct Note {
@@ -452,10 +455,10 @@ ClipRef SynthesizeTune(Reader& r, const std::string& name, int rate, double peak
   };
   std::vector<Note> notes;
   double tuneBeats = 0;
-  const Json& tracks = r.Get("tracks");
-  if (!tracks.is_array() || tracks.empty()) r.Fail("expected a list of tracks", "tracks");
-  for (std::size_t t = 0; t < tracks.size(); ++t) {
-    Reader tr(tracks[t], r.Path("tracks[" + std::to_string(t) + "]"));
+  const DataNode& tracks = r.Get("tracks");
+  if (!tracks.IsArray() || tracks.items.empty()) r.Fail("expected a list of tracks", "tracks");
+  for (std::size_t t = 0; t < tracks.items.size(); ++t) {
+    Reader tr(tracks.items[t], r.Path("tracks[" + std::to_string(t) + "]"));
     std::string instrumentName = tr.String("instrument", "", true);
     auto found = instruments.find(instrumentName);
     if (found == instruments.end()) tr.Fail("no instrument \"" + instrumentName + "\"", "instrument");
@@ -523,27 +526,14 @@ std::string Stem(std::string_view fileName) {
   return name;
 }
 
-// "line:column" of a byte offset, for syntax errors.
-std::string LineColumn(std::string_view text, std::size_t byte) {
-  int line = 1, column = 1;
-  for (std::size_t i = 0; i < std::min(byte, text.size()); ++i) {
-    if (text[i] == '\n') { ++line; column = 1; } else { ++column; }
-  }
-  return std::to_string(line) + ":" + std::to_string(std::max(column - 1, 1));
-}
-
 }  // namespace
 
 ClipRef SynthesizeRecipeText(std::string_view json, std::string_view fileName, std::string& error) {
   std::string file(fileName);
-  Json root;
-  try {
-    root = Json::parse(json.begin(), json.end());
-  } catch (const Json::parse_error& parse) {
-    std::string what = parse.what();
-    std::size_t cut = what.find("syntax error");
-    error = file + ":" + LineColumn(json, parse.byte) + ": " +
-            (cut != std::string::npos ? what.substr(cut) : std::string("not valid JSON"));
+  DataNode root;
+  DataFault fault;
+  if (!ParseDataText(json, root, fault)) {
+    error = DataError(file, fault.line, fault.message);
     return nullptr;
   }
   try {
@@ -556,20 +546,18 @@ ClipRef SynthesizeRecipeText(std::string_view json, std::string_view fileName, s
     if (type == "tune") return SynthesizeTune(r, name, rate, peak);
     r.Fail("unknown type \"" + type + "\" (expected sound or tune)", "type");
   } catch (const RecipeError& refused) {
-    error = file + ": " + (refused.where.empty() ? "" : refused.where + ": ") + refused.what;
+    error = DataError(file, refused.line, (refused.where.empty() ? "" : refused.where + ": ") + refused.what);
     return nullptr;
   }
 }
 
 ClipRef SynthesizeRecipeFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!ReadTextFile(path, text, error)) {
     error = path + ": cannot read the recipe file";
     return nullptr;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return SynthesizeRecipeText(text.str(), path, error);
+  return SynthesizeRecipeText(text, path, error);
 }
 
 }  // namespace shackle

@@ -1,14 +1,9 @@
-// JSON parsing with line numbers (nlohmann's SAX parser over a line-counting input), and the object
-// builder that turns a parsed file into prototype objects.
+// The object builder that turns a parsed file into prototype objects, and the assets folder's loaders.
 #include "platform/data/Data.h"
 
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "platform/core/Engine.h"
 
@@ -16,181 +11,30 @@ namespace shackle {
 
 namespace {
 
-// An input iterator over text that remembers the line of the last non-blank character read, which is
-// where the token the parser just finished stands (the parser reads at most one blank ahead).
-struct LineCounter {
-  int line = 1;
-  int lastTokenLine = 1;
-};
+std::string At(const std::string& file, int line, const std::string& message) { return DataError(file, line, message); }
 
-class CountingIterator {
- public:
-  using iterator_category = std::input_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
-
-  CountingIterator() = default;
-  CountingIterator(const char* p, LineCounter* counter) : p_(p), counter_(counter) {}
-  const char& operator*() const { return *p_; }
-  CountingIterator& operator++() {
-    char c = *p_;
-    if (c == '\n') {
-      counter_->line++;
-    } else if (c != ' ' && c != '\t' && c != '\r') {
-      counter_->lastTokenLine = counter_->line;
-    }
-    ++p_;
-    return *this;
+// Names and keys quoted from a file may hold control characters ("\n" written as an escape): they are
+// shown escaped, so each problem stays on its own line.
+std::string OneLine(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else if (static_cast<unsigned char>(c) < 0x20) out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
+    else out += c;
   }
-  CountingIterator operator++(int) {
-    CountingIterator old = *this;
-    ++*this;
-    return old;
-  }
-  bool operator==(const CountingIterator& o) const { return p_ == o.p_; }
-  bool operator!=(const CountingIterator& o) const { return p_ != o.p_; }
-
- private:
-  const char* p_ = nullptr;
-  LineCounter* counter_ = nullptr;
-};
-
-class NodeBuilder {
- public:
-  using json = nlohmann::json;
-  NodeBuilder(LineCounter& counter, DataNode& root) : counter_(counter), root_(root) {}
-
-  bool null() { return Value(DataNode{}); }
-  bool boolean(bool b) {
-    DataNode n;
-    n.kind = DataNode::Kind::Bool;
-    n.boolean = b;
-    return Value(std::move(n));
-  }
-  bool number_integer(json::number_integer_t v) { return Integer(int64_t(v)); }
-  bool number_unsigned(json::number_unsigned_t v) {
-    if (v > uint64_t(INT64_MAX)) return Float(double(v));
-    return Integer(int64_t(v));
-  }
-  bool number_float(json::number_float_t v, const json::string_t&) { return Float(v); }
-  bool string(json::string_t& s) {
-    DataNode n;
-    n.kind = DataNode::Kind::String;
-    n.text = std::move(s);
-    return Value(std::move(n));
-  }
-  bool binary(json::binary_t&) { return false; }
-  bool start_object(std::size_t) {
-    DataNode n;
-    n.kind = DataNode::Kind::Object;
-    return Open(std::move(n));
-  }
-  bool key(json::string_t& k) {
-    pendingKey_ = std::move(k);
-    keyLine_ = counter_.lastTokenLine;
-    DataNode* top = stack_.back();
-    for (const auto& [existing, value] : top->members)
-      if (existing == pendingKey_) {
-        duplicateError_ = "key \"" + pendingKey_ + "\" appears twice";
-        duplicateLine_ = keyLine_;
-        return false;
-      }
-    return true;
-  }
-  bool end_object() {
-    stack_.pop_back();
-    return true;
-  }
-  bool start_array(std::size_t) {
-    DataNode n;
-    n.kind = DataNode::Kind::Array;
-    return Open(std::move(n));
-  }
-  bool end_array() {
-    stack_.pop_back();
-    return true;
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
-    syntaxError_ = ex.what();
-    // nlohmann's message starts "[json.exception.parse_error.101] parse error at line 3, column 5: ...";
-    // the line is reported by us, so keep what follows the last ": " prefix of the location.
-    size_t colon = syntaxError_.find(": ");
-    if (colon != std::string::npos) syntaxError_ = syntaxError_.substr(colon + 2);
-    return false;
-  }
-
-  const std::string& SyntaxError() const { return syntaxError_; }
-  const std::string& DuplicateError() const { return duplicateError_; }
-  int DuplicateLine() const { return duplicateLine_; }
-
- private:
-  bool Integer(int64_t v) {
-    DataNode n;
-    n.kind = DataNode::Kind::Number;
-    n.isInteger = true;
-    n.integer = v;
-    n.number = double(v);
-    return Value(std::move(n));
-  }
-  bool Float(double v) {
-    DataNode n;
-    n.kind = DataNode::Kind::Number;
-    n.number = v;
-    return Value(std::move(n));
-  }
-  // Places a finished value where it belongs and returns it.
-  DataNode* Place(DataNode&& n) {
-    if (stack_.empty() && !rootSet_) {
-      rootSet_ = true;
-      root_ = std::move(n);
-      return &root_;
-    }
-    DataNode* top = stack_.back();
-    if (top->IsArray()) {
-      top->items.push_back(std::move(n));
-      return &top->items.back();
-    }
-    // Members keep the line of their key, so "field": value reports where the field is written.
-    n.line = keyLine_;
-    top->members.emplace_back(std::move(pendingKey_), std::move(n));
-    return &top->members.back().second;
-  }
-  bool Value(DataNode&& n) {
-    n.line = counter_.lastTokenLine;
-    Place(std::move(n));
-    return true;
-  }
-  bool Open(DataNode&& n) {
-    n.line = counter_.lastTokenLine;
-    stack_.push_back(Place(std::move(n)));
-    return true;
-  }
-
-  LineCounter& counter_;
-  DataNode& root_;
-  bool rootSet_ = false;
-  std::vector<DataNode*> stack_;
-  std::string pendingKey_;
-  int keyLine_ = 0;
-  std::string syntaxError_;
-  std::string duplicateError_;
-  int duplicateLine_ = 0;
-};
-
-std::string At(const std::string& file, int line, const std::string& message) {
-  return file + ":" + std::to_string(line) + ": " + message;
+  return out;
 }
 
-std::string ReadWholeFile(const std::string& path, bool& ok);
 bool IsSafeAssetName(const std::string& name);
 
-// Where the layouts of the assets in use live; empty until UseAssets or UseLayoutFolder says.
+// Where the layouts and scenes of the assets in use live; empty until UseAssets or UseLayoutFolder says.
 class LayoutFolder : public EngineService {
  public:
   explicit LayoutFolder(Engine&) {}
   std::string dir;
+  std::string scenesDir;
 };
 
 // Object paths and templates for one file being built. Paths start among `roots`: the file's top-level
@@ -276,7 +120,8 @@ class Builder {
   Builder(Engine& engine, const std::string& file) : engine_(engine) { files_.push_back(&file); }
 
   const std::string& File() const { return *files_.back(); }
-  void Fail(int line, const std::string& message) { FailText(At(File(), line, message)); }
+  // A message about this file, which may quote names and keys from it.
+  void Fail(int line, const std::string& message) { FailText(At(File(), line, OneLine(message))); }
   // A message that already says where it comes from (a layout file that does not parse).
   void FailText(const std::string& text) {
     if (errors_.size() < 20) errors_.push_back(text);
@@ -299,6 +144,15 @@ class Builder {
 
   // `givenName`, when set, names the object instead of its "name" (grid cells).
   SceneObject* BuildObject(const DataNode& n, SceneObject* parent, const std::string* givenName = nullptr) {
+    if (depth_ >= kMaxObjectDepth) {
+      Fail(n.line, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels of children");
+      return nullptr;
+    }
+    struct DepthGuard {
+      int& depth;
+      explicit DepthGuard(int& d) : depth(d) { ++depth; }
+      ~DepthGuard() { --depth; }
+    } guard(depth_);
     if (!n.IsObject()) {
       Fail(n.line, "an object must be written as {...}");
       return nullptr;
@@ -321,7 +175,7 @@ class Builder {
       std::string why;
       SceneObject* source = engine_.FindTemplate(tpl->text, why);
       if (!source) {
-        Fail(tpl->line, why);
+        FailText(At(File(), tpl->line, why));  // a template's own problems, one per line
         return nullptr;
       }
       object = &engine_.CopyAsPrototype(*source, parent);
@@ -390,9 +244,8 @@ class Builder {
       return;
     }
     std::string path = dir + "/" + name + ".json";
-    bool readable = false;
-    std::string text = ReadWholeFile(path, readable);
-    if (!readable) {
+    std::string text, unreadable;
+    if (!ReadTextFile(path, text, unreadable)) {
       Fail(entry.line, "no layout \"" + name + "\" (" + path + " cannot be read)");
       return;
     }
@@ -544,7 +397,7 @@ class Builder {
       if (entry.usable && templateName && templateName->IsString()) {
         std::string why;
         if (!engine_.FindTemplate(templateName->text, why)) {
-          Fail(templateName->line, why);
+          FailText(At(File(), templateName->line, why));
           entry.usable = false;
         }
       }
@@ -603,7 +456,7 @@ class Builder {
         }
         const FieldInfo* field = cls.FindField(key);
         if (!field) {
-          FailText(At(*p.file, value.line, cls.name + " has no field \"" + key + "\""));
+          FailText(At(*p.file, value.line, cls.name + " has no field \"" + OneLine(key) + "\""));
           continue;
         }
         std::string why;
@@ -620,19 +473,11 @@ class Builder {
   std::deque<DataNode> madeNodes_;       // objects standing for legend template names
   std::set<std::string> expanding_;      // layouts being expanded, to refuse one that includes itself
   SceneObject* scope_ = nullptr;
+  int depth_ = 0;  // objects being built, one inside the other (layouts included)
   std::vector<std::string> errors_;
   std::vector<PendingFields> pending_;
   std::set<Component*> claimed_;
 };
-
-std::string ReadWholeFile(const std::string& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  ok = bool(in);
-  if (!ok) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Template names come from data: keep them inside assets/templates.
 bool IsSafeAssetName(const std::string& name) {
@@ -649,31 +494,6 @@ bool IsSafeAssetName(const std::string& name) {
 }
 
 }  // namespace
-
-bool ParseData(const std::string& text, const std::string& fileName, DataNode& out, std::string& error) {
-  LineCounter counter;
-  out = DataNode{};
-  NodeBuilder builder(counter, out);
-  const char* begin = text.data();
-  CountingIterator first(begin, &counter), last(begin + text.size(), &counter);
-  bool ok = nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true, true);
-  if (ok) return true;
-  if (!builder.DuplicateError().empty())
-    error = At(fileName, builder.DuplicateLine(), builder.DuplicateError());
-  else
-    error = At(fileName, counter.line, builder.SyntaxError().empty() ? "malformed JSON" : builder.SyntaxError());
-  return false;
-}
-
-bool ReadDataFile(const std::string& path, DataNode& out, std::string& error) {
-  bool ok = false;
-  std::string text = ReadWholeFile(path, ok);
-  if (!ok) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  return ParseData(text, path, out, error);
-}
 
 bool BuildObjects(Engine& engine, const DataNode& file, const std::string& fileName,
                   std::vector<SceneObject*>& roots, std::string& error) {
@@ -699,12 +519,40 @@ bool BuildObjects(Engine& engine, const DataNode& file, const std::string& fileN
   return true;
 }
 
-bool LoadSceneFile(Engine& engine, const std::string& path, std::string& error) {
+namespace {
+// Reads and builds a scene file's objects as prototypes.
+bool BuildSceneFile(Engine& engine, const std::string& path, std::vector<SceneObject*>& roots, std::string& error) {
   DataNode file;
-  if (!ReadDataFile(path, file, error)) return false;
+  return ReadDataFile(path, file, error) && BuildObjects(engine, file, path, roots, error);
+}
+}  // namespace
+
+bool LoadSceneFile(Engine& engine, const std::string& path, std::string& error) {
   std::vector<SceneObject*> roots;
-  if (!BuildObjects(engine, file, path, roots, error)) return false;
+  if (!BuildSceneFile(engine, path, roots, error)) return false;
   for (SceneObject* root : roots) engine.BringToLife(*root);
+  return true;
+}
+
+bool CheckScene(Engine& engine, const std::string& name, std::string& error) {
+  const std::string& dir = engine.Service<LayoutFolder>().scenesDir;
+  if (dir.empty()) {
+    error = "scene \"" + name + "\" cannot be checked: no assets folder is in use";
+    return false;
+  }
+  if (!IsSafeAssetName(name)) {
+    error = "scene name \"" + name + "\" is not a plain path under assets/scenes";
+    return false;
+  }
+  std::vector<SceneObject*> roots;
+  if (!BuildSceneFile(engine, dir + "/" + name + ".json", roots, error)) return false;
+  for (SceneObject* root : roots) engine.DestroyPrototype(*root);
+  return true;
+}
+
+bool CheckScenes(Engine& engine, std::string& error) {
+  for (const std::string& name : engine.SceneList())
+    if (!CheckScene(engine, name, error)) return false;
   return true;
 }
 
@@ -714,6 +562,7 @@ void UseLayoutFolder(Engine& engine, const std::string& layoutsDir) {
 
 bool UseAssets(Engine& engine, const std::string& assetsDir, std::string& error) {
   UseLayoutFolder(engine, assetsDir + "/layouts");
+  engine.Service<LayoutFolder>().scenesDir = assetsDir + "/scenes";
   // Templates being loaded, to refuse a template that includes itself.
   auto loading = std::make_shared<std::set<std::string>>();
   engine.SetTemplateLoader([assetsDir, loading](Engine& e, const std::string& name, std::string& why) -> SceneObject* {
@@ -726,11 +575,13 @@ bool UseAssets(Engine& engine, const std::string& assetsDir, std::string& error)
       return nullptr;
     }
     std::string path = assetsDir + "/templates/" + name + ".json";
-    DataNode file;
-    if (!ReadDataFile(path, file, why)) {
+    std::string text;
+    if (!ReadTextFile(path, text, why)) {
       why = "no template \"" + name + "\" (" + path + " cannot be read)";
       return nullptr;
     }
+    DataNode file;
+    if (!ParseData(text, path, file, why)) return nullptr;
     loading->insert(name);
     std::vector<SceneObject*> roots;
     bool ok = BuildObjects(e, file, path, roots, why);

@@ -30,6 +30,9 @@
 // cell's x and z. References inside a layout are paths from the objects that layout places. Errors
 // in a layout are reported with the layout file's name and line; like any other fault they refuse
 // the whole scene or template.
+//
+// Limits: an object tree nests at most kMaxObjectDepth levels (children and layouts counted), and any
+// data file at most kMaxDataNesting levels of arrays and objects; deeper files are refused.
 #pragma once
 
 #include <string>
@@ -42,10 +45,11 @@ namespace shackle {
 class Engine;
 class SceneObject;
 
-// Parses JSON text (comments allowed) into nodes that carry their line numbers. On failure, `error`
-// reads "file:line: message".
-bool ParseData(const std::string& text, const std::string& fileName, DataNode& out, std::string& error);
-bool ReadDataFile(const std::string& path, DataNode& out, std::string& error);
+// How many objects may stand one inside the other: generous for any designer, shallow enough that
+// building the tree never runs out of stack.
+inline constexpr int kMaxObjectDepth = 256;
+
+// ParseData and ReadDataFile (platform/core/DataNode.h) read the files; what follows builds them.
 
 // Builds the objects of a parsed file as prototypes (outside the scene). On success `roots` holds the
 // top-level objects; on failure nothing is left behind and `error` lists the problems, one per line.
@@ -63,5 +67,11 @@ void UseLayoutFolder(Engine& engine, const std::string& layoutsDir);
 
 // Loads one scene file into the live scene (what the scene builder does for a name).
 bool LoadSceneFile(Engine& engine, const std::string& path, std::string& error);
+
+// Reads and builds the scene of that name from the assets in use, layouts and templates included, and
+// throws the result away: a fault in it is found before play asks for it. False with the problems.
+bool CheckScene(Engine& engine, const std::string& name, std::string& error);
+// Checks every scene of the build order (what a start-up does before the first scene).
+bool CheckScenes(Engine& engine, std::string& error);
 
 }  // namespace shackle

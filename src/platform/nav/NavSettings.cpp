@@ -1,26 +1,24 @@
 // Reading the navigation project settings (agent size, voxel and tile sizes) from JSON.
-#include <fstream>
-#include <nlohmann/json.hpp>
+#include <climits>
 
+#include "platform/core/DataNode.h"
 #include "platform/nav/Navigation.h"
 
 namespace shackle {
 
 namespace {
 
-bool Fail(std::string& error, const std::string& path, const std::string& message) {
-  error = path + ": " + message;
+bool Fail(std::string& error, const std::string& path, const DataNode& at, const std::string& message) {
+  error = DataError(path, at.line, message);
   return false;
 }
 
 }  // namespace
 
 bool LoadNavSettings(const std::string& path, NavSettings& settings, std::string& error) {
-  std::ifstream file(path);
-  if (!file) return Fail(error, path, "cannot be read");
-  nlohmann::json json = nlohmann::json::parse(file, nullptr, false);
-  if (json.is_discarded()) return Fail(error, path, "is not valid JSON");
-  if (!json.is_object()) return Fail(error, path, "must hold a JSON object");
+  DataNode json;
+  if (!ReadDataFile(path, json, error)) return false;
+  if (!json.IsObject()) return Fail(error, path, json, "must hold a JSON object");
 
   NavSettings loaded = settings;
   struct FloatKey { const char* name; float* value; };
@@ -30,26 +28,27 @@ bool LoadNavSettings(const std::string& path, NavSettings& settings, std::string
                              {"cellSize", &loaded.cellSize},           {"cellHeight", &loaded.cellHeight}};
   const IntKey ints[] = {{"tileSize", &loaded.tileSize}, {"maxAgents", &loaded.maxAgents},
                          {"maxObstacles", &loaded.maxObstacles}};
-  for (const auto& [key, value] : json.items()) {
+  for (const auto& [key, value] : json.members) {
     bool known = false;
     for (const FloatKey& f : floats) {
       if (key != f.name) continue;
       known = true;
-      if (!value.is_number()) return Fail(error, path, "\"" + key + "\" must be a number");
-      *f.value = value.get<float>();
+      if (!value.IsNumber()) return Fail(error, path, value, "\"" + key + "\" must be a number");
+      *f.value = float(value.number);
     }
     for (const IntKey& i : ints) {
       if (key != i.name) continue;
       known = true;
-      if (!value.is_number_integer()) return Fail(error, path, "\"" + key + "\" must be a whole number");
-      *i.value = value.get<int>();
+      if (!value.IsNumber() || !value.isInteger || value.integer < INT_MIN || value.integer > INT_MAX)
+        return Fail(error, path, value, "\"" + key + "\" must be a whole number");
+      *i.value = int(value.integer);
     }
-    if (!known) return Fail(error, path, "unknown setting \"" + key + "\"");
+    if (!known) return Fail(error, path, value, "unknown setting \"" + key + "\"");
   }
   if (loaded.agentRadius < 0 || loaded.agentHeight <= 0 || loaded.agentMaxClimb < 0 || loaded.cellSize <= 0 ||
       loaded.cellHeight <= 0 || loaded.agentMaxSlope < 0 || loaded.agentMaxSlope > 90 || loaded.tileSize < 8 ||
       loaded.tileSize > 200 || loaded.maxAgents < 1 || loaded.maxObstacles < 1) {
-    return Fail(error, path, "a setting is out of range");
+    return Fail(error, path, json, "a setting is out of range");
   }
   settings = loaded;
   return true;

@@ -18,6 +18,20 @@ OutsideObserver& NullOutsideObserver() {
 
 namespace shackle::outside_detail {
 
+bool ReadValueFile(std::string_view text, const std::string& file, DataNode& root, std::vector<DataFault>& overflows,
+                   std::string_view otherwise) {
+  DataFault fault;
+  if (!ParseDataTextKeepingOverflows(text, root, fault, overflows)) {
+    Warn(DataError(file, fault.line, fault.message) + "; " + std::string(otherwise));
+    return false;
+  }
+  if (!root.IsObject()) {
+    Warn(DataError(file, root.line, "not a JSON object; " + std::string(otherwise)));
+    return false;
+  }
+  return true;
+}
+
 void Warn(std::string_view text) {
   // The text may quote outside data (an address, a file's key): no control characters reach the terminal.
   std::string line(text);

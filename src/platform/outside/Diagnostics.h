@@ -1,16 +1,25 @@
-// Internal: the warning line every outside service writes for bad data or a refused request, and the
-// JSON-lines logs kept in the data folder (analytics, channel statistics).
+// Internal: the warning line every outside service writes for bad data or a refused request, the
+// reading of value files, and the JSON-lines logs kept in the data folder (analytics, channel statistics).
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/core/DataNode.h"
 
 namespace shackle::outside_detail {
 
 // One line on standard error, prefixed so a player's bug report shows which part complained.
 void Warn(std::string_view text);
+
+// Reads a file of values that each stand alone (settings, remote configuration): a number past a
+// double reads as null and is listed in `overflows`. False, with a warning ending in `otherwise`,
+// when the text is no readable JSON object.
+bool ReadValueFile(std::string_view text, const std::string& file, DataNode& root, std::vector<DataFault>& overflows,
+                   std::string_view otherwise);
 
 // Append-only log of one JSON object per line. Each line is flushed as it is written, so a crash loses
 // nothing already logged. A log that cannot be opened warns once and drops its lines.

@@ -4,15 +4,16 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 
+#include "platform/core/DataNode.h"
 #include "platform/outside/Diagnostics.h"
 
 namespace shackle {
 namespace {
 
+using outside_detail::ReadValueFile;
 using outside_detail::Warn;
 
 constexpr std::string_view kRewardedNames[] = {"RewardedOpened", "RewardedTaken", "RewardedFailed", "RewardedTriggered",
@@ -123,22 +124,26 @@ void PelioVorla::LoadRemoteConfig(const std::filesystem::path& dataFolder) {
 
 void PelioVorla::ParseRemoteConfig(std::string_view text, std::string_view source) {
   remote_.clear();
-  nlohmann::json root = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-  if (root.is_discarded() || !root.is_object()) {
-    Warn(std::string(source) + ": not a JSON object; every remote value takes its default");
-    return;
-  }
-  for (auto it = root.begin(); it != root.end(); ++it) {
-    const nlohmann::json& value = *it;
-    if (value.is_boolean()) {
-      remote_[it.key()] = value.get<bool>();
-    } else if (value.is_number_integer() && !(value.is_number_unsigned() && value.get<uint64_t>() > INT64_MAX)) {
-      remote_[it.key()] = value.get<int64_t>();
-    } else if (value.is_number_float()) {
-      remote_[it.key()] = value.get<double>();
+  const std::string file(source);
+  DataNode root;
+  std::vector<DataFault> overflows;
+  if (!ReadValueFile(text, file, root, overflows, "every remote value takes its default")) return;
+  // A number too large for a double costs only its own key.
+  auto overflowed = [&](int line) {
+    return std::any_of(overflows.begin(), overflows.end(), [line](const DataFault& f) { return f.line == line; });
+  };
+  for (const auto& [key, value] : root.members) {
+    if (value.IsBool()) {
+      remote_[key] = value.boolean;
+    } else if (value.IsNumber() && value.isInteger) {
+      remote_[key] = value.integer;
+    } else if (value.IsNumber()) {
+      remote_[key] = value.number;
+    } else if (value.IsNull() && overflowed(value.line)) {
+      Warn(DataError(file, value.line, "key \"" + key + "\" is a number too large to hold; it takes its default"));
     } else {
-      Warn(std::string(source) + ": key \"" + it.key() +
-           "\" is not a boolean or a 64-bit number; it takes its default");
+      Warn(DataError(file, value.line,
+                     "key \"" + key + "\" is not a boolean or a 64-bit number; it takes its default"));
     }
   }
 }

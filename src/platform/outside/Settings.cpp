@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/DataNode.h"
 #include "platform/outside/Diagnostics.h"
 #include "platform/outside/WebAddress.h"
 
 namespace shackle {
 namespace {
 
-using nlohmann::json;
+using outside_detail::ReadValueFile;
 using outside_detail::Warn;
 
 // A host or package identifier goes into an address, so only plain name characters are accepted.
@@ -27,59 +27,63 @@ bool IsPlainName(std::string_view text) {
 
 class Reader {
  public:
-  Reader(const json& root, std::string_view source) : root_(root), source_(source) {}
+  Reader(const DataNode& root, std::string_view source) : root_(root), source_(source) {}
 
   void WrongType(std::string_view key, std::string_view expected) {
-    Warn(std::string(source_) + ": key \"" + std::string(key) + "\" must be " + std::string(expected) +
-         "; using its default");
+    const DataNode* at = root_.Member(std::string(key));
+    Warn(DataError(source_, at ? at->line : root_.line,
+                   "key \"" + std::string(key) + "\" must be " + std::string(expected) + "; using its default"));
   }
 
   void String(const char* key, std::string& out, const std::function<bool(const std::string&)>& valid = {}) {
-    auto it = root_.find(key);
-    if (it == root_.end()) return;
-    if (!it->is_string() || (valid && !valid(it->get<std::string>()))) {
+    const DataNode* it = root_.Member(key);
+    if (!it) return;
+    if (!it->IsString() || (valid && !valid(it->text))) {
       WrongType(key, valid ? "a valid text" : "a text");
       return;
     }
-    out = it->get<std::string>();
+    out = it->text;
   }
 
   void Bool(const char* key, bool& out) {
-    auto it = root_.find(key);
-    if (it == root_.end()) return;
-    if (!it->is_boolean()) return WrongType(key, "true or false");
-    out = it->get<bool>();
+    const DataNode* it = root_.Member(key);
+    if (!it) return;
+    if (!it->IsBool()) return WrongType(key, "true or false");
+    out = it->boolean;
   }
 
   void Int(const char* key, int& out, int low, int high) {
-    auto it = root_.find(key);
-    if (it == root_.end()) return;
-    if (!it->is_number_integer() || it->get<long long>() < low || it->get<long long>() > high) {
+    const DataNode* it = root_.Member(key);
+    if (!it) return;
+    if (!it->IsNumber() || !it->isInteger || it->integer < low || it->integer > high) {
       return WrongType(key, "a whole number from " + std::to_string(low) + " to " + std::to_string(high));
     }
-    out = it->get<int>();
+    out = int(it->integer);
   }
 
   void StringList(const char* key, std::vector<std::string>& out) {
-    auto it = root_.find(key);
-    if (it == root_.end()) return;
-    bool ok = it->is_array() && std::all_of(it->begin(), it->end(), [](const json& v) { return v.is_string(); });
+    const DataNode* it = root_.Member(key);
+    if (!it) return;
+    bool ok = it->IsArray() &&
+              std::all_of(it->items.begin(), it->items.end(), [](const DataNode& v) { return v.IsString(); });
     if (!ok) return WrongType(key, "a list of texts");
-    out = it->get<std::vector<std::string>>();
+    out.clear();
+    for (const DataNode& v : it->items) out.push_back(v.text);
   }
 
   void BoolMap(const char* key, std::map<std::string, bool, std::less<>>& out) {
-    auto it = root_.find(key);
-    if (it == root_.end()) return;
-    bool ok = it->is_object() && std::all_of(it->begin(), it->end(), [](const json& v) { return v.is_boolean(); });
+    const DataNode* it = root_.Member(key);
+    if (!it) return;
+    bool ok = it->IsObject() &&
+              std::all_of(it->members.begin(), it->members.end(), [](const auto& m) { return m.second.IsBool(); });
     if (!ok) return WrongType(key, "an object of true/false values");
     out.clear();
-    for (auto entry = it->begin(); entry != it->end(); ++entry) out[entry.key()] = entry->get<bool>();
+    for (const auto& [name, value] : it->members) out[name] = value.boolean;
   }
 
  private:
-  const json& root_;
-  std::string_view source_;
+  const DataNode& root_;
+  std::string source_;
 };
 
 bool IsWebAddress(const std::string& text) {
@@ -95,14 +99,14 @@ const char* const kKnownKeys[] = {
 
 Settings ParseSettings(std::string_view text, std::string_view source) {
   Settings settings;
-  json root = json::parse(text.begin(), text.end(), nullptr, false);
-  if (root.is_discarded() || !root.is_object()) {
-    Warn(std::string(source) + ": not a JSON object; using the default settings");
-    return settings;
-  }
-  for (auto it = root.begin(); it != root.end(); ++it) {
-    if (std::find(std::begin(kKnownKeys), std::end(kKnownKeys), it.key()) == std::end(kKnownKeys)) {
-      Warn(std::string(source) + ": unknown key \"" + it.key() + "\" ignored");
+  const std::string file(source);
+  DataNode root;
+  // Each key stands alone: a number past a double reads as null and costs only its key.
+  std::vector<DataFault> overflows;
+  if (!ReadValueFile(text, file, root, overflows, "using the default settings")) return settings;
+  for (const auto& [key, value] : root.members) {
+    if (std::find(std::begin(kKnownKeys), std::end(kKnownKeys), key) == std::end(kKnownKeys)) {
+      Warn(DataError(file, value.line, "unknown key \"" + key + "\" ignored"));
     }
   }
   Reader read(root, source);

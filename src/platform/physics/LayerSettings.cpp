@@ -2,11 +2,9 @@
 //   { "layers": { "12": "PoliceDown", ... },          names for layer indices, optional
 //     "ignore": [ ["PoliceDown", "Character"], [3, 4] ] } pairs of layers that never collide
 // Everything not listed under "ignore" collides.
-#include <fstream>
-#include <sstream>
+#include <charconv>
 
-#include <nlohmann/json.hpp>
-
+#include "platform/core/DataNode.h"
 #include "platform/physics/PhysicsInternal.h"
 
 namespace shackle {
@@ -36,81 +34,75 @@ int PhysicsWorld::LayerByName(const std::string& name) const {
   return it == Bullet(this).layerNames.end() ? -1 : it->second;
 }
 
-bool PhysicsWorld::LoadLayerSettings(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return LoadLayerSettingsText(text.str(), path, error);
+namespace {
+// How an ignore entry's end reads in a message: a name in quotes, a number as written.
+std::string Shown(const DataNode& v) {
+  if (v.IsString()) return "\"" + v.text + "\"";
+  if (v.IsNumber() && v.isInteger) return std::to_string(v.integer);
+  return DataNode::KindName(v.kind);
 }
 
-bool PhysicsWorld::LoadLayerSettingsText(const std::string& text, const std::string& source, std::string& error) {
-  auto fail = [&](const std::string& what) {
-    error = source + ": " + what;
+// Reads the names and the matrix from a parsed settings file; false with `file:line: what is wrong`.
+bool ReadLayerSettings(const DataNode& doc, const std::string& source, std::unordered_map<std::string, int>& names,
+                       std::array<uint32_t, kLayerCount>& matrix, std::string& error) {
+  auto fail = [&](const DataNode& at, const std::string& what) {
+    error = DataError(source, at.line, what);
     return false;
   };
-  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-  if (doc.is_discarded()) {
-    // Parse again with exceptions only to learn where it went wrong.
-    try {
-      [[maybe_unused]] nlohmann::json again = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-      return fail(e.what());
-    }
-    return fail("not valid JSON");
-  }
-  if (!doc.is_object()) return fail("the settings must be a JSON object");
-  for (auto it = doc.begin(); it != doc.end(); ++it)
-    if (it.key() != "layers" && it.key() != "ignore") return fail("unknown key \"" + it.key() + "\"");
+  if (!doc.IsObject()) return fail(doc, "the settings must be a JSON object");
+  for (const auto& [key, value] : doc.members)
+    if (key != "layers" && key != "ignore") return fail(value, "unknown key \"" + key + "\"");
 
-  std::unordered_map<std::string, int> names;
-  if (doc.contains("layers")) {
-    const auto& layers = doc["layers"];
-    if (!layers.is_object()) return fail("\"layers\" must map layer numbers to names");
-    for (auto it = layers.begin(); it != layers.end(); ++it) {
+  if (const DataNode* layers = doc.Member("layers")) {
+    if (!layers->IsObject()) return fail(*layers, "\"layers\" must map layer numbers to names");
+    for (const auto& [key, value] : layers->members) {
       int index = -1;
-      try {
-        size_t used = 0;
-        index = std::stoi(it.key(), &used);
-        if (used != it.key().size()) index = -1;
-      } catch (...) {
-        index = -1;
-      }
-      if (index < 0 || index >= kLayerCount) return fail("layer \"" + it.key() + "\" is not a number from 0 to 31");
-      if (!it->is_string() || it->get<std::string>().empty()) return fail("layer " + it.key() + " needs a name");
-      if (!names.emplace(it->get<std::string>(), index).second)
-        return fail("layer name \"" + it->get<std::string>() + "\" is used twice");
+      auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), index);
+      if (ec != std::errc() || end != key.data() + key.size()) index = -1;
+      if (index < 0 || index >= kLayerCount) return fail(value, "layer \"" + key + "\" is not a number from 0 to 31");
+      if (!value.IsString() || value.text.empty()) return fail(value, "layer " + key + " needs a name");
+      if (!names.emplace(value.text, index).second)
+        return fail(value, "layer name \"" + value.text + "\" is used twice");
     }
   }
 
-  std::array<uint32_t, kLayerCount> matrix;
   matrix.fill(kAllLayers);
-  if (doc.contains("ignore")) {
-    const auto& ignore = doc["ignore"];
-    if (!ignore.is_array()) return fail("\"ignore\" must be a list of layer pairs");
-    for (size_t i = 0; i < ignore.size(); ++i) {
-      const auto& pair = ignore[i];
+  if (const DataNode* ignore = doc.Member("ignore")) {
+    if (!ignore->IsArray()) return fail(*ignore, "\"ignore\" must be a list of layer pairs");
+    for (size_t i = 0; i < ignore->items.size(); ++i) {
+      const DataNode& pair = ignore->items[i];
       std::string where = "ignore entry " + std::to_string(i + 1);
-      if (!pair.is_array() || pair.size() != 2) return fail(where + " must be a pair of layers");
+      if (!pair.IsArray() || pair.items.size() != 2) return fail(pair, where + " must be a pair of layers");
       int ends[2];
       for (int k = 0; k < 2; ++k) {
-        const auto& v = pair[k];
-        if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < kLayerCount) {
-          ends[k] = v.get<int>();
-        } else if (v.is_string() && names.count(v.get<std::string>())) {
-          ends[k] = names[v.get<std::string>()];
+        const DataNode& v = pair.items[k];
+        if (v.IsNumber() && v.isInteger && v.integer >= 0 && v.integer < kLayerCount) {
+          ends[k] = int(v.integer);
+        } else if (v.IsString() && names.count(v.text)) {
+          ends[k] = names[v.text];
         } else {
-          return fail(where + " names an unknown layer " + v.dump());
+          return fail(v, where + " names an unknown layer " + Shown(v));
         }
       }
       matrix[ends[0]] &= ~LayerBit(ends[1]);
       matrix[ends[1]] &= ~LayerBit(ends[0]);
     }
   }
+  return true;
+}
 
+}  // namespace
+
+bool PhysicsWorld::LoadLayerSettings(const std::string& path, std::string& error) {
+  std::string text;
+  return ReadTextFile(path, text, error) && LoadLayerSettingsText(text, path, error);
+}
+
+bool PhysicsWorld::LoadLayerSettingsText(const std::string& text, const std::string& source, std::string& error) {
+  DataNode doc;
+  std::unordered_map<std::string, int> names;
+  std::array<uint32_t, kLayerCount> matrix;
+  if (!ParseData(text, source, doc, error) || !ReadLayerSettings(doc, source, names, matrix, error)) return false;
   Bullet(this).layerNames = std::move(names);
   if (matrix != Bullet(this).layerMatrix) {
     Bullet(this).layerMatrix = matrix;

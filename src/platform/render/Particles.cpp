@@ -1,13 +1,14 @@
 // CPU particle system: emitters with fixed pools, recipes read from JSON, deterministic random numbers
 // so headless runs repeat exactly with the same seed.
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/DataNode.h"
 #include "platform/core/Handle.h"
 #include "platform/render/Render.h"
 
@@ -26,48 +27,49 @@ Color EvaluateGradient(std::span<const ColorKey> keys, float t) {
 
 namespace {
 
-using Json = nlohmann::json;
-
-bool ReadFloat(const Json& j, const char* key, float* out, std::string& error) {
-  if (!j.contains(key)) return true;
-  if (!j[key].is_number()) {
+// Each reader is given the recipe object and reports what is wrong; the caller adds where.
+bool ReadFloat(const DataNode& j, const char* key, float* out, std::string& error) {
+  const DataNode* v = j.Member(key);
+  if (!v) return true;
+  if (!v->IsNumber()) {
     error = std::string("\"") + key + "\" must be a number";
     return false;
   }
-  *out = j[key].get<float>();
+  *out = float(v->number);
   return true;
 }
 
 // "key": number or [min, max].
-bool ReadRange(const Json& j, const char* key, float* lo, float* hi, std::string& error) {
-  if (!j.contains(key)) return true;
-  const Json& v = j[key];
-  if (v.is_number()) {
-    *lo = *hi = v.get<float>();
+bool ReadRange(const DataNode& j, const char* key, float* lo, float* hi, std::string& error) {
+  const DataNode* v = j.Member(key);
+  if (!v) return true;
+  if (v->IsNumber()) {
+    *lo = *hi = float(v->number);
     return true;
   }
-  if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()) {
-    *lo = v[0].get<float>();
-    *hi = v[1].get<float>();
+  if (v->IsArray() && v->items.size() == 2 && v->items[0].IsNumber() && v->items[1].IsNumber()) {
+    *lo = float(v->items[0].number);
+    *hi = float(v->items[1].number);
     return true;
   }
   error = std::string("\"") + key + "\" must be a number or [min, max]";
   return false;
 }
 
-bool ReadVector(const Json& v, Vector3* out) {
-  if (!v.is_array() || v.size() != 3) return false;
-  for (auto& e : v)
-    if (!e.is_number()) return false;
-  *out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+bool AllNumbers(const DataNode& v) {
+  return std::all_of(v.items.begin(), v.items.end(), [](const DataNode& e) { return e.IsNumber(); });
+}
+
+bool ReadVector(const DataNode& v, Vector3* out) {
+  if (!v.IsArray() || v.items.size() != 3 || !AllNumbers(v)) return false;
+  *out = {float(v.items[0].number), float(v.items[1].number), float(v.items[2].number)};
   return true;
 }
 
-bool ReadColor(const Json& v, Color* out) {
-  if (!v.is_array() || (v.size() != 3 && v.size() != 4)) return false;
-  for (auto& e : v)
-    if (!e.is_number()) return false;
-  *out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+bool ReadColor(const DataNode& v, Color* out) {
+  if (!v.IsArray() || (v.items.size() != 3 && v.items.size() != 4) || !AllNumbers(v)) return false;
+  *out = {float(v.items[0].number), float(v.items[1].number), float(v.items[2].number),
+          v.items.size() == 4 ? float(v.items[3].number) : 1.0f};
   return true;
 }
 
@@ -107,96 +109,124 @@ struct Emitter {
 
 }  // namespace
 
-bool ParseParticleRecipe(const std::string& text, ParticleRecipe* out, std::string& error) {
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    error = "not a JSON object";
+bool ParseParticleRecipe(const std::string& text, const std::string& fileName, ParticleRecipe* out,
+                         std::string& error) {
+  DataNode j;
+  if (!ParseData(text, fileName, j, error)) return false;
+  // Faults point at the key they are about, or at the recipe's start.
+  const DataNode* at = &j;
+  auto fail = [&](const std::string& what) {
+    error = DataError(fileName, at->line, what);
     return false;
-  }
+  };
+  if (!j.IsObject()) return fail("not a JSON object");
   static const char* known[] = {"name", "duration", "looping", "maxParticles", "rate", "bursts", "lifetime",
                                 "speed", "size", "sizeEnd", "rotation", "angularSpeed", "gravity", "drag",
                                 "orbitSpeed", "colorOverLife", "shape", "coneAngle", "shapePosition",
                                 "shapeScale", "alignment", "softRound"};
-  for (auto& [key, value] : j.items())
+  for (const auto& [key, value] : j.members)
     if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return key == k; }) == std::end(known)) {
-      error = "unknown key \"" + key + "\"";
-      return false;
+      at = &value;
+      return fail("unknown key \"" + key + "\"");
     }
+  // The member of that key, remembered as the place of the next fault.
+  auto member = [&](const char* key) {
+    const DataNode* v = j.Member(key);
+    if (v) at = v;
+    return v;
+  };
   ParticleRecipe r;
-  if (j.contains("name")) {
-    if (!j["name"].is_string()) return error = "\"name\" must be a string", false;
-    r.name = j["name"].get<std::string>();
+  if (const DataNode* v = member("name")) {
+    if (!v->IsString()) return fail("\"name\" must be a string");
+    r.name = v->text;
   }
-  if (j.contains("looping")) {
-    if (!j["looping"].is_boolean()) return error = "\"looping\" must be true or false", false;
-    r.looping = j["looping"].get<bool>();
+  if (const DataNode* v = member("looping")) {
+    if (!v->IsBool()) return fail("\"looping\" must be true or false");
+    r.looping = v->boolean;
   }
-  if (j.contains("softRound")) {
-    if (!j["softRound"].is_boolean()) return error = "\"softRound\" must be true or false", false;
-    r.softRound = j["softRound"].get<bool>();
+  if (const DataNode* v = member("softRound")) {
+    if (!v->IsBool()) return fail("\"softRound\" must be true or false");
+    r.softRound = v->boolean;
   }
-  if (j.contains("maxParticles")) {
-    if (!j["maxParticles"].is_number_integer() || j["maxParticles"].get<int>() <= 0 ||
-        j["maxParticles"].get<int>() > 100000)
-      return error = "\"maxParticles\" must be an integer in 1..100000", false;
-    r.maxParticles = j["maxParticles"].get<int>();
+  if (const DataNode* v = member("maxParticles")) {
+    if (!v->IsNumber() || !v->isInteger || v->integer <= 0 || v->integer > 100000)
+      return fail("\"maxParticles\" must be an integer in 1..100000");
+    r.maxParticles = int(v->integer);
   }
-  if (!ReadFloat(j, "duration", &r.duration, error) || !ReadFloat(j, "rate", &r.rate, error) ||
-      !ReadRange(j, "lifetime", &r.lifetimeMin, &r.lifetimeMax, error) ||
-      !ReadRange(j, "speed", &r.speedMin, &r.speedMax, error) ||
-      !ReadRange(j, "size", &r.sizeMin, &r.sizeMax, error) || !ReadFloat(j, "sizeEnd", &r.sizeEnd, error) ||
-      !ReadRange(j, "rotation", &r.rotationMin, &r.rotationMax, error) ||
-      !ReadFloat(j, "angularSpeed", &r.angularSpeed, error) || !ReadFloat(j, "gravity", &r.gravity, error) ||
-      !ReadFloat(j, "drag", &r.drag, error) || !ReadFloat(j, "orbitSpeed", &r.orbitSpeed, error) ||
-      !ReadFloat(j, "coneAngle", &r.coneAngle, error))
-    return false;
-  if (r.duration <= 0) return error = "\"duration\" must be positive", false;
-  if (r.lifetimeMin <= 0 || r.lifetimeMax < r.lifetimeMin)
-    return error = "\"lifetime\" must be positive with min <= max", false;
-  if (r.rate < 0) return error = "\"rate\" must not be negative", false;
-  if (j.contains("bursts")) {
-    if (!j["bursts"].is_array()) return error = "\"bursts\" must be a list of {\"time\", \"count\"}", false;
-    for (auto& b : j["bursts"]) {
-      if (!b.is_object() || !b.contains("count") || !b["count"].is_number_integer() ||
-          (b.contains("time") && !b["time"].is_number()))
-        return error = "each burst needs an integer \"count\" and a number \"time\"", false;
-      r.bursts.push_back({b.value("time", 0.0f), b["count"].get<int>()});
+  std::string why;
+  at = &j;
+  if (!ReadFloat(j, "duration", &r.duration, why) || !ReadFloat(j, "rate", &r.rate, why) ||
+      !ReadRange(j, "lifetime", &r.lifetimeMin, &r.lifetimeMax, why) ||
+      !ReadRange(j, "speed", &r.speedMin, &r.speedMax, why) ||
+      !ReadRange(j, "size", &r.sizeMin, &r.sizeMax, why) || !ReadFloat(j, "sizeEnd", &r.sizeEnd, why) ||
+      !ReadRange(j, "rotation", &r.rotationMin, &r.rotationMax, why) ||
+      !ReadFloat(j, "angularSpeed", &r.angularSpeed, why) || !ReadFloat(j, "gravity", &r.gravity, why) ||
+      !ReadFloat(j, "drag", &r.drag, why) || !ReadFloat(j, "orbitSpeed", &r.orbitSpeed, why) ||
+      !ReadFloat(j, "coneAngle", &r.coneAngle, why)) {
+    // The message names its key in quotes: point at that key's line.
+    for (const auto& [key, value] : j.members)
+      if (why.rfind("\"" + key + "\"", 0) == 0) at = &value;
+    return fail(why);
+  }
+  if (r.duration <= 0) {
+    member("duration");
+    return fail("\"duration\" must be positive");
+  }
+  if (r.lifetimeMin <= 0 || r.lifetimeMax < r.lifetimeMin) {
+    member("lifetime");
+    return fail("\"lifetime\" must be positive with min <= max");
+  }
+  if (r.rate < 0) {
+    member("rate");
+    return fail("\"rate\" must not be negative");
+  }
+  if (const DataNode* bursts = member("bursts")) {
+    if (!bursts->IsArray()) return fail("\"bursts\" must be a list of {\"time\", \"count\"}");
+    for (const DataNode& b : bursts->items) {
+      at = &b;
+      const DataNode* count = b.Member("count");
+      const DataNode* time = b.Member("time");
+      if (!b.IsObject() || !count || !count->IsNumber() || !count->isInteger || count->integer < INT_MIN ||
+          count->integer > INT_MAX || (time && !time->IsNumber()))
+        return fail("each burst needs an integer \"count\" and a number \"time\"");
+      r.bursts.push_back({time ? float(time->number) : 0.0f, int(count->integer)});
     }
     std::sort(r.bursts.begin(), r.bursts.end(), [](auto& a, auto& b) { return a.time < b.time; });
   }
-  if (j.contains("colorOverLife")) {
-    const Json& keys = j["colorOverLife"];
-    if (!keys.is_array() || keys.empty()) return error = "\"colorOverLife\" must be a list of keys", false;
+  if (const DataNode* keys = member("colorOverLife")) {
+    if (!keys->IsArray() || keys->items.empty()) return fail("\"colorOverLife\" must be a list of keys");
     r.colorOverLife.clear();
-    for (auto& k : keys) {
+    for (const DataNode& k : keys->items) {
+      at = &k;
       ColorKey key;
-      if (!k.is_object() || !k.contains("t") || !k["t"].is_number() || !k.contains("color") ||
-          !ReadColor(k["color"], &key.color))
-        return error = "each colour key needs \"t\" and \"color\": [r, g, b(, a)]", false;
-      key.time = k["t"].get<float>();
+      const DataNode* t = k.Member("t");
+      const DataNode* color = k.Member("color");
+      if (!k.IsObject() || !t || !t->IsNumber() || !color || !ReadColor(*color, &key.color))
+        return fail("each colour key needs \"t\" and \"color\": [r, g, b(, a)]");
+      key.time = float(t->number);
       r.colorOverLife.push_back(key);
     }
     std::sort(r.colorOverLife.begin(), r.colorOverLife.end(), [](auto& a, auto& b) { return a.time < b.time; });
   }
-  if (j.contains("shape")) {
+  if (const DataNode* v = member("shape")) {
     static const std::pair<const char*, EmissionShape> shapes[] = {
         {"point", EmissionShape::Point}, {"sphere", EmissionShape::Sphere}, {"box", EmissionShape::Box},
         {"cone", EmissionShape::Cone}, {"circle", EmissionShape::Circle}};
-    std::string name = j["shape"].is_string() ? j["shape"].get<std::string>() : "";
+    std::string name = v->IsString() ? v->text : "";
     auto it = std::find_if(std::begin(shapes), std::end(shapes), [&](auto& s) { return name == s.first; });
-    if (it == std::end(shapes)) return error = "\"shape\" must be point, sphere, box, cone or circle", false;
+    if (it == std::end(shapes)) return fail("\"shape\" must be point, sphere, box, cone or circle");
     r.shape = it->second;
   }
-  if (j.contains("alignment")) {
-    std::string a = j["alignment"].is_string() ? j["alignment"].get<std::string>() : "";
+  if (const DataNode* v = member("alignment")) {
+    std::string a = v->IsString() ? v->text : "";
     if (a == "camera") r.alignment = ParticleAlignment::Camera;
     else if (a == "ground") r.alignment = ParticleAlignment::Ground;
-    else return error = "\"alignment\" must be camera or ground", false;
+    else return fail("\"alignment\" must be camera or ground");
   }
-  if (j.contains("shapePosition") && !ReadVector(j["shapePosition"], &r.shapePosition))
-    return error = "\"shapePosition\" must be [x, y, z]", false;
-  if (j.contains("shapeScale") && !ReadVector(j["shapeScale"], &r.shapeScale))
-    return error = "\"shapeScale\" must be [x, y, z]", false;
+  if (const DataNode* v = member("shapePosition"); v && !ReadVector(*v, &r.shapePosition))
+    return fail("\"shapePosition\" must be [x, y, z]");
+  if (const DataNode* v = member("shapeScale"); v && !ReadVector(*v, &r.shapeScale))
+    return fail("\"shapeScale\" must be [x, y, z]");
   *out = std::move(r);
   return true;
 }
@@ -335,13 +365,10 @@ int ParticleSystem::LoadRecipes(const std::string& folder, std::vector<std::stri
   if (ec) errors.push_back(folder + ": " + ec.message());
   std::sort(files.begin(), files.end());
   for (auto& path : files) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text, error;
     ParticleRecipe recipe;
-    std::string error;
-    if (!in || !ParseParticleRecipe(text.str(), &recipe, error)) {
-      errors.push_back(path.string() + ": " + (error.empty() ? "cannot be read" : error));
+    if (!ReadTextFile(path.string(), text, error) || !ParseParticleRecipe(text, path.string(), &recipe, error)) {
+      errors.push_back(error);
       continue;
     }
     recipe.name = path.stem().string();

@@ -123,8 +123,10 @@ struct ParticleRecipe {
   bool softRound = true;               // round soft-edged quads; false: hard squares (confetti)
 };
 
-// Reads one recipe from JSON text; false with "what is wrong" in `error` (unknown key, wrong type...).
-bool ParseParticleRecipe(const std::string& json, ParticleRecipe* out, std::string& error);
+// Reads one recipe from JSON text; false with "file:line: what is wrong" in `error` (unknown key,
+// wrong type...).
+bool ParseParticleRecipe(const std::string& json, const std::string& fileName, ParticleRecipe* out,
+                         std::string& error);
 // Colour of a gradient at t in 0..1 (linear between keys, held beyond the ends).
 Color EvaluateGradient(std::span<const ColorKey> keys, float t);
 

@@ -71,11 +71,7 @@ const ParticleRecipe* RenderService::FindRecipe(const std::string& name, std::st
   std::stringstream text;
   text << in.rdbuf();
   ParticleRecipe recipe;
-  std::string why;
-  if (!ParseParticleRecipe(text.str(), &recipe, why)) {
-    error = path + ": " + why;
-    return nullptr;
-  }
+  if (!ParseParticleRecipe(text.str(), path, &recipe, error)) return nullptr;
   recipe.name = name;
   particles.AddRecipe(std::move(recipe));
   return particles.FindRecipe(name);

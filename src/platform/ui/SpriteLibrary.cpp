@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/DataNode.h"
 #include "platform/core/Math.h"
 #include "platform/ui/SpriteRaster.h"
 
@@ -14,96 +14,100 @@ namespace shackle {
 
 namespace {
 
-using Json = nlohmann::json;
+// How a value reads in a message: short kinds by name, texts in quotes.
+std::string Shown(const DataNode& j) {
+  if (j.IsString()) return "\"" + j.text + "\"";
+  return DataNode::KindName(j.kind);
+}
 
-bool ReadColor(const Json& j, Color& out, std::string& error) {
-  if (j.is_string()) {
-    std::string s = j.get<std::string>();
-    if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
-      try {
-        unsigned long v = std::stoul(s.substr(1), nullptr, 16);
-        if (s.size() == 7) v = (v << 8) | 0xFF;
-        out = {float((v >> 24) & 0xFF) / 255.0f, float((v >> 16) & 0xFF) / 255.0f, float((v >> 8) & 0xFF) / 255.0f,
-               float(v & 0xFF) / 255.0f};
-        return true;
-      } catch (...) {
-      }
+bool ReadColor(const DataNode& j, Color& out, std::string& error) {
+  if (j.IsString()) {
+    const std::string& s = j.text;
+    if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+        s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+      unsigned long v = std::stoul(s.substr(1), nullptr, 16);
+      if (s.size() == 7) v = (v << 8) | 0xFF;
+      out = {float((v >> 24) & 0xFF) / 255.0f, float((v >> 16) & 0xFF) / 255.0f, float((v >> 8) & 0xFF) / 255.0f,
+             float(v & 0xFF) / 255.0f};
+      return true;
     }
-  } else if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+  } else if (j.IsArray() && (j.items.size() == 3 || j.items.size() == 4) &&
+             std::all_of(j.items.begin(), j.items.end(), [](const DataNode& c) { return c.IsNumber(); })) {
     float c[4] = {1, 1, 1, 1};
-    for (size_t i = 0; i < j.size(); ++i) {
-      if (!j[i].is_number()) break;
-      c[i] = j[i].get<float>();
-      if (i + 1 == j.size()) {
-        out = {c[0], c[1], c[2], c[3]};
-        return true;
-      }
-    }
+    for (size_t i = 0; i < j.items.size(); ++i) c[i] = float(j.items[i].number);
+    out = {c[0], c[1], c[2], c[3]};
+    return true;
   }
-  error = "a colour is \"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)], not " + j.dump();
+  error = "a colour is \"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)], not " + Shown(j);
   return false;
 }
 
-bool ReadPoint(const Json& j, Vector2& out) {
-  if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
-  out = {j[0].get<float>(), j[1].get<float>()};
+bool ReadPoint(const DataNode* j, Vector2& out) {
+  if (!j || !j->IsArray() || j->items.size() != 2 || !j->items[0].IsNumber() || !j->items[1].IsNumber()) return false;
+  out = {float(j->items[0].number), float(j->items[1].number)};
   return true;
 }
 
-bool ReadShape(const Json& j, SpriteShape& s, std::string& error) {
-  if (!j.is_object()) return error = "a shape is an object", false;
+// [x, y, width, height] of numbers.
+bool ReadBox(const DataNode* b, SpriteShape& s) {
+  if (!b || !b->IsArray() || b->items.size() != 4 ||
+      !std::all_of(b->items.begin(), b->items.end(), [](const DataNode& c) { return c.IsNumber(); }))
+    return false;
+  s.x = float(b->items[0].number), s.y = float(b->items[1].number);
+  s.width = float(b->items[2].number), s.height = float(b->items[3].number);
+  return true;
+}
+
+bool ReadShape(const DataNode& j, SpriteShape& s, std::string& error) {
+  if (!j.IsObject()) return error = "a shape is an object", false;
   auto number = [&](const char* key, float& v) {
-    if (j.contains(key)) {
-      if (!j[key].is_number()) return error = std::string("\"") + key + "\" is a number", false;
-      v = j[key].get<float>();
+    if (const DataNode* n = j.Member(key)) {
+      if (!n->IsNumber()) return error = std::string("\"") + key + "\" is a number", false;
+      v = float(n->number);
     }
     return true;
   };
-  auto points = [&](const Json& list, std::vector<Vector2>& out) {
-    if (!list.is_array()) return false;
-    for (const Json& p : list) {
+  auto points = [&](const DataNode* list, std::vector<Vector2>& out) {
+    if (!list || !list->IsArray()) return false;
+    for (const DataNode& p : list->items) {
       Vector2 v;
-      if (!ReadPoint(p, v)) return false;
+      if (!ReadPoint(&p, v)) return false;
       out.push_back(v);
     }
     return true;
   };
   using T = SpriteShape::Type;
-  if (j.contains("rect")) {
+  if (const DataNode* r = j.Member("rect")) {
     s.type = T::Rect;
-    const Json& r = j["rect"];
-    if (!r.is_array() || r.size() != 4) return error = "\"rect\" is [x, y, width, height]", false;
-    s.x = r[0].get<float>(), s.y = r[1].get<float>(), s.width = r[2].get<float>(), s.height = r[3].get<float>();
-  } else if (j.contains("circle")) {
+    if (!ReadBox(r, s)) return error = "\"rect\" is [x, y, width, height]", false;
+  } else if (const DataNode* c = j.Member("circle")) {
     s.type = T::Circle;
-    if (!ReadPoint(j["circle"], s.center)) return error = "\"circle\" is its centre [x, y]", false;
-  } else if (j.contains("ellipse")) {
+    if (!ReadPoint(c, s.center)) return error = "\"circle\" is its centre [x, y]", false;
+  } else if (const DataNode* e = j.Member("ellipse")) {
     s.type = T::Ellipse;
-    if (!ReadPoint(j["ellipse"], s.center) || !j.contains("radii") || !ReadPoint(j["radii"], s.radii))
+    if (!ReadPoint(e, s.center) || !ReadPoint(j.Member("radii"), s.radii))
       return error = "\"ellipse\" is its centre [x, y] with \"radii\": [rx, ry]", false;
-  } else if (j.contains("ring")) {
+  } else if (const DataNode* ring = j.Member("ring")) {
     s.type = T::Ring;
-    if (!ReadPoint(j["ring"], s.center)) return error = "\"ring\" is its centre [x, y]", false;
-  } else if (j.contains("star")) {
+    if (!ReadPoint(ring, s.center)) return error = "\"ring\" is its centre [x, y]", false;
+  } else if (const DataNode* star = j.Member("star")) {
     s.type = T::Star;
-    if (!ReadPoint(j["star"], s.center)) return error = "\"star\" is its centre [x, y]", false;
-  } else if (j.contains("polygon")) {
+    if (!ReadPoint(star, s.center)) return error = "\"star\" is its centre [x, y]", false;
+  } else if (const DataNode* polygon = j.Member("polygon")) {
     s.type = T::Polygon;
-    if (!points(j["polygon"], s.vertices) || s.vertices.size() < 3) return error = "\"polygon\" is 3 or more [x, y]", false;
-  } else if (j.contains("arrow") || j.contains("line")) {
-    s.type = j.contains("arrow") ? T::Arrow : T::Line;
-    if (!points(j.contains("arrow") ? j["arrow"] : j["line"], s.vertices) || s.vertices.size() != 2)
+    if (!points(polygon, s.vertices) || s.vertices.size() < 3) return error = "\"polygon\" is 3 or more [x, y]", false;
+  } else if (j.Member("arrow") || j.Member("line")) {
+    s.type = j.Member("arrow") ? T::Arrow : T::Line;
+    if (!points(j.Member("arrow") ? j.Member("arrow") : j.Member("line"), s.vertices) || s.vertices.size() != 2)
       return error = "an arrow or a line is [[x0, y0], [x1, y1]]", false;
-  } else if (j.contains("text")) {
+  } else if (const DataNode* text = j.Member("text")) {
     s.type = T::Text;
-    if (!j["text"].is_string()) return error = "\"text\" is a string", false;
-    s.text = j["text"].get<std::string>();
-    const Json& b = j.contains("box") ? j["box"] : Json();
-    if (!b.is_array() || b.size() != 4) return error = "a text shape needs \"box\": [x, y, w, h]", false;
-    s.x = b[0].get<float>(), s.y = b[1].get<float>(), s.width = b[2].get<float>(), s.height = b[3].get<float>();
+    if (!text->IsString()) return error = "\"text\" is a string", false;
+    s.text = text->text;
+    if (!ReadBox(j.Member("box"), s)) return error = "a text shape needs \"box\": [x, y, w, h]", false;
     if (!number("size", s.textSize)) return false;
   } else {
-    return error = "a shape is one of rect, circle, ellipse, ring, star, polygon, arrow, line, text: " + j.dump(), false;
+    return error = "a shape is one of rect, circle, ellipse, ring, star, polygon, arrow, line, text", false;
   }
   float pointsCount = float(s.points);
   if (!number("radius", s.radius) || !number("inner", s.inner) || !number("rotation", s.rotation) ||
@@ -111,34 +115,50 @@ bool ReadShape(const Json& j, SpriteShape& s, std::string& error) {
       !number("opacity", s.opacity) || !number("points", pointsCount))
     return false;
   s.points = int(pointsCount);
-  if (j.contains("fill")) s.hasFill = j["fill"].is_boolean() && j["fill"].get<bool>();
-  if (j.contains("color") && !ReadColor(j["color"], s.fill.from, error)) return false;
+  if (const DataNode* fill = j.Member("fill")) s.hasFill = fill->IsBool() && fill->boolean;
+  if (const DataNode* color = j.Member("color"); color && !ReadColor(*color, s.fill.from, error)) return false;
   s.fill.to = s.fill.from;
-  if (j.contains("gradient")) {
-    const Json& g = j["gradient"];
-    if (!g.is_array() || g.size() != 2) return error = "\"gradient\" is [from, to]", false;
-    if (!ReadColor(g[0], s.fill.from, error) || !ReadColor(g[1], s.fill.to, error)) return false;
-    std::string dir = j.value("direction", "vertical");
+  if (const DataNode* g = j.Member("gradient")) {
+    if (!g->IsArray() || g->items.size() != 2) return error = "\"gradient\" is [from, to]", false;
+    if (!ReadColor(g->items[0], s.fill.from, error) || !ReadColor(g->items[1], s.fill.to, error)) return false;
+    const DataNode* direction = j.Member("direction");
+    std::string dir = direction && direction->IsString() ? direction->text : "vertical";
     s.fill.kind = dir == "horizontal" ? SpritePaint::Kind::Horizontal
                   : dir == "radial"   ? SpritePaint::Kind::Radial
                                       : SpritePaint::Kind::Vertical;
   }
-  if (j.contains("outline")) {
-    const Json& o = j["outline"];
-    if (!o.is_array() || o.size() != 2 || !o[0].is_number()) return error = "\"outline\" is [width, colour]", false;
-    s.outlineWidth = o[0].get<float>();
-    if (!ReadColor(o[1], s.outlineColor, error)) return false;
+  if (const DataNode* o = j.Member("outline")) {
+    if (!o->IsArray() || o->items.size() != 2 || !o->items[0].IsNumber())
+      return error = "\"outline\" is [width, colour]", false;
+    s.outlineWidth = float(o->items[0].number);
+    if (!ReadColor(o->items[1], s.outlineColor, error)) return false;
   }
   return true;
+}
+
+// A whole number of pixels within low..high.
+bool IsPixels(const DataNode& n, int low, int high) {
+  return n.IsNumber() && n.isInteger && n.integer >= low && n.integer <= high;
 }
 
 }  // namespace
 
 namespace {
-bool ReadShapes(const Json& recipe, std::vector<SpriteShape>& shapes, std::string& error) {
-  for (const Json& sj : recipe.value("shapes", Json::array())) {
+// The shapes of one recipe. On a fault `at` is the node at fault (the list or the shape).
+bool ReadShapes(const DataNode& recipe, std::vector<SpriteShape>& shapes, std::string& error, const DataNode*& at) {
+  const DataNode* list = recipe.Member("shapes");
+  if (!list) return true;
+  if (!list->IsArray()) {
+    at = list;
+    error = "\"shapes\" is a list of shapes";
+    return false;
+  }
+  for (const DataNode& sj : list->items) {
     SpriteShape s;
-    if (!ReadShape(sj, s, error)) return false;
+    if (!ReadShape(sj, s, error)) {
+      at = &sj;
+      return false;
+    }
     shapes.push_back(std::move(s));
   }
   return true;
@@ -147,22 +167,26 @@ bool ReadShapes(const Json& recipe, std::vector<SpriteShape>& shapes, std::strin
 
 bool SpriteLibrary::DrawRecipe(const std::string& text, const std::string& name, int size, FontLibrary* font,
                                std::vector<uint8_t>& rgba, std::string& error) {
-  Json doc = Json::parse(text, nullptr, false, true);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_array()) {
+  DataNode doc;
+  if (!ParseData(text, "sprite recipes", doc, error)) return false;
+  const DataNode* sprites = doc.IsObject() ? doc.Member("sprites") : nullptr;
+  if (!sprites || !sprites->IsArray()) {
     error = "not a sprite recipe file ({\"sprites\": [...]})";
     return false;
   }
-  for (const Json& r : doc["sprites"]) {
-    if (!r.is_object() || r.value("name", "") != name) continue;
-    const Json& recipeSize = r.contains("size") ? r["size"] : Json();
-    if (!recipeSize.is_array() || recipeSize.size() != 2 || !recipeSize[0].is_number_integer() ||
-        recipeSize[0] != recipeSize[1] || recipeSize[0].get<int>() <= 0 || size <= 0) {
+  for (const DataNode& r : sprites->items) {
+    const DataNode* named = r.IsObject() ? r.Member("name") : nullptr;
+    if (!named || !named->IsString() || named->text != name) continue;
+    const DataNode* recipeSize = r.Member("size");
+    if (!recipeSize || !recipeSize->IsArray() || recipeSize->items.size() != 2 || !IsPixels(recipeSize->items[0], 1, 4096) ||
+        recipeSize->items[0].integer != recipeSize->items[1].integer || size <= 0) {
       error = "sprite \"" + name + "\" is not square, or a size is not positive";
       return false;
     }
     std::vector<SpriteShape> shapes;
-    if (!ReadShapes(r, shapes, error)) return false;
-    ScaleShapes(shapes, float(size) / recipeSize[0].get<float>());
+    const DataNode* at = &r;
+    if (!ReadShapes(r, shapes, error, at)) return false;
+    ScaleShapes(shapes, float(size) / float(recipeSize->items[0].integer));
     RasterizeSprite(shapes, size, size, font, rgba);
     return true;
   }
@@ -172,39 +196,45 @@ bool SpriteLibrary::DrawRecipe(const std::string& text, const std::string& name,
 
 bool SpriteLibrary::LoadRecipes(const std::string& text, const std::string& fileName, FontLibrary* font,
                                 std::string& error) {
-  Json doc = Json::parse(text, nullptr, false, true);
+  DataNode doc;
   std::string problems;
-  auto fail = [&](const std::string& what) { problems += fileName + ": " + what + "\n"; };
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_array()) {
-    fail("not a sprite recipe file ({\"sprites\": [...]})");
+  auto fail = [&](const DataNode& at, const std::string& what) { problems += DataError(fileName, at.line, what) + "\n"; };
+  const DataNode* sprites = nullptr;
+  std::string syntax;
+  if (!ParseData(text, fileName, doc, syntax)) {
+    problems += syntax + "\n";
+  } else if (!(sprites = doc.IsObject() ? doc.Member("sprites") : nullptr) || !sprites->IsArray()) {
+    fail(doc, "not a sprite recipe file ({\"sprites\": [...]})");
   } else {
-    for (const Json& r : doc["sprites"]) {
-      std::string name = r.is_object() ? r.value("name", "") : "";
+    for (const DataNode& r : sprites->items) {
+      const DataNode* nameNode = r.IsObject() ? r.Member("name") : nullptr;
+      std::string name = nameNode && nameNode->IsString() ? nameNode->text : "";
       if (name.empty()) {
-        fail("a sprite without a \"name\"");
+        fail(r, "a sprite without a \"name\"");
         continue;
       }
-      const Json& size = r.contains("size") ? r["size"] : Json();
-      if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() || !size[1].is_number_integer() ||
-          size[0].get<int>() <= 0 || size[1].get<int>() <= 0 || size[0].get<int>() > 512 || size[1].get<int>() > 512) {
-        fail("sprite \"" + name + "\": \"size\" is [width, height], 1 to 512 pixels");
+      const DataNode* size = r.Member("size");
+      if (!size || !size->IsArray() || size->items.size() != 2 || !IsPixels(size->items[0], 1, 512) ||
+          !IsPixels(size->items[1], 1, 512)) {
+        fail(size ? *size : r, "sprite \"" + name + "\": \"size\" is [width, height], 1 to 512 pixels");
         continue;
       }
       Picture p;
       p.name = name;
-      p.width = size[0].get<int>(), p.height = size[1].get<int>();
-      if (r.contains("border")) {
-        const Json& b = r["border"];
-        if (!b.is_array() || b.size() != 4) {
-          fail("sprite \"" + name + "\": \"border\" is [left, bottom, right, top]");
+      p.width = int(size->items[0].integer), p.height = int(size->items[1].integer);
+      if (const DataNode* b = r.Member("border")) {
+        if (!b->IsArray() || b->items.size() != 4 ||
+            !std::all_of(b->items.begin(), b->items.end(), [](const DataNode& e) { return IsPixels(e, 0, 512); })) {
+          fail(*b, "sprite \"" + name + "\": \"border\" is [left, bottom, right, top]");
           continue;
         }
-        for (int i = 0; i < 4; ++i) p.border[i] = b[size_t(i)].get<int>();
+        for (int i = 0; i < 4; ++i) p.border[i] = int(b->items[size_t(i)].integer);
       }
       std::vector<SpriteShape> shapes;
       std::string shapeError;
-      if (!ReadShapes(r, shapes, shapeError)) {
-        fail("sprite \"" + name + "\": " + shapeError);
+      const DataNode* at = &r;
+      if (!ReadShapes(r, shapes, shapeError, at)) {
+        fail(*at, "sprite \"" + name + "\": " + shapeError);
         continue;
       }
       RasterizeSprite(shapes, p.width, p.height, font, p.rgba);

@@ -113,7 +113,7 @@ TEST_F(ScratchFolder, ARefusedRecipeIsReportedWithItsFileAndIsMissing) {
   EXPECT_FALSE(library.Find("Audio/escape"));
   EXPECT_FALSE(library.Find("Audio/broken"));
   ASSERT_EQ(library.Errors().size(), 3u);
-  std::string expected = (dir_ / "broken.json").string() + ": voices[0]: missing field \"duration\"";
+  std::string expected = (dir_ / "broken.json").string() + ":1: voices[0]: missing field \"duration\"";
   EXPECT_EQ(library.Errors()[2], expected);
 }
 
@@ -128,7 +128,7 @@ TEST_F(ScratchFolder, ABrokenOrAbsentIndexLeavesAnEmptyLibrary) {
   ClipLibrary library(dir_.string());
   EXPECT_TRUE(library.Paths().empty());
   ASSERT_EQ(library.Errors().size(), 1u);
-  EXPECT_NE(library.Errors()[0].find("clips.json: expected"), std::string::npos);
+  EXPECT_NE(library.Errors()[0].find("clips.json:1: expected"), std::string::npos) << library.Errors()[0];
   EXPECT_FALSE(library.Find("Audio/beep"));
 }
 

@@ -44,22 +44,26 @@ TEST(NavSettingsTest, BadFilesAreRefusedAndChangeNothing) {
   struct Case {
     const char* file;
     const char* text;
+    int line;  // where the error points
     const char* message;
   };
   const Case cases[] = {
-      {"nav-unknown.json", R"({"agentRadius": 0.3, "agentWidth": 1})", "unknown setting \"agentWidth\""},
-      {"nav-type.json", R"({"agentRadius": "wide"})", "\"agentRadius\" must be a number"},
-      {"nav-int.json", R"({"tileSize": 40.5})", "\"tileSize\" must be a whole number"},
-      {"nav-range.json", R"({"cellSize": 0})", "out of range"},
-      {"nav-array.json", R"([1, 2])", "must hold a JSON object"},
-      {"nav-broken.json", R"({"agentRadius": )", "not valid JSON"},
+      {"nav-unknown.json", R"({"agentRadius": 0.3, "agentWidth": 1})", 1, "unknown setting \"agentWidth\""},
+      {"nav-type.json", R"({"agentRadius": "wide"})", 1, "\"agentRadius\" must be a number"},
+      {"nav-int.json", R"({"tileSize": 40.5})", 1, "\"tileSize\" must be a whole number"},
+      {"nav-int-huge.json", "{\n\"tileSize\": 4000000000}", 2, "\"tileSize\" must be a whole number"},
+      {"nav-range.json", R"({"cellSize": 0})", 1, "out of range"},
+      {"nav-array.json", R"([1, 2])", 1, "must hold a JSON object"},
+      {"nav-broken.json", "{\"agentRadius\":\n", 2, "unexpected end of input"},
+      {"nav-twice.json", "{\"tileSize\": 40,\n \"tileSize\": 48}", 2, "key \"tileSize\" appears twice"},
+      {"nav-overflow.json", "{\n\n\"cellSize\": 1e400}", 3, "number overflow"},
   };
   for (const Case& c : cases) {
     std::string path = WriteFile(c.file, c.text);
     NavSettings settings;
     std::string error;
     EXPECT_FALSE(LoadNavSettings(path, settings, error)) << c.file;
-    EXPECT_NE(error.find(path + ": "), std::string::npos) << error;
+    EXPECT_NE(error.find(path + ":" + std::to_string(c.line) + ": "), std::string::npos) << error;
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
     EXPECT_FLOAT_EQ(settings.agentRadius, NavSettings{}.agentRadius) << c.file;
   }

@@ -98,6 +98,22 @@ TEST_F(MediationTest, MalformedFileWarnsOnceAndEveryValueTakesItsDefault) {
   }
 }
 
+TEST_F(MediationTest, ANumberPastADoubleCostsOnlyItsOwnKey) {
+  testing::internal::CaptureStderr();
+  mediation.ParseRemoteConfig("{\"I_ADS_IS_MIN_LEVEL\": 5,\n \"F_ADS_RV_TO_IS_COOLDOWN\": 1e400,\n"
+                              " \"F_X\": -2e308, \"B_META_GATCH_SKINS\": true}",
+                              "remote-config.json");
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(mediation.GetRemoteLong("I_ADS_IS_MIN_LEVEL", 2), 5);
+  EXPECT_TRUE(mediation.GetRemoteBool("B_META_GATCH_SKINS", false));
+  EXPECT_EQ(mediation.GetRemoteDouble("F_ADS_RV_TO_IS_COOLDOWN", 7.5), 7.5);
+  EXPECT_EQ(mediation.GetRemoteDouble("F_X", 7.5), 7.5);
+  EXPECT_EQ(CountLines(errors), 2) << errors;
+  EXPECT_NE(errors.find("remote-config.json:2: key \"F_ADS_RV_TO_IS_COOLDOWN\" is a number too large"),
+            std::string::npos) << errors;
+  EXPECT_NE(errors.find("remote-config.json:3: key \"F_X\""), std::string::npos) << errors;
+}
+
 TEST_F(MediationTest, RunTimeValuesOverrideTheFile) {
   mediation.ParseRemoteConfig(R"({"B_META_GATCH_SKINS": false, "F_ADS_RV_TO_IS_COOLDOWN": 25.0})", "remote");
   mediation.SetRemoteValue("B_META_GATCH_SKINS", true);

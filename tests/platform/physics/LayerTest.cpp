@@ -46,7 +46,7 @@ TEST(LayerSettings, BadFilesAreRefusedWithAReasonAndChangeNothing) {
     const char* mentions;
   };
   const Case cases[] = {
-      {R"({"ignore": [[1, 2]] )", "parse error"},
+      {R"({"ignore": [[1, 2]] )", "unexpected end of input"},
       {R"([1, 2])", "JSON object"},
       {R"({"ignroe": []})", "ignroe"},
       {R"({"layers": {"32": "TooHigh"}})", "32"},
@@ -55,6 +55,8 @@ TEST(LayerSettings, BadFilesAreRefusedWithAReasonAndChangeNothing) {
       {R"({"ignore": [[1]]})", "ignore entry 1"},
       {R"({"ignore": [[1, 2], ["Ghost", 2]]})", "Ghost"},
       {R"({"ignore": [[1, -1]]})", "-1"},
+      {R"({"ignore": [[1, 2]], "ignore": []})", "key \"ignore\" appears twice"},
+      {R"({"ignore": [[1, 1e400]]})", "number overflow"},
   };
   for (const Case& c : cases) {
     std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
@@ -62,7 +64,9 @@ TEST(LayerSettings, BadFilesAreRefusedWithAReasonAndChangeNothing) {
     world.SetLayersCollide(5, 6, false);
     std::string error;
     EXPECT_FALSE(world.LoadLayerSettingsText(c.text, "bad.json", error)) << c.text;
-    EXPECT_NE(error.find("bad.json: "), std::string::npos) << error;
+    // Every case is one line long: the error names the file and that line, with no parser jargon.
+    EXPECT_EQ(error.rfind("bad.json:1: ", 0), 0u) << error;
+    EXPECT_EQ(error.find("json.exception"), std::string::npos) << error;
     EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
     EXPECT_FALSE(world.LayersCollide(5, 6));
     EXPECT_TRUE(world.LayersCollide(1, 2));
@@ -70,6 +74,9 @@ TEST(LayerSettings, BadFilesAreRefusedWithAReasonAndChangeNothing) {
   std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
   PhysicsWorld& world = *server;
   std::string error;
+  // A fault further down names its own line.
+  EXPECT_FALSE(world.LoadLayerSettingsText("{\"layers\": {\"1\": \"A\"},\n \"ignore\": [[\"A\", \"B\"]]}", "bad.json", error));
+  EXPECT_EQ(error.rfind("bad.json:2: ignore entry 1 names an unknown layer \"B\"", 0), 0u) << error;
   EXPECT_FALSE(world.LoadLayerSettings("/nonexistent/physics.json", error));
   EXPECT_NE(error.find("cannot be read"), std::string::npos);
 }

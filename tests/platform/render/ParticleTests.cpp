@@ -46,28 +46,32 @@ TEST(ParticleRecipes, EveryShippedRecipeLoads) {
 TEST(ParticleRecipes, BadRecipesAreRefusedWithTheReason) {
   struct Case {
     const char* json;
+    int line;  // where the error points
     const char* mentions;
   } cases[] = {
-      {"[1, 2]", "JSON object"},
-      {"{\"rate\": \"many\"}", "rate"},
-      {"{\"colour\": 1}", "unknown key \"colour\""},
-      {"{\"shape\": \"donut\"}", "shape"},
-      {"{\"lifetime\": [2, 1]}", "lifetime"},
-      {"{\"maxParticles\": 0}", "maxParticles"},
-      {"{\"colorOverLife\": [{\"t\": 0}]}", "colour key"},
-      {"{\"shapeScale\": [1, 2]}", "shapeScale"},
+      {"[1, 2]", 1, "JSON object"},
+      {"{\"looping\": true,\n \"rate\": \"many\"}", 2, "rate"},
+      {"{\"colour\": 1}", 1, "unknown key \"colour\""},
+      {"{\"shape\": \"donut\"}", 1, "shape"},
+      {"{\n\n\"lifetime\": [2, 1]}", 3, "lifetime"},
+      {"{\"maxParticles\": 0}", 1, "maxParticles"},
+      {"{\"colorOverLife\": [\n{\"t\": 0}]}", 2, "colour key"},
+      {"{\"shapeScale\": [1, 2]}", 1, "shapeScale"},
+      {"{\"rate\": 1,\n \"rate\": 2}", 2, "key \"rate\" appears twice"},
+      {"{\"rate\":\n 1e400}", 2, "number overflow"},
   };
   for (const Case& c : cases) {
     ParticleRecipe r;
     std::string error;
-    EXPECT_FALSE(ParseParticleRecipe(c.json, &r, error)) << c.json;
+    EXPECT_FALSE(ParseParticleRecipe(c.json, "fx.json", &r, error)) << c.json;
+    EXPECT_EQ(error.rfind(std::string("fx.json:") + std::to_string(c.line) + ": ", 0), 0u) << error;
     EXPECT_NE(error.find(c.mentions), std::string::npos) << c.json << " -> " << error;
   }
   ParticleRecipe r;
   std::string error;
   ASSERT_TRUE(ParseParticleRecipe(R"({"looping": true, "lifetime": [1, 2], "shape": "box",
       "shapeScale": [2, 3, 4], "colorOverLife": [{"t": 1, "color": [0, 0, 1, 0]}, {"t": 0, "color": [1, 0, 0]}]})",
-                                  &r, error))
+                                  "fx.json", &r, error))
       << error;
   EXPECT_TRUE(r.looping);
   EXPECT_EQ(r.shape, EmissionShape::Box);

@@ -117,17 +117,21 @@ TEST(UiSprites, BadRecipesAreRefusedWithTheirFileAndSpriteAndTheGoodOnesStay) {
       {"name": "good", "size": [8, 8], "shapes": [{"rect": [0, 0, 8, 8], "color": "#ffffff"}]},
       {"name": "huge", "size": [9000, 8]},
       {"name": "wrong", "size": [8, 8], "shapes": [{"blob": [1, 2]}]},
-      {"name": "tint", "size": [8, 8], "shapes": [{"circle": [4, 4], "radius": 3, "color": "red"}]}]})",
+      {"name": "tint", "size": [8, 8], "shapes": [{"circle": [4, 4], "radius": 3, "color": "red"}]},
+      {"name": "text box", "size": [8, 8], "shapes": [{"rect": [0, "0", 8, 8]}]}]})",
                                "menu.json", nullptr, error));
   EXPECT_TRUE(lib.Has("good"));
   EXPECT_FALSE(lib.Has("huge"));
   EXPECT_FALSE(lib.Has("wrong"));
   EXPECT_FALSE(lib.Has("tint"));
-  for (const char* part : {"menu.json", "\"huge\"", "\"wrong\"", "\"tint\"", "colour"})
+  EXPECT_FALSE(lib.Has("text box")) << "a text where a number belongs is refused, not thrown";
+  // Each fault names the line of the sprite or shape it is about.
+  for (const char* part : {"menu.json:3: sprite \"huge\"", "menu.json:4: sprite \"wrong\"",
+                           "menu.json:5: sprite \"tint\"", "colour", "menu.json:6: sprite \"text box\""})
     EXPECT_NE(error.find(part), std::string::npos) << part << " in: " << error;
   error.clear();
-  EXPECT_FALSE(lib.LoadRecipes("{not json", "broken.json", nullptr, error));
-  EXPECT_NE(error.find("broken.json"), std::string::npos);
+  EXPECT_FALSE(lib.LoadRecipes("{\"sprites\": [\n{not json", "broken.json", nullptr, error));
+  EXPECT_EQ(error.rfind("broken.json:2: ", 0), 0u) << error;
 }
 
 TEST(UiSprites, AnImageDrawsItsSpriteFromTheAtlasAndAnUnknownNameDrawsPlain) {
