@@ -40,6 +40,9 @@ constexpr float kHeadlessFrame = 1.0f / 60.0f;
 // stall (a dragged window) does not throw the game forward.
 constexpr float kLongestFrame = 0.1f;
 
+// The run ended with saved progress that never reached the file (see --help).
+constexpr int kExitUnsaved = 3;
+
 int Fail(const std::string& message) {
   LogError("shacklerun: %s", message.c_str());
   return 2;
@@ -89,7 +92,10 @@ int Run(int argc, char** argv) {
   // Headless runs report the pages the game opens (the trace's url lines) but start no browser.
   BrowserLauncher launcher;
   if (options.headless) launcher = [](const std::string&) { return true; };
-  engine.Service<OutsideService>().Configure(dataDir, !options.headless, launcher);
+  // What the game trusts (the addresses it opens, the test build) comes from its own assets only.
+  const std::string assets = FindAssets(argv[0]);
+  engine.Service<OutsideService>().Configure(dataDir, !options.headless, launcher,
+                                             std::filesystem::path(assets) / "settings/build.json");
   session.Start(engine, {float(options.width), float(options.height)});
   // A scenario's "button" line presses the shown button bound to that operation, as a tap would.
   if (ScenarioRunner* runner = session.Runner())
@@ -108,7 +114,6 @@ int Run(int argc, char** argv) {
       bot.SetEnabled(on);
       return true;
     });
-  std::string assets = FindAssets(argv[0]);
   if (!UseAssets(engine, assets, error)) return Fail(error);
   if (engine.SceneList().empty()) return Fail(assets + "/scenes/index.json lists no scene");
   // Sound: every clip is synthesized now, before the first scene, so no first use stalls a frame. Only
@@ -179,6 +184,11 @@ int Run(int argc, char** argv) {
     }
   }
   engine.ApplicationQuit();
+  // A last try at changes a full disk kept back, before the trace's final line; what still does not
+  // reach the file is lost, and the exit status says so.
+  ProgressStore& saved = Saved(engine);
+  saved.Save();
+  const size_t unsaved = saved.UnsavedCount();
   session.Finish();
   if (!options.screenshot.empty()) {
     if (!device) return Fail("--screenshot needs a picture");
@@ -188,6 +198,8 @@ int Run(int argc, char** argv) {
     }
     if (!renderer.SaveScreenshotPng(options.screenshot, error)) return Fail(error);
   }
+  // The store names the lost keys' count in its own line when the engine closes it.
+  if (unsaved > 0) return kExitUnsaved;
   return 0;
 }
 

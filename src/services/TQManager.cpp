@@ -5,6 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/outside/OutsideService.h"
+#include "platform/store/SavedProgress.h"
 #include "services/GAEvent.h"
 #include "services/ServiceInstances.h"
 #include "services/TQAudioManager.h"
@@ -63,6 +64,9 @@ void TQManager::OnCreate() {
   outside.Services().TqPay().SetExitDialog([self] {
     if (TQManager* manager = self.Get()) manager->ShowChannelExitDialog();
   });
+  Saved(engine).SetFailureListener([self] {
+    if (TQManager* manager = self.Get()) manager->ShowFloatText(kCannotSaveNotice);
+  });
   if (pushItem) pushItem->Object().SetActive(false);
   ShapeNativeFrame(load_msg.Get());
   ShapeNativeFrame(load_msg_IOS.Get());
@@ -76,6 +80,8 @@ void TQManager::OnStart() {
   TQChannel* channel = TQChannel::Instance(GetEngine());
   SetShown(GMButton, channel && channel->isTest);
   SetShown(GMPanel, false);
+  // Writes made before the manager existed (a scenario's start-up keys) may already have failed.
+  if (Saved(GetEngine()).UnsavedCount() > 0) ShowFloatText(kCannotSaveNotice);
 }
 
 void TQManager::OnFrame() {
@@ -89,7 +95,9 @@ void TQManager::OnFrame() {
 }
 
 void TQManager::OnDestroy() {
-  if (first_) Outside(GetEngine()).TqPay().SetExitDialog({});
+  if (!first_) return;
+  Outside(GetEngine()).TqPay().SetExitDialog({});
+  Saved(GetEngine()).SetFailureListener({});
 }
 
 bool TQManager::IsADReady(const std::string& adName) {

@@ -24,6 +24,9 @@ class TQManager : public Component {
  public:
   // The notice shown when a rewarded placement has no video.
   static constexpr const char* kNoVideoNotice = "暂无视频广告，请稍后重试!";
+  // The notice shown when the saved progress cannot be written (a full disk): play goes on, the
+  // changes are kept and written once space returns.
+  static constexpr const char* kCannotSaveNotice = "无法保存进度";
   // Height of the native-ad frames as a share of their width.
   static constexpr float kNativeAdAspect = 0.56f;
   static constexpr int kTargetFrameRate = 30;

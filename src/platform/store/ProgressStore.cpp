@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <set>
 #include <system_error>
+#include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/Math.h"
 #include "platform/store/StoreFile.h"
 
 namespace shackle {
@@ -24,6 +26,7 @@ struct ProgressStore::Impl {
   sqlite3_stmt* erase = nullptr;
   store_detail::ValueMap values;
   Listener listener;
+  FailureListener failureListener;
   // Keys whose last write or delete did not reach the file (disk full, file removed...). The
   // cache keeps their values for this run, and each later successful write retries them, so the
   // file catches up as soon as writing works again.
@@ -50,25 +53,38 @@ struct ProgressStore::Impl {
     return code == SQLITE_DONE;
   }
 
+  // Writes key, then every key an earlier failure left unwritten, and tells the listener of each
+  // one that reached the file.
   void Persist(const std::string& key) {
     if (!Write(key)) {
-      // One message per failing streak, not one per coin.
-      if (unsaved.empty()) {
+      const bool spellStarts = unsaved.empty();
+      unsaved.insert(key);
+      // One message per failing spell, not one per coin.
+      if (spellStarts) {
         LogError("progress store: could not write \"%s\" to %s (%s); keeping changes in memory until writing works again",
                  key.c_str(), path.c_str(), sqlite3_errmsg(db));
+        if (failureListener) {
+          const FailureListener current = failureListener;
+          current();
+        }
       }
-      unsaved.insert(key);
       return;
     }
     unsaved.erase(key);
-    for (auto it = unsaved.begin(); it != unsaved.end();) {
-      if (!Write(*it)) return;
+    std::vector<std::string> written{key};
+    for (auto it = unsaved.begin(); it != unsaved.end() && Write(*it);) {
+      written.push_back(*it);
       it = unsaved.erase(it);
     }
+    // Told after the loop: a listener may write keys itself.
+    for (const std::string& done : written) Notify(done);
   }
 
-  void Notify(const std::string& key, std::optional<int32_t> value) {
+  // Tells the listener the key's state as it now is in the file.
+  void Notify(const std::string& key) {
     if (!listener) return;
+    const auto found = values.find(key);
+    const std::optional<int32_t> value = found != values.end() ? std::optional<int32_t>(found->second) : std::nullopt;
     // A copy, so a listener that replaces itself does not destroy the function it is running in.
     const Listener current = listener;
     current(key, value);
@@ -139,18 +155,24 @@ bool ProgressStore::HasKey(const std::string& key) const { return impl_->values.
 void ProgressStore::SetInt(const std::string& key, int32_t value) {
   impl_->values.insert_or_assign(key, value);
   impl_->Persist(key);
-  impl_->Notify(key, value);
+}
+
+void ProgressStore::AddInt(const std::string& key, int32_t amount) {
+  SetInt(key, SaturateToInt32(int64_t{GetInt(key)} + amount));
 }
 
 void ProgressStore::DeleteKey(const std::string& key) {
   if (const auto found = impl_->values.find(key); found != impl_->values.end()) impl_->values.erase(found);
   impl_->Persist(key);
-  impl_->Notify(key, std::nullopt);
 }
 
 void ProgressStore::Save() {
   if (impl_->path == ":memory:") return;
-  if (!impl_->unsaved.empty()) impl_->Persist(*impl_->unsaved.begin());
+  if (!impl_->unsaved.empty()) {
+    // A copy: Persist erases the key from the set it would otherwise be read from.
+    const std::string first = *impl_->unsaved.begin();
+    impl_->Persist(first);
+  }
   // TRUNCATE: copy the log into the main file, fsync it, and empty the log, so the main file alone
   // holds everything written so far.
   const int code = sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
@@ -164,6 +186,10 @@ std::vector<std::pair<std::string, int32_t>> ProgressStore::All() const {
 }
 
 void ProgressStore::SetListener(Listener listener) { impl_->listener = std::move(listener); }
+
+void ProgressStore::SetFailureListener(FailureListener listener) { impl_->failureListener = std::move(listener); }
+
+size_t ProgressStore::UnsavedCount() const { return impl_->unsaved.size(); }
 
 const std::string& ProgressStore::Path() const { return impl_->path; }
 
