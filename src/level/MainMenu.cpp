@@ -25,7 +25,7 @@ void MainMenu::ShowScene() {
   ProgressStore& saved = Saved(engine);
   saved.SetInt(keys::kLevelReached, 0);
   saved.SetInt(keys::kFirstTakenRewardedSession, 0);
-  saved.SetInt(keys::kSessionNumber, saved.GetInt(keys::kSessionNumber) + 1);
+  saved.AddInt(keys::kSessionNumber, 1);
   if (saved.GetInt(keys::kFirstLoading) == 0) {
     // Until the tutorial is won every launch starts over in world 1.
     saved.SetInt(keys::kProgressLevel, 1);
