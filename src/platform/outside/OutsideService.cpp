@@ -13,8 +13,9 @@ OutsideService::OutsideService(Engine& engine) : engine_(engine) {}
 
 OutsideService::~OutsideService() = default;
 
-void OutsideService::Configure(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher) {
-  Build(std::move(dataFolder), windowed, std::move(launcher));
+void OutsideService::Configure(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher,
+                               std::filesystem::path shippedSettings) {
+  Build(std::move(dataFolder), windowed, std::move(launcher), std::move(shippedSettings));
   configured_ = true;
   // The view reads the presenter through this service each frame, so a rebuild keeps the one view.
   if (windowed && !view_) view_ = ObjectRef(&SponsorCardView::Create(engine_));
@@ -24,9 +25,11 @@ void OutsideService::Configure(std::filesystem::path dataFolder, bool windowed, 
   }
 }
 
-void OutsideService::Build(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher) {
+void OutsideService::Build(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher,
+                           std::filesystem::path shippedSettings) {
   OutsideOptions options;
   options.dataFolder = std::move(dataFolder);
+  options.shippedSettings = std::move(shippedSettings);
   options.windowed = windowed;
   options.launcher = std::move(launcher);
   // The consent manager reads the dialog's choices when it is asked, so it sees the store as it is then.
@@ -63,7 +66,7 @@ OutsideServices& OutsideService::Services() {
     std::error_code ec;
     std::filesystem::path scratch = std::filesystem::temp_directory_path(ec) / "shacklerun-outside";
     std::filesystem::create_directories(scratch, ec);
-    Build(scratch, false, {});
+    Build(scratch, false, {}, {});
   }
   return *services_;
 }

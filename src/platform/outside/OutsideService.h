@@ -24,12 +24,14 @@ class OutsideService : public EngineService {
   explicit OutsideService(Engine& engine);
   ~OutsideService() override;
 
-  // Builds the services on the data folder (settings.json, remote-config.json, the logs and crashes/).
-  // The executable calls it once, before the first scene; calling it again rebuilds the services (the
-  // observer and notice listener stay). A launcher left empty opens addresses with xdg-open.
+  // Builds the services on the data folder (settings.json, remote-config.json, the logs and crashes/)
+  // and the game's shipped settings (assets/settings/build.json; empty for none). The executable calls
+  // it once, before the first scene; calling it again rebuilds the services (the observer and notice
+  // listener stay). A launcher left empty opens addresses with xdg-open.
   // Windowed, it also makes the run-long sponsor card view (once); headless, ads answer at once and
   // there is no view.
-  void Configure(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher = {});
+  void Configure(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher = {},
+                 std::filesystem::path shippedSettings = {});
   bool IsConfigured() const { return services_ != nullptr && configured_; }
 
   // The services. Used before Configure (tests, tools), they are built headless on a scratch folder in
@@ -51,7 +53,8 @@ class OutsideService : public EngineService {
   void OnFrame() override;
 
  private:
-  void Build(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher);
+  void Build(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher,
+             std::filesystem::path shippedSettings);
   void OpenConsentDialog();
   void CloseConsentDialog();
 

@@ -86,6 +86,14 @@ bool IsWebAddress(const std::string& text) {
   return ParseWebAddress(text).has_value();
 }
 
+// Keys only the game's own settings may set: what the game opens and whether it is a test build.
+const char* const kShippedOnlyKeys[] = {"isTest",           "storeHost",        "packageId",
+                                        "privacyPolicyUrl", "userAgreementUrl", "allowedHosts"};
+
+bool IsShippedOnly(std::string_view key) {
+  return std::find(std::begin(kShippedOnlyKeys), std::end(kShippedOnlyKeys), key) != std::end(kShippedOnlyKeys);
+}
+
 const char* const kKnownKeys[] = {
     "channel",          "isPingCe",         "isTest",       "crashReporterId", "storeHost",    "packageId",
     "privacyPolicyUrl", "userAgreementUrl", "allowedHosts", "adsReady",        "adReady",      "rewardedPlacements",
@@ -93,8 +101,8 @@ const char* const kKnownKeys[] = {
 
 }  // namespace
 
-Settings ParseSettings(std::string_view text, std::string_view source) {
-  Settings settings;
+Settings ParseSettings(std::string_view text, std::string_view source, SettingsSource from, Settings base) {
+  Settings settings = std::move(base);
   json root = json::parse(text.begin(), text.end(), nullptr, false);
   if (root.is_discarded() || !root.is_object()) {
     Warn(std::string(source) + ": not a JSON object; using the default settings");
@@ -103,6 +111,17 @@ Settings ParseSettings(std::string_view text, std::string_view source) {
   for (auto it = root.begin(); it != root.end(); ++it) {
     if (std::find(std::begin(kKnownKeys), std::end(kKnownKeys), it.key()) == std::end(kKnownKeys)) {
       Warn(std::string(source) + ": unknown key \"" + it.key() + "\" ignored");
+    }
+  }
+  if (from == SettingsSource::kPlayer) {
+    // Dropped before reading: the reads below never see them.
+    for (auto it = root.begin(); it != root.end();) {
+      if (!IsShippedOnly(it.key())) {
+        ++it;
+        continue;
+      }
+      Warn(std::string(source) + ": key \"" + it.key() + "\" is set by the game itself, not the data folder; ignored");
+      it = root.erase(it);
     }
   }
   Reader read(root, source);
@@ -126,13 +145,18 @@ Settings ParseSettings(std::string_view text, std::string_view source) {
   return settings;
 }
 
-Settings LoadSettings(const std::filesystem::path& dataFolder) {
-  std::filesystem::path path = dataFolder / "settings.json";
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return Settings{};
-  std::stringstream text;
-  text << file.rdbuf();
-  return ParseSettings(text.str(), path.string());
+Settings LoadSettings(const std::filesystem::path& dataFolder, const std::filesystem::path& shippedFile) {
+  Settings settings;
+  auto readOver = [&settings](const std::filesystem::path& path, SettingsSource from) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return;
+    std::stringstream text;
+    text << file.rdbuf();
+    settings = ParseSettings(text.str(), path.string(), from, std::move(settings));
+  };
+  if (!shippedFile.empty()) readOver(shippedFile, SettingsSource::kShipped);
+  readOver(dataFolder / "settings.json", SettingsSource::kPlayer);
+  return settings;
 }
 
 std::vector<std::string> AllowedHosts(const Settings& settings) {
