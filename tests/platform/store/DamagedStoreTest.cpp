@@ -251,41 +251,37 @@ const std::vector<BlockedCase>& BlockedCases() {
   return cases;
 }
 
-void PrintTo(const BlockedCase& c, std::ostream* out) { *out << c.name; }
+TEST(BlockedStore, IsRefusedWithItsReasonAndLeftWhereItIs) {
+  for (const BlockedCase& blocked : BlockedCases()) {
+    SCOPED_TRACE(blocked.name);
+    ScratchFolder folder;
+    const std::string path = folder.File("progress.db");
+    WriteRealStore(path, 40);
+    ASSERT_FALSE(HasFailure());
+    const std::string original = ReadWholeFile(path);
+    blocked.block(path);
 
-class BlockedStore : public ::testing::TestWithParam<BlockedCase> {};
+    LogCapture log;
+    auto store = ProgressStore::Open(path);
+    const std::string err = log.Text();
+    EXPECT_EQ(store, nullptr) << "the player would start over on a fresh store";
+    EXPECT_TRUE(AsideFiles(folder.path()).empty()) << err;
+    EXPECT_EQ(ReadWholeFile(path), original);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    ASSERT_FALSE(log.Messages().empty());
+    EXPECT_EQ(log.Messages()[0].level, LogLevel::kError) << err;
+    EXPECT_THAT(err, HasSubstr(path));
+    EXPECT_THAT(err, HasSubstr(blocked.reason));
+    EXPECT_THAT(err, ::testing::Not(HasSubstr("damaged")));
 
-TEST_P(BlockedStore, IsRefusedWithItsReasonAndLeftWhereItIs) {
-  ScratchFolder folder;
-  const std::string path = folder.File("progress.db");
-  WriteRealStore(path, 40);
-  ASSERT_FALSE(HasFailure());
-  const std::string original = ReadWholeFile(path);
-  GetParam().block(path);
-
-  LogCapture log;
-  auto store = ProgressStore::Open(path);
-  const std::string err = log.Text();
-  EXPECT_EQ(store, nullptr) << "the player would start over on a fresh store";
-  EXPECT_TRUE(AsideFiles(folder.path()).empty()) << err;
-  EXPECT_EQ(ReadWholeFile(path), original);
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  ASSERT_FALSE(log.Messages().empty());
-  EXPECT_EQ(log.Messages()[0].level, LogLevel::kError) << err;
-  EXPECT_THAT(err, HasSubstr(path));
-  EXPECT_THAT(err, HasSubstr(GetParam().reason));
-  EXPECT_THAT(err, ::testing::Not(HasSubstr("damaged")));
-
-  // Once the obstacle is gone, the progress is all there.
-  std::filesystem::remove_all(path + "-wal");
-  store = ProgressStore::Open(path);
-  ASSERT_NE(store, nullptr);
-  EXPECT_EQ(store->All().size(), 40u);
-  EXPECT_EQ(store->GetInt("AllItemClothes39"), 39);
+    // Once the obstacle is gone, the progress is all there.
+    std::filesystem::remove_all(path + "-wal");
+    store = ProgressStore::Open(path);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->All().size(), 40u);
+    EXPECT_EQ(store->GetInt("AllItemClothes39"), 39);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(Store, BlockedStore, ::testing::ValuesIn(BlockedCases()),
-                         [](const ::testing::TestParamInfo<BlockedCase>& info) { return info.param.name; });
 
 TEST(BlockedStoreFiles, ADirectoryInPlaceOfTheStoreIsRefusedNotReplaced) {
   ScratchFolder folder;

@@ -469,13 +469,12 @@ TEST(FileStore, WritesThatFailAreKeptAndWrittenOnceWritingWorksAgain) {
 
 TEST(FileStore, OnlyWritesThatReachTheFileAreToldAndAFailingSpellIsToldOnce) {
   ScratchFolder folder;
-  const std::string path = folder.File("progress.db");
-  auto store = ProgressStore::Open(path);
-  ASSERT_NE(store, nullptr);
-  store->SetInt("Level", 2);
-  store->Save();
   std::vector<std::pair<std::string, std::optional<int32_t>>> told;
   int failures = 0;
+  auto store = ProgressStore::Open(folder.File("progress.db"));
+  ASSERT_NE(store, nullptr);
+  store->SetInt("Level", 2);
+  store->Save();  // an empty log: the next write has to grow it
   store->SetListener([&](const std::string& key, std::optional<int32_t> value) { told.emplace_back(key, value); });
   store->SetFailureListener([&] { ++failures; });
 
@@ -502,6 +501,7 @@ TEST(FileStore, OnlyWritesThatReachTheFileAreToldAndAFailingSpellIsToldOnce) {
     store->SetInt("World", 4);
   }
   EXPECT_EQ(failures, 2);
+  const std::string path = store->Path();
   store.reset();
   store = ProgressStore::Open(path);
   ASSERT_NE(store, nullptr);
