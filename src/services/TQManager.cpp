@@ -64,9 +64,6 @@ void TQManager::OnCreate() {
   outside.Services().TqPay().SetExitDialog([self] {
     if (TQManager* manager = self.Get()) manager->ShowChannelExitDialog();
   });
-  Saved(engine).SetFailureListener([self] {
-    if (TQManager* manager = self.Get()) manager->ShowFloatText(kCannotSaveNotice);
-  });
   if (pushItem) pushItem->Object().SetActive(false);
   ShapeNativeFrame(load_msg.Get());
   ShapeNativeFrame(load_msg_IOS.Get());
@@ -80,12 +77,11 @@ void TQManager::OnStart() {
   TQChannel* channel = TQChannel::Instance(GetEngine());
   SetShown(GMButton, channel && channel->isTest);
   SetShown(GMPanel, false);
-  // Writes made before the manager existed (a scenario's start-up keys) may already have failed.
-  if (Saved(GetEngine()).UnsavedCount() > 0) ShowFloatText(kCannotSaveNotice);
 }
 
 void TQManager::OnFrame() {
   if (!first_) return;
+  TellWhenProgressCannotBeSaved();
   Input& input = GetEngine().Service<Input>();
   if (input.KeyPressed("escape")) BackKey();
   if (TQAudioManager* audio = TQAudioManager::Instance(GetEngine())) {
@@ -94,10 +90,22 @@ void TQManager::OnFrame() {
   }
 }
 
+void TQManager::TellWhenProgressCannotBeSaved() {
+  Engine& engine = GetEngine();
+  if (Saved(engine).UnsavedCount() == 0) {
+    cannotSaveToldIn_.reset();
+    return;
+  }
+  // Once in each scene while it lasts, and not before the loading screen is gone: a notice shown
+  // under it is never seen.
+  if (!firstIntoMainView || cannotSaveToldIn_ == engine.ActiveScene()) return;
+  cannotSaveToldIn_ = engine.ActiveScene();
+  ShowFloatText(kCannotSaveNotice);
+}
+
 void TQManager::OnDestroy() {
   if (!first_) return;
   Outside(GetEngine()).TqPay().SetExitDialog({});
-  Saved(GetEngine()).SetFailureListener({});
 }
 
 bool TQManager::IsADReady(const std::string& adName) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/core/Component.h"
@@ -112,7 +113,10 @@ class TQManager : public Component {
   // The channel's exit dialog as the desktop stands it in: the quit panel, without a second ad.
   void ShowChannelExitDialog();
   void SetShown(const ObjectRef& object, bool shown);
+  // While saved progress cannot be written (a full disk), shows kCannotSaveNotice once per scene.
+  void TellWhenProgressCannotBeSaved();
   bool first_ = false;  // this is the run's instance (a later duplicate does nothing)
+  std::optional<std::string> cannotSaveToldIn_;  // the scene the notice was last shown in
 };
 
 }  // namespace shackle

@@ -218,10 +218,11 @@ TEST_F(ScenarioRunTest, WithoutATraceScenarioProblemsGoToStandardError) {
 class StoreFaultRunTest : public ScenarioRunTest {
  protected:
   std::filesystem::path Data() const { return dir_ / "data"; }
-  // A run on the data folder's store whose trace comes back on standard output.
+  // A run on the data folder's store whose trace comes back on standard output; long enough for the
+  // loading screen to end (a notice is shown only once it has).
   Result Play(const std::string& scenario, rlim_t fileSizeCap = RLIM_INFINITY) {
     WriteFile(dir_ / "run.jsonl", scenario);
-    return RunGame("--headless --seconds 1 --seed 5 --data " + Data().string() + " --scenario " +
+    return RunGame("--headless --seconds 3 --seed 5 --data " + Data().string() + " --scenario " +
                        (dir_ / "run.jsonl").string() + " --trace /dev/stdout",
                    fileSizeCap);
   }

@@ -26,7 +26,6 @@ struct ProgressStore::Impl {
   sqlite3_stmt* erase = nullptr;
   store_detail::ValueMap values;
   Listener listener;
-  FailureListener failureListener;
   // Keys whose last write or delete did not reach the file (disk full, file removed...). The
   // cache keeps their values for this run, and each later successful write retries them, so the
   // file catches up as soon as writing works again.
@@ -57,17 +56,12 @@ struct ProgressStore::Impl {
   // one that reached the file.
   void Persist(const std::string& key) {
     if (!Write(key)) {
-      const bool spellStarts = unsaved.empty();
-      unsaved.insert(key);
       // One message per failing spell, not one per coin.
-      if (spellStarts) {
+      if (unsaved.empty()) {
         LogError("progress store: could not write \"%s\" to %s (%s); keeping changes in memory until writing works again",
                  key.c_str(), path.c_str(), sqlite3_errmsg(db));
-        if (failureListener) {
-          const FailureListener current = failureListener;
-          current();
-        }
       }
+      unsaved.insert(key);
       return;
     }
     unsaved.erase(key);
@@ -186,8 +180,6 @@ std::vector<std::pair<std::string, int32_t>> ProgressStore::All() const {
 }
 
 void ProgressStore::SetListener(Listener listener) { impl_->listener = std::move(listener); }
-
-void ProgressStore::SetFailureListener(FailureListener listener) { impl_->failureListener = std::move(listener); }
 
 size_t ProgressStore::UnsavedCount() const { return impl_->unsaved.size(); }
 

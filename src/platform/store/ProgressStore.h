@@ -24,9 +24,6 @@ class ProgressStore {
   // game made that a later run will see. A change that could not be written is told when it
   // finally reaches the file, with the key's state at that moment.
   using Listener = std::function<void(const std::string& key, std::optional<int32_t> value)>;
-  // Called when a write fails after the last one succeeded (the disk is full, the file was taken
-  // away): the start of a spell in which progress cannot be saved. Once per spell, not per write.
-  using FailureListener = std::function<void()>;
 
   // Opens the store at a file path (its parent folder is created when missing) or ":memory:" for a
   // store that lives only as long as the object. A damaged or foreign file (SQLite finds no
@@ -63,10 +60,8 @@ class ProgressStore {
 
   // Replaces the listener; an empty function removes it.
   void SetListener(Listener listener);
-  // Replaces the failure listener; an empty function removes it.
-  void SetFailureListener(FailureListener listener);
-  // How many changed keys have not reached the file yet (0 for a healthy store). Save and every
-  // successful write try them again.
+  // How many changed keys have not reached the file yet (0 for a healthy store): while it is not 0,
+  // progress cannot be saved (a full disk). Save and every successful write try them again.
   size_t UnsavedCount() const;
 
   // The path the store was opened with (":memory:" for an in-memory store).

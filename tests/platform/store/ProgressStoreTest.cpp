@@ -467,16 +467,14 @@ TEST(FileStore, WritesThatFailAreKeptAndWrittenOnceWritingWorksAgain) {
   EXPECT_THAT(store->All(), ElementsAre(Pair("Money", 6), Pair("Sound", 1), Pair("World", 3)));
 }
 
-TEST(FileStore, OnlyWritesThatReachTheFileAreToldAndAFailingSpellIsToldOnce) {
+TEST(FileStore, OnlyWritesThatReachTheFileAreToldAndTheUnsavedAreCounted) {
   ScratchFolder folder;
   std::vector<std::pair<std::string, std::optional<int32_t>>> told;
-  int failures = 0;
   auto store = ProgressStore::Open(folder.File("progress.db"));
   ASSERT_NE(store, nullptr);
   store->SetInt("Level", 2);
   store->Save();  // an empty log: the next write has to grow it
   store->SetListener([&](const std::string& key, std::optional<int32_t> value) { told.emplace_back(key, value); });
-  store->SetFailureListener([&] { ++failures; });
 
   LogCapture quiet;
   {
@@ -486,7 +484,6 @@ TEST(FileStore, OnlyWritesThatReachTheFileAreToldAndAFailingSpellIsToldOnce) {
     store->DeleteKey("Level");
     store->Save();  // still full: nothing more to tell
     EXPECT_TRUE(told.empty()) << told.front().first;
-    EXPECT_EQ(failures, 1);
     EXPECT_EQ(store->UnsavedCount(), 2u);
   }
   // Space is back: the next save writes the kept changes and tells each once, as it now stands.
@@ -495,12 +492,12 @@ TEST(FileStore, OnlyWritesThatReachTheFileAreToldAndAFailingSpellIsToldOnce) {
   using Told = std::pair<std::string, std::optional<int32_t>>;
   EXPECT_THAT(told, ::testing::UnorderedElementsAre(Told{"Money", 6}, Told{"Level", std::nullopt}));
 
-  // A second spell is told again.
+  // What is still unwritten when the store closes is lost.
   {
     FileSizeCap cap(0);
     store->SetInt("World", 4);
   }
-  EXPECT_EQ(failures, 2);
+  EXPECT_EQ(store->UnsavedCount(), 1u);
   const std::string path = store->Path();
   store.reset();
   store = ProgressStore::Open(path);
