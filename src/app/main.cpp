@@ -85,7 +85,8 @@ int Run(int argc, char** argv) {
   if (ec) return Fail("cannot create the data folder " + dataDir + ": " + ec.message());
   std::string storePath = options.store.empty() ? DefaultStorePath(dataDir) : options.store;
   std::unique_ptr<ProgressStore> store = ProgressStore::Open(storePath);
-  if (!store) return Fail("cannot open the saved progress at " + storePath);
+  // The store has said why in its one line (and left the file as it was).
+  if (!store) return 2;
 
   Engine engine(options.seed);
   engine.Service<SavedProgress>().Use(std::move(store));

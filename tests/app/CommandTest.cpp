@@ -248,6 +248,7 @@ TEST_F(StoreFaultRunTest, AStoreThatCannotBeReadStopsWithCodeTwoAndIsKept) {
 
   Result blocked = Play("");
   EXPECT_EQ(blocked.code, 2) << blocked.err;
+  EXPECT_EQ(Lines(blocked.err), 1) << blocked.err;
   EXPECT_NE(blocked.err.find((Data() / "progress.db").string()), std::string::npos) << blocked.err;
   EXPECT_NE(blocked.err.find("Is a directory"), std::string::npos) << blocked.err;
   EXPECT_EQ(blocked.out, "") << "nothing was played";
