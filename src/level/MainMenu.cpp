@@ -4,6 +4,7 @@
 #include "level/SavedKeys.h"
 #include "level/TestBuild.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Math.h"
 #include "platform/outside/OutsideService.h"
 #include "platform/store/SavedProgress.h"
 #include "services/GAEvent.h"
@@ -40,7 +41,8 @@ void MainMenu::ShowScene() {
     saved.SetInt(keys::kChooseEquipmentIsOpen, 0);
     if (saved.GetInt(keys::kSessionNumber) < GAEvent::kSessionsReported)
       if (GAEvent* analytics = GAEvent::Instance(engine)) analytics->GetDateTime();
-    if (!saved.HasKey(keys::kIconBoss)) saved.SetInt(keys::kIconBoss, saved.GetInt(keys::kWorld) * 5);
+    if (!saved.HasKey(keys::kIconBoss))
+      saved.SetInt(keys::kIconBoss, SaturateToInt32(int64_t{saved.GetInt(keys::kWorld)} * 5));
   }
   engine.LoadScene("World " + std::to_string(saved.GetInt(keys::kWorld)));
   // After the load was requested, so the test account counts from the next scene on.
