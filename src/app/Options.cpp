@@ -40,7 +40,9 @@ const char* UsageText() {
          "  --store FILE|:memory:  saved-progress store to use\n"
          "  --seed N               seed of the random source (default 1)\n"
          "  --autoplay             a bot plays through the same input as a person\n"
-         "  --screenshot FILE      draw offscreen and write the last frame as PNG\n";
+         "  --screenshot FILE      draw offscreen and write the last frame as PNG\n"
+         "Exit status: 0 done; 2 a bad flag or a file that cannot be used (one line says\n"
+         "which); 3 the run ended with progress that could not be saved (a full disk).\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {

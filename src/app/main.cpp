@@ -45,6 +45,8 @@ constexpr float kLongestFrame = 0.1f;
 
 // The exit code of a bad flag or a bad file.
 constexpr int kDataError = 2;
+// The run ended with saved progress that never reached the file (see --help).
+constexpr int kExitUnsaved = 3;
 
 int Fail(const std::string& message) {
   LogError("shacklerun: %s", message.c_str());
@@ -134,7 +136,8 @@ int Run(int argc, char** argv) {
   std::string storePath = options.store.empty() ? DefaultStorePath(dataDir) : options.store;
   if (!StoreFolderExists(storePath, error)) return Fail(error);
   std::unique_ptr<ProgressStore> store = ProgressStore::Open(storePath);
-  if (!store) return Fail("cannot open the saved progress at " + storePath);
+  // The store has said why in its one line (and left the file as it was).
+  if (!store) return 2;
 
   Engine engine(options.seed);
   engine.Service<SavedProgress>().Use(std::move(store));
@@ -143,8 +146,10 @@ int Run(int argc, char** argv) {
   if (options.headless) launcher = [](const std::string&) { return true; };
   // Drawing: a window, or offscreen for a screenshot; a plain headless run draws nothing.
   bool draw = !options.headless || !options.screenshot.empty();
+  // What the game trusts (the addresses it opens, the test build) comes from its own assets only.
+  const std::string assets = options.assetsDir.empty() ? FindAssets() : options.assetsDir;
   OutsideService& outside = engine.Service<OutsideService>();
-  outside.Configure(dataDir, !options.headless, launcher, draw);
+  outside.Configure(dataDir, !options.headless, launcher, std::filesystem::path(assets) / "settings/build.json", draw);
 
   // The picture comes before sound and assets, so a run that cannot have one says so first and alone.
   std::unique_ptr<RenderDevice> device;
@@ -182,7 +187,6 @@ int Run(int argc, char** argv) {
       bot.SetEnabled(on);
       return true;
     });
-  std::string assets = options.assetsDir.empty() ? FindAssets() : options.assetsDir;
   if (!UseAssets(engine, assets, error)) return Fail(error);
   if (engine.SceneList().empty()) return Fail(assets + "/scenes/index.json lists no scene");
   // Sound: every clip is synthesized now, before the first scene, so no first use stalls a frame. Only
@@ -250,6 +254,11 @@ int Run(int argc, char** argv) {
     }
   }
   engine.ApplicationQuit();
+  // A last try at changes a full disk kept back, before the trace's final line; what still does not
+  // reach the file is lost, and the exit status says so.
+  ProgressStore& saved = Saved(engine);
+  saved.Save();
+  const size_t unsaved = saved.UnsavedCount();
   session.Finish();
   if (!options.screenshot.empty()) {
     if (!device) return Fail("--screenshot needs a picture");
@@ -260,6 +269,8 @@ int Run(int argc, char** argv) {
     if (!renderer.SaveScreenshotPng(options.screenshot, error)) return Fail(error);
   }
   if (options.headless) LogInfo("%s", Summary(engine, session, StopSignal()).c_str());
+  // The store names the lost keys' count in its own line when the engine closes it.
+  if (unsaved > 0) return kExitUnsaved;
   return StopSignal() ? StopStatus(StopSignal()) : 0;
 }
 

@@ -57,7 +57,7 @@ void Barrel::ShowTNT() {
   ProgressStore& saved = Saved(engine);
   // Barrels count for the long daily mission only in the first mission set.
   if (saved.GetInt(keys::kLengthOfMissions) == 1)
-    saved.SetInt(keys::kLengthMissionPanel03, saved.GetInt(keys::kLengthMissionPanel03) + 1);
+    saved.AddInt(keys::kLengthMissionPanel03, 1);
   engine.Destroy(&barrel);
 }
 

@@ -61,7 +61,7 @@ void Police::Death(SceneObject* PointExplosion) {
   if (!InGuideScene()) Show(Matraque_Electrique, false);
 
   ProgressStore& saved = Saved(GetEngine());
-  saved.SetInt(keys::kLengthMissionPanel02, saved.GetInt(keys::kLengthMissionPanel02) + 1);
+  saved.AddInt(keys::kLengthMissionPanel02, 1);
 }
 
 void Police::GettingUp() {

@@ -293,7 +293,7 @@ void MainGame::EnabledSiren() {
 Routine MainGame::ShowInterstitialRunningTheCar() {
   co_await Seconds(1.0);
   ProgressStore& saved = Saved(GetEngine());
-  saved.SetInt(keys::kAdsFrequencyLevels, saved.GetInt(keys::kAdsFrequencyLevels) + 1);
+  saved.AddInt(keys::kAdsFrequencyLevels, 1);
   ManageInterstitial("Running to The Car", true);
 }
 

@@ -56,7 +56,7 @@ void MainGame::ManageBossFight() {
 
 void MainGame::ManageBossIcon() {
   ProgressStore& saved = Saved(GetEngine());
-  int iconLevel = saved.GetInt(keys::kWorld) * 5;
+  int iconLevel = SaturateToInt32(int64_t{saved.GetInt(keys::kWorld)} * 5);
   saved.SetInt(keys::kIconBoss, iconLevel);
   if (iconLevel < 0 || iconLevel >= int(PoliceTypes.size())) return;
   int type = int(PoliceTypes[iconLevel]);

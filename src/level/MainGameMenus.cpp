@@ -92,7 +92,7 @@ void MainGame::NextLevel() {
   if (!SceneGuide) {
     if (TQManager* tq = TQManager::Instance(engine)) tq->ShowAD(std::string(TqVideoStr::level_win));
     ProgressStore& saved = Saved(engine);
-    saved.SetInt(keys::kMoney, saved.GetInt(keys::kMoney) + kNextLevelMoney);
+    saved.AddInt(keys::kMoney, kNextLevelMoney);
   }
   LoadWorldScene();
   GAEvent::Design(engine, "Clicked:Next Level");
@@ -103,7 +103,7 @@ void MainGame::FreeCoins() {
     Engine& engine = hub.GetEngine();
     if (TimerAds* ads = TimerAds::Instance(engine)) ads->RewardedVideoAdClosed = true;
     ProgressStore& saved = Saved(engine);
-    saved.SetInt(keys::kMoney, saved.GetInt(keys::kMoney) + kFreeCoinsMoney);
+    saved.AddInt(keys::kMoney, kFreeCoinsMoney);
     hub.FreeCoinsIsOpen = true;
     hub.LoadWorldScene();
   });

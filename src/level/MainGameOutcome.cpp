@@ -53,13 +53,13 @@ void MainGame::YouWin() {
   saved.SetInt(keys::kChooseEquipmentClosed, 0);
   saved.SetInt(keys::kLevelReached, 0);
   if (saved.GetInt(keys::kLengthOfMissions) == 0)
-    saved.SetInt(keys::kLengthMissionPanel03, saved.GetInt(keys::kLengthMissionPanel03) + 1);
+    saved.AddInt(keys::kLengthMissionPanel03, 1);
   Win = true;
 }
 
 void MainGame::AdvanceCounters() {
   ProgressStore& saved = Saved(GetEngine());
-  auto add = [&saved](const char* key) { saved.SetInt(key, saved.GetInt(key) + 1); };
+  auto add = [&saved](const char* key) { saved.AddInt(key, 1); };
   add(keys::kLengthDataPolice);
   if (saved.GetInt(keys::kLevel) < 5) {
     add(keys::kLevel);

@@ -31,7 +31,7 @@ void MainMenu::ShowScene() {
   ProgressStore& saved = Saved(engine);
   saved.SetInt(keys::kLevelReached, 0);
   saved.SetInt(keys::kFirstTakenRewardedSession, 0);
-  saved.SetInt(keys::kSessionNumber, saved.GetInt(keys::kSessionNumber) + 1);
+  saved.AddInt(keys::kSessionNumber, 1);
   if (saved.GetInt(keys::kFirstLoading) == 0) {
     // Until the tutorial is won every launch starts over in world 1.
     saved.SetInt(keys::kProgressLevel, 1);
@@ -46,7 +46,8 @@ void MainMenu::ShowScene() {
     saved.SetInt(keys::kChooseEquipmentIsOpen, 0);
     if (saved.GetInt(keys::kSessionNumber) < GAEvent::kSessionsReported)
       if (GAEvent* analytics = GAEvent::Instance(engine)) analytics->GetDateTime();
-    if (!saved.HasKey(keys::kIconBoss)) saved.SetInt(keys::kIconBoss, saved.GetInt(keys::kWorld) * 5);
+    if (!saved.HasKey(keys::kIconBoss))
+      saved.SetInt(keys::kIconBoss, SaturateToInt32(int64_t{saved.GetInt(keys::kWorld)} * 5));
   }
   engine.LoadScene(SavedWorldScene(saved));
   // After the load was requested, so the test account counts from the next scene on.

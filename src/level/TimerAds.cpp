@@ -83,7 +83,7 @@ bool TimerAds::InterstitialAllowed(bool placementEscape) {
   Engine& engine = GetEngine();
   const DVR& remote = DVR::Get(engine);
   ProgressStore& saved = Saved(engine);
-  if (saved.GetInt(keys::kProgressLevel) - 1 < remote.MinLevel()) return false;
+  if (int64_t{saved.GetInt(keys::kProgressLevel)} - 1 < remote.MinLevel()) return false;
   if (!Mediation(engine).IsInterstitialAvailable()) return false;
   if (StopAds_Interstitial || StopAds_RewardVideo) return false;
   if (saved.GetInt(keys::kAdsFrequencyLevels) != remote.FrequencyLevels()) return false;

@@ -231,7 +231,7 @@ void Character::OnTriggerEnter(const TriggerEvent& trigger) {
   if (other->CompareTag("Money")) {
     Engine& engine = GetEngine();
     ProgressStore& store = Saved(engine);
-    store.SetInt("Money", store.GetInt("Money") + 1);
+    store.AddInt("Money", 1);
     PrisonerHub* hub = Hub();
     if (hub) hub->CountPickedUpMoney();
     if (AS && ClipMoney) AS->PlayOneShot(ClipMoney);
@@ -452,7 +452,7 @@ void Character::GoToVehicle() {
 
   // 11. The daily mission of freed prisoners.
   ProgressStore& store = Saved(engine);
-  store.SetInt(kFreedPrisonersMission, store.GetInt(kFreedPrisonersMission) + LengthOfPrisonnier);
+  store.AddInt(kFreedPrisonersMission, LengthOfPrisonnier);
 }
 
 void Character::SoundEscape() {

@@ -116,10 +116,11 @@ void GAEvent::LevelReached() {
 
 int GAEvent::MinutesSinceLastQuit(Engine& engine, const LocalDateTime& now) {
   ProgressStore& saved = Saved(engine);
-  int months = (now.year - saved.GetInt("GAYear")) * 12 + now.month - saved.GetInt("GAMonth");
-  int days = months * 30 + now.day - saved.GetInt("GADay");
-  int hours = days * 24 + now.hour - saved.GetInt("GAHour");
-  return hours * 60 + now.minute - saved.GetInt("GAMinute");
+  // In 64 bits: a saved year far from now (a wrong clock, an edited store) must not wrap the count.
+  const int64_t months = (int64_t{now.year} - saved.GetInt("GAYear")) * 12 + now.month - saved.GetInt("GAMonth");
+  const int64_t days = months * 30 + now.day - saved.GetInt("GADay");
+  const int64_t hours = days * 24 + now.hour - saved.GetInt("GAHour");
+  return SaturateToInt32(hours * 60 + now.minute - saved.GetInt("GAMinute"));
 }
 
 void GAEvent::GetDateTime() {

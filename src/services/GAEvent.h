@@ -41,7 +41,7 @@ class GAEvent : public Component {
   void StartPlayTime() { StartGamePlayTime = true; }
 
   // Minutes between the last quit and `now`, counting 12 months of 30 days (so a month boundary is off,
-  // possibly negative), from the saved "GAYear" ... "GAMinute".
+  // possibly negative), from the saved "GAYear" ... "GAMinute"; held to the int range for a far clock.
   static int MinutesSinceLastQuit(Engine& engine, const LocalDateTime& now);
 
   // ---- Sending (through the engine's analytics service) ----

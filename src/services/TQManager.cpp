@@ -5,6 +5,7 @@
 #include "platform/core/Core.h"
 #include "platform/input/Input.h"
 #include "platform/outside/OutsideService.h"
+#include "platform/store/SavedProgress.h"
 #include "services/GAEvent.h"
 #include "services/ServiceInstances.h"
 #include "services/TQAudioManager.h"
@@ -80,6 +81,7 @@ void TQManager::OnStart() {
 
 void TQManager::OnFrame() {
   if (!first_) return;
+  TellWhenProgressCannotBeSaved();
   Input& input = GetEngine().Service<Input>();
   if (input.KeyPressed("escape")) BackKey();
   if (TQAudioManager* audio = TQAudioManager::Instance(GetEngine())) {
@@ -88,8 +90,22 @@ void TQManager::OnFrame() {
   }
 }
 
+void TQManager::TellWhenProgressCannotBeSaved() {
+  Engine& engine = GetEngine();
+  if (Saved(engine).UnsavedCount() == 0) {
+    cannotSaveToldIn_.reset();
+    return;
+  }
+  // Once in each scene while it lasts, and not before the loading screen is gone: a notice shown
+  // under it is never seen.
+  if (!firstIntoMainView || cannotSaveToldIn_ == engine.ActiveScene()) return;
+  cannotSaveToldIn_ = engine.ActiveScene();
+  ShowFloatText(kCannotSaveNotice);
+}
+
 void TQManager::OnDestroy() {
-  if (first_) Outside(GetEngine()).TqPay().SetExitDialog({});
+  if (!first_) return;
+  Outside(GetEngine()).TqPay().SetExitDialog({});
 }
 
 bool TQManager::IsADReady(const std::string& adName) {

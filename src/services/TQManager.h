@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/core/Core.h"
@@ -23,6 +24,9 @@ class TQManager : public Component {
  public:
   // The notice shown when a rewarded placement has no video.
   static constexpr const char* kNoVideoNotice = "暂无视频广告，请稍后重试!";
+  // The notice shown when the saved progress cannot be written (a full disk): play goes on, the
+  // changes are kept and written once space returns.
+  static constexpr const char* kCannotSaveNotice = "无法保存进度";
   // Height of the native-ad frames as a share of their width.
   static constexpr float kNativeAdAspect = 0.56f;
   static constexpr int kTargetFrameRate = 30;
@@ -108,7 +112,10 @@ class TQManager : public Component {
   // The channel's exit dialog as the desktop stands it in: the quit panel, without a second ad.
   void ShowChannelExitDialog();
   void SetShown(const ObjectRef& object, bool shown);
+  // While saved progress cannot be written (a full disk), shows kCannotSaveNotice once per scene.
+  void TellWhenProgressCannotBeSaved();
   bool first_ = false;  // this is the run's instance (a later duplicate does nothing)
+  std::optional<std::string> cannotSaveToldIn_;  // the scene the notice was last shown in
 };
 
 }  // namespace shackle

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,78 @@ TEST_F(ScenarioRunTest, ASavedWorldOutsideTheBuildPlaysTheNearestWorld) {
     // The save keeps what the player had.
     EXPECT_NE(trace.find("\"World\": " + std::to_string(saved)), std::string::npos) << trace;
   }
+// A saved-progress store the game cannot use for a reason outside its contents, and one that fills
+// up mid-run: the player's progress is never thrown away, and the exit status tells a launcher.
+class StoreFaultRunTest : public ScenarioRunTest {
+ protected:
+  std::filesystem::path Data() const { return dir_ / "data"; }
+  // A run on the data folder's store whose trace comes back on standard output; long enough for the
+  // loading screen to end (a notice is shown only once it has).
+  Result Play(const std::string& scenario, rlim_t fileSizeCap = RLIM_INFINITY) {
+    WriteFile(dir_ / "run.jsonl", scenario);
+    return RunGame("--headless --seconds 3 --seed 5 --data " + Data().string() + " --scenario " +
+                       (dir_ / "run.jsonl").string() + " --trace /dev/stdout",
+                   fileSizeCap);
+  }
+  // The "store" object of the trace's final line.
+  static std::string FinalStore(const Result& r) {
+    const std::vector<std::string> lines = SplitLines(r.out);
+    if (lines.empty()) return "";
+    const std::string& last = lines.back();
+    const size_t start = last.find(R"("store": {)");
+    return start == std::string::npos ? "" : last.substr(start, last.find('}', start) - start + 1);
+  }
+  bool NothingMovedAside() const {
+    for (const auto& entry : std::filesystem::directory_iterator(Data()))
+      if (entry.path().filename().string().find(".damaged-") != std::string::npos) return false;
+    return true;
+  }
+};
+
+TEST_F(StoreFaultRunTest, AStoreThatCannotBeReadStopsWithCodeTwoAndIsKept) {
+  ASSERT_EQ(Play("{\"t\": 0, \"store\": {\"Money\": 77}}\n").code, 0);
+  const std::string before = ReadFile(Data() / "progress.db");
+  std::filesystem::create_directory(Data() / "progress.db-wal");
+
+  Result blocked = Play("");
+  EXPECT_EQ(blocked.code, 2) << blocked.err;
+  EXPECT_EQ(Lines(blocked.err), 1) << blocked.err;
+  EXPECT_NE(blocked.err.find((Data() / "progress.db").string()), std::string::npos) << blocked.err;
+  EXPECT_NE(blocked.err.find("Is a directory"), std::string::npos) << blocked.err;
+  EXPECT_EQ(blocked.out, "") << "nothing was played";
+  EXPECT_TRUE(NothingMovedAside());
+  EXPECT_EQ(ReadFile(Data() / "progress.db"), before);
+
+  std::filesystem::remove(Data() / "progress.db-wal");
+  Result again = Play("");
+  ASSERT_EQ(again.code, 0) << again.err;
+  EXPECT_NE(FinalStore(again).find(R"("Money": 77)"), std::string::npos) << FinalStore(again);
+}
+
+TEST_F(StoreFaultRunTest, AFullDiskShowsANoticeTracesNoLostWriteAndEndsWithCodeThree) {
+  ASSERT_EQ(Play("{\"t\": 0, \"store\": {\"Money\": 77}}\n").code, 0);
+  // Below one page of the store's log: no write reaches the file.
+  Result full = Play("{\"t\": 0, \"store\": {\"Money\": 500}}\n", 4000);
+  EXPECT_EQ(full.code, 3) << full.err;
+  EXPECT_NE(full.out.find(R"("kind": "notice", "text": "无法保存进度")"), std::string::npos) << full.out;
+  // Rewriting a value the file already holds costs no disk space, so only the changed key is lost.
+  EXPECT_EQ(full.out.find(R"("kind": "store", "key": "Money")"), std::string::npos) << "a lost write was traced:\n"
+                                                                                     << full.out;
+  // The run played on with what it was given.
+  EXPECT_NE(FinalStore(full).find(R"("Money": 500)"), std::string::npos) << FinalStore(full);
+  EXPECT_NE(full.err.find("could not be written"), std::string::npos) << full.err;
+  EXPECT_TRUE(NothingMovedAside());
+
+  // The progress saved before the disk filled is all there.
+  Result after = Play("");
+  ASSERT_EQ(after.code, 0) << after.err;
+  EXPECT_NE(FinalStore(after).find(R"("Money": 77)"), std::string::npos) << FinalStore(after);
+}
+
+TEST(CommandTest, HelpNamesEveryExitStatus) {
+  Result help = RunGame("--help");
+  for (const char* status : {"0 done", "2 a bad flag", "3 the run ended with progress"})
+    EXPECT_NE(help.out.find(status), std::string::npos) << status;
 }
 
 }  // namespace

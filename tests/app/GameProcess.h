@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,16 +30,46 @@ struct Result {
   std::string err;
 };
 
-inline Result RunGame(const std::string& args) {
+// Caps the size of every file the game writes, as a full disk would (a write past the cap fails
+// with EFBIG, SIGXFSZ ignored); the game inherits both. Standard output is a pipe, which no cap limits.
+class FileSizeCap {
+ public:
+  explicit FileSizeCap(rlim_t bytes) : on_(bytes != RLIM_INFINITY) {
+    if (!on_) return;
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit capped = old_;
+    capped.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &capped);
+  }
+  ~FileSizeCap() {
+    if (!on_) return;
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeCap(const FileSizeCap&) = delete;
+  FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+ private:
+  bool on_;
+  rlimit old_{};
+  void (*oldHandler_)(int) = SIG_DFL;
+};
+
+// Runs the game to its end; `fileSizeCap` limits the files it may write (a full disk).
+inline Result RunGame(const std::string& args, rlim_t fileSizeCap = RLIM_INFINITY) {
   std::string errFile = std::filesystem::temp_directory_path() / ("shacklerun-err-" + std::to_string(::getpid()));
   std::string command = std::string(SHACKLERUN) + " " + args + " 2>" + errFile;
   Result r;
+  std::optional<FileSizeCap> cap;
+  cap.emplace(fileSizeCap);
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return r;
   std::array<char, 4096> buffer;
   size_t n;
   while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.out.append(buffer.data(), n);
   int status = ::pclose(pipe);
+  cap.reset();
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   if (FILE* f = std::fopen(errFile.c_str(), "r")) {
     while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) r.err.append(buffer.data(), n);

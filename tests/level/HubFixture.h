@@ -48,12 +48,13 @@ class HubTest : public ::testing::Test {
            ("shacklerun-hub-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
-    std::ofstream(dir_ / "settings.json") << settingsJson_;
+    std::ofstream(dir_ / "build.json") << settingsJson_;
     std::string error;
     trace_ = Trace::Open((dir_ / "trace.jsonl").string(), error);
     ASSERT_TRUE(trace_) << error;
     engine_ = std::make_unique<Engine>(7);
-    engine_->Service<OutsideService>().Configure(dir_, false, [](const std::string&) { return true; });
+    engine_->Service<OutsideService>().Configure(
+        dir_, false, [](const std::string&) { return true; }, dir_ / "build.json");
     trace_->Attach(*engine_);
     Outside().Readiness().SetAllReady(ready);
     for (const auto& [key, value] : remote) Outside().Mediation().SetRemoteValue(key, value);
@@ -138,7 +139,7 @@ class HubTest : public ::testing::Test {
   std::unique_ptr<Trace> trace_;
   std::unique_ptr<Engine> engine_;
   size_t mark_ = 0;
-  std::string settingsJson_ = "{}";  // the outside services' settings.json
+  std::string settingsJson_ = "{}";  // the game's shipped settings, as a build configures them
 };
 
 }  // namespace shackle::hubtest

@@ -1,6 +1,6 @@
 // A small world for the start-up classes: an engine with an in-memory store, the real assets (the
 // start-up scene and the services' templates), outside services on a scratch folder with the given
-// settings.json, the trace a headless run writes, and world scenes that load empty, so a test sees the
+// shipped settings, the trace a headless run writes, and world scenes that load empty, so a test sees the
 // start-up up to the world load.
 #pragma once
 
@@ -43,12 +43,13 @@ class StartupTest : public ::testing::Test {
            ("shacklerun-startup-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
-    std::ofstream(dir_ / "settings.json") << settingsJson;
+    std::ofstream(dir_ / "build.json") << settingsJson;
     std::string error;
     trace_ = Trace::Open((dir_ / "trace.jsonl").string(), error);
     ASSERT_TRUE(trace_) << error;
     engine_ = std::make_unique<Engine>(5);
-    engine_->Service<OutsideService>().Configure(dir_, false, [](const std::string&) { return true; });
+    engine_->Service<OutsideService>().Configure(
+        dir_, false, [](const std::string&) { return true; }, dir_ / "build.json");
     trace_->Attach(*engine_);
     std::string assets = std::string(SHACKLE_SOURCE_DIR) + "/assets";
     ASSERT_TRUE(UseAssets(*engine_, assets, error)) << error;

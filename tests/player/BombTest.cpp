@@ -188,11 +188,13 @@ TEST_F(WallHitScene, AHitBurstsAWallOnlyOncePlayHasStarted) {
     Bomb& bomb = MakeLooseBall({0, 0.5f, 0});
     Run(kFrame);
     bomb.RB->SetVelocity({0, 0, 10});
-    auto* box = wall.GetComponent<BoxCollider>();
+    // Weak: the burst may remove the collider, and a removed one must not be read.
+    Ref<BoxCollider> box(wall.GetComponent<BoxCollider>());
+    ASSERT_TRUE(box);
     bool wentAtOnce = false;
     for (int i = 0; i < 60 && !wentAtOnce; ++i) {
       Run(kFrame);
-      wentAtOnce = !box->Enabled() || wall.GetComponent<BoxCollider>() == nullptr;
+      wentAtOnce = !box || !box->Enabled();
     }
     EXPECT_EQ(wentAtOnce, started);
     EXPECT_EQ(wall.ChildCount(), started ? 0 : 3);

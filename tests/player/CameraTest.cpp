@@ -58,8 +58,9 @@ class CameraScene : public ::testing::Test {
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dataDir_);
     std::filesystem::create_directories(dataDir_);
-    std::ofstream(dataDir_ / "settings.json") << (testBuild ? R"({"isTest": true})" : "{}");
-    engine.Service<OutsideService>().Configure(dataDir_, false, [](const std::string&) { return true; });
+    std::ofstream(dataDir_ / "build.json") << (testBuild ? R"({"isTest": true})" : "{}");
+    engine.Service<OutsideService>().Configure(dataDir_, false, [](const std::string&) { return true; },
+                                               dataDir_ / "build.json");
   }
 
   SceneObject& MakePrisoner(Vector3 at) {

@@ -6,6 +6,7 @@
 // mission counter with and without a revive.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -408,6 +409,26 @@ TEST_F(EscapeScene, TheMissionCounterTakesTheCountAtTheStart) {
     EXPECT_TRUE(prisoner->RunningToVehicle);
     EXPECT_EQ(prisoner->LengthOfPrisonnier, c.mission);
     EXPECT_EQ(Mission(), c.mission);
+  }
+}
+
+TEST_F(EscapeScene, TheMissionCounterHoldsAtTheEndsOfItsRange) {
+  // A saved counter at its top (a long-played or edited store) must not wrap to a negative count.
+  constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kBottom = std::numeric_limits<int32_t>::min();
+  struct Case {
+    int32_t saved;
+    int32_t expected;
+  };
+  for (const Case& c : {Case{kTop, kTop}, Case{kTop - 1, kTop}, Case{kBottom, kBottom + 2}}) {
+    SCOPED_TRACE(c.saved);
+    Rebuild();
+    Saved(E()).SetInt("Length_MissionPanel01", c.saved);
+    Prison& prison = MakePrison({-6, 0, 10}, 2);
+    MakeRunners({0, 0, -4});
+    prison.Open();
+    ASSERT_EQ(prisoner->LengthOfPrisonnier, 2);
+    EXPECT_EQ(Mission(), c.expected);
   }
 }
 

@@ -2,6 +2,8 @@
 // session and play-time counters, and the events as the trace records them.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/core/LocalTime.h"
 #include "services/GAEvent.h"
 #include "ServicesFixture.h"
@@ -58,6 +60,40 @@ TEST_F(GAEventTest, MinutesSinceLastQuitCountThirtyDayMonths) {
     Store().SetInt("GAHour", quit->hour);
     Store().SetInt("GAMinute", quit->minute);
     EXPECT_EQ(GAEvent::MinutesSinceLastQuit(*engine_, *now), c.minutes) << c.quit << " -> " << c.now;
+  }
+}
+
+TEST_F(GAEventTest, MinutesSinceAFarClockHoldToTheIntRange) {
+  // A saved clock from another era (a wrong device clock, an edited store) must not wrap the count.
+  Boot();
+  constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kBottom = std::numeric_limits<int32_t>::min();
+  struct Case {
+    const char* name;
+    const char* key;
+    int32_t saved;
+    int minutes;
+  };
+  const Case cases[] = {
+      {"YearLongAgo", "GAYear", kBottom, kTop},
+      {"YearFarAhead", "GAYear", kTop, kBottom},
+      {"DayLongAgo", "GADay", kBottom, kTop},
+      {"MinuteFarAhead", "GAMinute", kTop, 30 - kTop},
+      {"MinuteLongAgo", "GAMinute", kBottom, kTop},
+      // 4143 years of 518400 minutes is just past the top.
+      {"JustPastTheTop", "GAYear", 2024 - 4143, kTop},
+      {"JustInside", "GAYear", 2024 - 4142, 4142 * 518400 + 30},
+  };
+  const auto now = ParseLocalDateTime("2024-05-10T08:30:00");
+  ASSERT_TRUE(now);
+  for (const Case& c : cases) {
+    for (const char* key : {"GAYear", "GAMonth", "GADay", "GAHour", "GAMinute"}) Store().SetInt(key, 0);
+    Store().SetInt("GAYear", 2024);
+    Store().SetInt("GAMonth", 5);
+    Store().SetInt("GADay", 10);
+    Store().SetInt("GAHour", 8);
+    Store().SetInt(c.key, c.saved);
+    EXPECT_EQ(GAEvent::MinutesSinceLastQuit(*engine_, *now), c.minutes) << c.name;
   }
 }
 

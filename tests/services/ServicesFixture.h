@@ -1,5 +1,5 @@
 // A small world for the services: an engine with an in-memory store, the real assets' templates and
-// clips, outside services on a scratch folder (settings.json as the test gives it; web addresses
+// clips, outside services on a scratch folder (shipped settings as the test gives them; web addresses
 // recorded instead of opened), the trace a headless run writes, and a scenario runner for "invoke".
 #pragma once
 
@@ -37,24 +37,27 @@ class ServicesTest : public ::testing::Test {
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
 
-  // Builds the world; settingsJson becomes the data folder's settings.json.
+  // Builds the world; settingsJson becomes the game's shipped settings (as a build configures them).
   void Boot(const std::string& settingsJson = "{}") {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
            ("shacklerun-services-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
-    std::ofstream(dir_ / "settings.json") << settingsJson;
+    std::ofstream(dir_ / "build.json") << settingsJson;
     opened_.clear();
     loadedScenes_.clear();
     std::string error;
     trace_ = Trace::Open((dir_ / "trace.jsonl").string(), error);
     ASSERT_TRUE(trace_) << error;
     engine_ = std::make_unique<Engine>(3);
-    engine_->Service<OutsideService>().Configure(dir_, false, [this](const std::string& address) {
-      opened_.push_back(address);
-      return true;
-    });
+    engine_->Service<OutsideService>().Configure(
+        dir_, false,
+        [this](const std::string& address) {
+          opened_.push_back(address);
+          return true;
+        },
+        dir_ / "build.json");
     trace_->Attach(*engine_);
     engine_->Service<OutsideService>().Services().GetAnalytics().Initialize();
     std::string assets = std::string(SHACKLE_SOURCE_DIR) + "/assets";

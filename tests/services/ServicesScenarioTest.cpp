@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -19,8 +20,10 @@ class ServicesScenarioTest : public ::testing::Test {
     dir_ = std::filesystem::temp_directory_path() / ("shacklerun-services-run-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "data");
+    // A player's data folder cannot point the privacy pages elsewhere, nor widen what may be opened.
     std::ofstream(dir_ / "data" / "settings.json")
-        << R"({"privacyPolicyUrl": "https://pages.example/privacy", "userAgreementUrl": "https://pages.example/terms"})";
+        << R"({"privacyPolicyUrl": "https://pages.example/privacy", "userAgreementUrl": "https://pages.example/terms",)"
+        << R"( "allowedHosts": ["pages.example"]})";
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -59,7 +62,13 @@ TEST_F(ServicesScenarioTest, PrivacyPagesBackKeyAndLevelEventInARun) {
     }
     if (kind == "design" && std::string(line["name"]).rfind("Levels:Reached:", 0) == 0) reached.push_back(line["name"]);
   }
-  EXPECT_EQ(urls, (std::vector<std::string>{"https://pages.example/privacy", "https://pages.example/terms"}));
+  // The pages that ship with the game open, not those of the data folder.
+  EXPECT_EQ(urls,
+            (std::vector<std::string>{"https://shacklerun.example/privacy", "https://shacklerun.example/agreement"}));
+  std::ifstream errors(dir_ / "err.txt");
+  const std::string err{std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>()};
+  for (const char* key : {"privacyPolicyUrl", "userAgreementUrl", "allowedHosts"})
+    EXPECT_NE(err.find(std::string("key \"") + key + "\" is set by the game itself"), std::string::npos) << err;
   // The second Back press finds the quit panel up and does nothing more.
   EXPECT_EQ(exitAds, 1);
   EXPECT_TRUE(quitPanelAfterBack);

@@ -72,6 +72,11 @@ inline bool Near(Vector3 a, Vector3 b, float tolerance = 1e-4f) { return Distanc
 constexpr float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 constexpr int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 constexpr float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
+// A wide result held to the 32-bit range: arithmetic on saved values (a counter near its top, a clock
+// read years after the last one) is done in 64 bits and saturates here instead of wrapping.
+constexpr int32_t SaturateToInt32(int64_t v) {
+  return v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v));
+}
 // Interpolation with t clamped to 0..1.
 constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
 constexpr float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }

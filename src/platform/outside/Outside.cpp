@@ -4,7 +4,7 @@
 namespace shackle {
 
 OutsideServices::OutsideServices(OutsideOptions options)
-    : dataFolder_(std::move(options.dataFolder)), settings_(LoadSettings(dataFolder_)) {
+    : dataFolder_(std::move(options.dataFolder)), settings_(LoadSettings(dataFolder_, options.shippedSettings)) {
   readiness_.SetAllReady(settings_.adsReady);
   for (const auto& [placement, ready] : settings_.adReady) readiness_.SetReady(placement, ready);
 

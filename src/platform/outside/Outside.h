@@ -30,11 +30,13 @@ struct OutsideOptions {
   BrowserLauncher launcher;
   // Reads a saved key for the consent manager (0 when absent); none reads every key as 0.
   ConsentManager::KeyReader readSavedKey;
+  // The game's own settings (assets/settings/build.json), read before the data folder's; empty: none.
+  std::filesystem::path shippedSettings;
 };
 
 class OutsideServices {
  public:
-  // Reads settings.json and remote-config.json from the data folder.
+  // Reads the shipped settings, then settings.json and remote-config.json from the data folder.
   explicit OutsideServices(OutsideOptions options);
   ~OutsideServices();
   OutsideServices(const OutsideServices&) = delete;

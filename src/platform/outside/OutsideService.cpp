@@ -13,13 +13,14 @@ OutsideService::OutsideService(Engine& engine) : engine_(engine) {}
 
 OutsideService::~OutsideService() = default;
 
-void OutsideService::Configure(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher) {
-  Configure(std::move(dataFolder), windowed, std::move(launcher), windowed);
+void OutsideService::Configure(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher,
+                               std::filesystem::path shippedSettings) {
+  Configure(std::move(dataFolder), windowed, std::move(launcher), std::move(shippedSettings), windowed);
 }
 
 void OutsideService::Configure(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher,
-                               bool drawn) {
-  Build(std::move(dataFolder), windowed, std::move(launcher));
+                               std::filesystem::path shippedSettings, bool drawn) {
+  Build(std::move(dataFolder), windowed, std::move(launcher), std::move(shippedSettings));
   configured_ = true;
   // The view reads the presenter through this service each frame, so a rebuild keeps the one view.
   if (drawn && !view_) view_ = ObjectRef(&SponsorCardView::Create(engine_));
@@ -29,9 +30,11 @@ void OutsideService::Configure(std::filesystem::path dataFolder, bool windowed, 
   }
 }
 
-void OutsideService::Build(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher) {
+void OutsideService::Build(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher,
+                           std::filesystem::path shippedSettings) {
   OutsideOptions options;
   options.dataFolder = std::move(dataFolder);
+  options.shippedSettings = std::move(shippedSettings);
   options.windowed = windowed;
   options.launcher = std::move(launcher);
   // The consent manager reads the dialog's choices when it is asked, so it sees the store as it is then.
@@ -68,7 +71,7 @@ OutsideServices& OutsideService::Services() {
     std::error_code ec;
     std::filesystem::path scratch = std::filesystem::temp_directory_path(ec) / "shacklerun-outside";
     std::filesystem::create_directories(scratch, ec);
-    Build(scratch, false, {});
+    Build(scratch, false, {}, {});
   }
   return *services_;
 }

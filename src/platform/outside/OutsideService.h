@@ -25,15 +25,18 @@ class OutsideService : public EngineService {
   explicit OutsideService(Engine& engine);
   ~OutsideService() override;
 
-  // Builds the services on the data folder (settings.json, remote-config.json, the logs and crashes/).
-  // The executable calls it once, before the first scene; calling it again rebuilds the services (the
-  // observer and notice listener stay). A launcher left empty opens addresses with xdg-open.
+  // Builds the services on the data folder (settings.json, remote-config.json, the logs and crashes/)
+  // and the game's shipped settings (assets/settings/build.json; empty for none). The executable calls
+  // it once, before the first scene; calling it again rebuilds the services (the observer and notice
+  // listener stay). A launcher left empty opens addresses with xdg-open.
   // Windowed, it also makes the run-long sponsor card view (once); headless, ads answer at once and
   // there is no view.
-  void Configure(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher = {});
+  void Configure(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher = {},
+                 std::filesystem::path shippedSettings = {});
   // The same, with the view made whenever the run draws a picture (drawn): a headless screenshot shows
   // the banners and inline ads a window would, while its ads still answer at once.
-  void Configure(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher, bool drawn);
+  void Configure(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher,
+                 std::filesystem::path shippedSettings, bool drawn);
   bool IsConfigured() const { return services_ != nullptr && configured_; }
 
   // The services. Used before Configure (tests, tools), they are built headless on a scratch folder in
@@ -55,7 +58,8 @@ class OutsideService : public EngineService {
   void OnFrame() override;
 
  private:
-  void Build(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher);
+  void Build(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher,
+             std::filesystem::path shippedSettings);
   void OpenConsentDialog();
   void CloseConsentDialog();
 

@@ -90,6 +90,14 @@ bool IsWebAddress(const std::string& text) {
   return ParseWebAddress(text).has_value();
 }
 
+// Keys only the game's own settings may set: what the game opens and whether it is a test build.
+const char* const kShippedOnlyKeys[] = {"isTest",           "storeHost",        "packageId",
+                                        "privacyPolicyUrl", "userAgreementUrl", "allowedHosts"};
+
+bool IsShippedOnly(std::string_view key) {
+  return std::find(std::begin(kShippedOnlyKeys), std::end(kShippedOnlyKeys), key) != std::end(kShippedOnlyKeys);
+}
+
 const char* const kKnownKeys[] = {
     "channel",          "isPingCe",         "isTest",       "crashReporterId", "storeHost",    "packageId",
     "privacyPolicyUrl", "userAgreementUrl", "allowedHosts", "adsReady",        "adReady",      "rewardedPlacements",
@@ -97,8 +105,8 @@ const char* const kKnownKeys[] = {
 
 }  // namespace
 
-Settings ParseSettings(std::string_view text, std::string_view source) {
-  Settings settings;
+Settings ParseSettings(std::string_view text, std::string_view source, SettingsSource from, Settings base) {
+  Settings settings = std::move(base);
   const std::string file(source);
   DataNode root;
   // Each key stands alone: a number past a double reads as null and costs only its key.
@@ -108,6 +116,15 @@ Settings ParseSettings(std::string_view text, std::string_view source) {
     if (std::find(std::begin(kKnownKeys), std::end(kKnownKeys), key) == std::end(kKnownKeys)) {
       Warn(DataError(file, value.line, "unknown key \"" + key + "\" ignored"));
     }
+  }
+  if (from == SettingsSource::kPlayer) {
+    // Dropped before reading: the reads below never see them.
+    std::erase_if(root.members, [&](const auto& member) {
+      if (!IsShippedOnly(member.first)) return false;
+      Warn(DataError(file, member.second.line,
+                     "key \"" + member.first + "\" is set by the game itself, not the data folder; ignored"));
+      return true;
+    });
   }
   Reader read(root, source);
   read.String("channel", settings.channel);
@@ -130,13 +147,18 @@ Settings ParseSettings(std::string_view text, std::string_view source) {
   return settings;
 }
 
-Settings LoadSettings(const std::filesystem::path& dataFolder) {
-  std::filesystem::path path = dataFolder / "settings.json";
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return Settings{};
-  std::stringstream text;
-  text << file.rdbuf();
-  return ParseSettings(text.str(), path.string());
+Settings LoadSettings(const std::filesystem::path& dataFolder, const std::filesystem::path& shippedFile) {
+  Settings settings;
+  auto readOver = [&settings](const std::filesystem::path& path, SettingsSource from) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return;
+    std::stringstream text;
+    text << file.rdbuf();
+    settings = ParseSettings(text.str(), path.string(), from, std::move(settings));
+  };
+  if (!shippedFile.empty()) readOver(shippedFile, SettingsSource::kShipped);
+  readOver(dataFolder / "settings.json", SettingsSource::kPlayer);
+  return settings;
 }
 
 std::vector<std::string> AllowedHosts(const Settings& settings) {

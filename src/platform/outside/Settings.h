@@ -1,6 +1,8 @@
-// The desktop's stand-in for the publisher's build configuration: settings.json in the data folder.
-// Every key is optional; a missing file gives the defaults below, a malformed file gives the defaults
-// with one warning line, and a value of the wrong type keeps that key's default and names the key.
+// The desktop's stand-in for the publisher's build configuration: the game's own
+// assets/settings/build.json (shipped with the build), and over it the settings.json in the player's data folder, which
+// may set every key except those that decide what the game trusts (the addresses it opens, the test
+// build). Every key is optional; a missing file gives the defaults below, a malformed file gives the
+// defaults with one warning line, and a value of the wrong type keeps that key's default and names it.
 #pragma once
 
 #include <filesystem>
@@ -11,24 +13,31 @@
 
 namespace shackle {
 
+// A build configured with -DSHACKLE_TEST_BUILD=ON is a test build whatever its settings say.
+#ifdef SHACKLE_TEST_BUILD
+inline constexpr bool kTestBuild = true;
+#else
+inline constexpr bool kTestBuild = false;
+#endif
+
 struct Settings {
   // Distribution channel name the channel SDK reports ("channel").
   std::string channel = "common";
   // Review build: no ads, rewards granted at once ("isPingCe").
   bool isPingCe = false;
-  // Test build: the debug button is shown ("isTest").
-  bool isTest = false;
+  // Test build: the debug button, the test panel and the test account ("isTest"; shipped only).
+  bool isTest = kTestBuild;
   // Identifier written into crash reports ("crashReporterId").
   std::string crashReporterId = "shacklerun-desktop";
   // Host of the store page the rating prompt opens, and the app's package identifier on it
-  // ("storeHost", "packageId").
+  // ("storeHost", "packageId"; shipped only).
   std::string storeHost = "play.google.com";
   std::string packageId = "run.shackle.game";
-  // Pages the settings screen opens ("privacyPolicyUrl", "userAgreementUrl").
+  // Pages the settings screen opens ("privacyPolicyUrl", "userAgreementUrl"; shipped only).
   std::string privacyPolicyUrl = "https://shacklerun.example/privacy";
   std::string userAgreementUrl = "https://shacklerun.example/agreement";
-  // Hosts a web address may name ("allowedHosts"). The hosts of the three addresses above are always
-  // allowed as well: they come from this same file.
+  // Hosts a web address may name ("allowedHosts"; shipped only). The hosts of the three addresses
+  // above are always allowed as well: they ship with the game too.
   std::vector<std::string> allowedHosts;
   // Whether ad placements are ready: the default for every placement ("adsReady") and per-placement
   // overrides ("adReady": {"name": bool}).
@@ -49,11 +58,17 @@ struct Settings {
   bool exitSupported = false;
 };
 
-// Reads settings.json from the data folder; a missing file is not an error.
-Settings LoadSettings(const std::filesystem::path& dataFolder);
+// Where a settings file comes from: the game's own may set every key; the player's may not set the
+// shipped-only keys (a warning names each one it tries, and the shipped value stays).
+enum class SettingsSource { kShipped, kPlayer };
 
-// Parses the settings text; source names the file in warning lines.
-Settings ParseSettings(std::string_view text, std::string_view source);
+// Reads shippedFile (the game's assets/settings/build.json; none when empty), then settings.json from the
+// data folder over it. A missing file is not an error.
+Settings LoadSettings(const std::filesystem::path& dataFolder, const std::filesystem::path& shippedFile = {});
+
+// Parses the settings text over base; source names the file in warning lines.
+Settings ParseSettings(std::string_view text, std::string_view source, SettingsSource from = SettingsSource::kShipped,
+                       Settings base = {});
 
 // Every host a web address may name: allowedHosts plus the hosts of the store page and the two pages.
 std::vector<std::string> AllowedHosts(const Settings& settings);

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <set>
 #include <system_error>
+#include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/Math.h"
 #include "platform/store/StoreFile.h"
 
 namespace shackle {
@@ -51,9 +53,11 @@ struct SqliteStore final : ProgressStore {
     return code == SQLITE_DONE;
   }
 
+  // Writes key, then every key an earlier failure left unwritten, and tells the listener of each
+  // one that reached the file.
   void Persist(const std::string& key) {
     if (!Write(key)) {
-      // One message per failing streak, not one per coin.
+      // One message per failing spell, not one per coin.
       if (unsaved.empty()) {
         LogError("progress store: could not write \"%s\" to %s (%s); keeping changes in memory until writing works again",
                  key.c_str(), path.c_str(), sqlite3_errmsg(db));
@@ -62,14 +66,20 @@ struct SqliteStore final : ProgressStore {
       return;
     }
     unsaved.erase(key);
-    for (auto it = unsaved.begin(); it != unsaved.end();) {
-      if (!Write(*it)) return;
+    std::vector<std::string> written{key};
+    for (auto it = unsaved.begin(); it != unsaved.end() && Write(*it);) {
+      written.push_back(*it);
       it = unsaved.erase(it);
     }
+    // Told after the loop: a listener may write keys itself.
+    for (const std::string& done : written) Notify(done);
   }
 
-  void Notify(const std::string& key, std::optional<int32_t> value) {
+  // Tells the listener the key's state as it now is in the file.
+  void Notify(const std::string& key) {
     if (!listener) return;
+    const auto found = values.find(key);
+    const std::optional<int32_t> value = found != values.end() ? std::optional<int32_t>(found->second) : std::nullopt;
     // A copy, so a listener that replaces itself does not destroy the function it is running in.
     const Listener current = listener;
     current(key, value);
@@ -144,18 +154,24 @@ bool ProgressStore::HasKey(const std::string& key) const { return Sqlite(this).v
 void ProgressStore::SetInt(const std::string& key, int32_t value) {
   Sqlite(this).values.insert_or_assign(key, value);
   Sqlite(this).Persist(key);
-  Sqlite(this).Notify(key, value);
+}
+
+void ProgressStore::AddInt(const std::string& key, int32_t amount) {
+  SetInt(key, SaturateToInt32(int64_t{GetInt(key)} + amount));
 }
 
 void ProgressStore::DeleteKey(const std::string& key) {
   if (const auto found = Sqlite(this).values.find(key); found != Sqlite(this).values.end()) Sqlite(this).values.erase(found);
   Sqlite(this).Persist(key);
-  Sqlite(this).Notify(key, std::nullopt);
 }
 
 void ProgressStore::Save() {
   if (Sqlite(this).path == ":memory:") return;
-  if (!Sqlite(this).unsaved.empty()) Sqlite(this).Persist(*Sqlite(this).unsaved.begin());
+  if (!Sqlite(this).unsaved.empty()) {
+    // A copy: Persist erases the key from the set it would otherwise be read from.
+    const std::string first = *Sqlite(this).unsaved.begin();
+    Sqlite(this).Persist(first);
+  }
   // TRUNCATE: copy the log into the main file, fsync it, and empty the log, so the main file alone
   // holds everything written so far.
   const int code = sqlite3_wal_checkpoint_v2(Sqlite(this).db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
@@ -169,6 +185,8 @@ std::vector<std::pair<std::string, int32_t>> ProgressStore::All() const {
 }
 
 void ProgressStore::SetListener(Listener listener) { Sqlite(this).listener = std::move(listener); }
+
+size_t ProgressStore::UnsavedCount() const { return Sqlite(this).unsaved.size(); }
 
 const std::string& ProgressStore::Path() const { return Sqlite(this).path; }
 

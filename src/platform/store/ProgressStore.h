@@ -19,15 +19,19 @@ namespace shackle {
 // Single-threaded, like the rest of the game: call it from the main thread only.
 class ProgressStore {
  public:
-  // Called after every SetInt (with the value written) and every DeleteKey (with nullopt), whether
-  // or not the key was present before, so a trace shows each operation the game made.
+  // Called after every SetInt (with the value written) and every DeleteKey (with nullopt) that
+  // reached the file, whether or not the key was present before, so a trace shows each write the
+  // game made that a later run will see. A change that could not be written is told when it
+  // finally reaches the file, with the key's state at that moment.
   using Listener = std::function<void(const std::string& key, std::optional<int32_t> value)>;
 
   // Opens the store at a file path (its parent folder is created when missing) or ":memory:" for a
-  // store that lives only as long as the object. A damaged or foreign file is moved aside (see
-  // below) and a fresh store starts. Returns nullptr, after one line on standard error, only when
-  // no store can be opened at all: the folder cannot be made, the file is in use by another running
-  // game, or a damaged file cannot be moved out of the way.
+  // store that lives only as long as the object. A damaged or foreign file (SQLite finds no
+  // database or a corrupt one in it, or it is not a progress store of this game) is moved aside and
+  // a fresh store starts. Returns nullptr, after one error line, when no store can be opened: the
+  // folder cannot be made, the file is in use by another running game, it cannot be read or written
+  // (no permission, an I/O error, a directory in place of its log), or a damaged file cannot be
+  // moved out of the way. Such a file is left exactly where and as it is.
   static std::unique_ptr<ProgressStore> Open(const std::string& path);
 
   // Every store is the SQLite one of ProgressStore.cpp, which derives from this face; the calls reach
@@ -38,8 +42,12 @@ class ProgressStore {
 
   // The value of key, or defaultValue when the key is absent.
   int32_t GetInt(const std::string& key, int32_t defaultValue = 0) const;
-  // Writes key = value, durably, then tells the listener.
+  // Writes key = value, durably, then tells the listener. When the file cannot take the write, the
+  // value is kept for this run (reads see it) and written with the next write that succeeds.
   void SetInt(const std::string& key, int32_t value);
+  // Adds amount to key's value (an absent key counts from 0) and writes it as SetInt does. The sum is
+  // held to the 32-bit range: a saved counter at its top stays there instead of wrapping negative.
+  void AddInt(const std::string& key, int32_t amount);
   // Whether key is present (written and not deleted since).
   bool HasKey(const std::string& key) const;
   // Makes key absent, durably, then tells the listener.
@@ -54,6 +62,9 @@ class ProgressStore {
 
   // Replaces the listener; an empty function removes it.
   void SetListener(Listener listener);
+  // How many changed keys have not reached the file yet (0 for a healthy store): while it is not 0,
+  // progress cannot be saved (a full disk). Save and every successful write try them again.
+  size_t UnsavedCount() const;
 
   // The path the store was opened with (":memory:" for an in-memory store).
   const std::string& Path() const;

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -32,25 +33,26 @@ constexpr const char* kCreateTable =
     ") WITHOUT ROWID";
 
 // Result codes that mean the file's contents are not a database we can trust. Everything else
-// (busy, out of space, I/O errors, read-only) says nothing about the file itself, so those never
-// lead to moving it aside.
-bool IsDamage(int code, const std::string& path) {
+// (busy, out of space, I/O errors, no permission, a directory where its log must go) says nothing
+// about the file itself: the progress in it may be whole, so those never lead to moving it aside.
+bool IsDamage(int code) {
   const int primary = code & 0xff;
-  if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return true;
-  // The file exists but cannot be opened for reading: treated as unreadable, hence damaged.
-  std::error_code ec;
-  return primary == SQLITE_CANTOPEN && fs::is_regular_file(path, ec);
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
 // Builds the result for a failed SQLite call and closes the connection.
-OpenResult Failure(sqlite3* db, int code, const std::string& path, const std::string& what) {
+OpenResult Failure(sqlite3* db, int code, const std::string& what) {
   OpenResult result;
   const int primary = code & 0xff;
   std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+  // SQLite's "unable to open database file" does not say why; the system's reason does.
+  if (const int systemError = db != nullptr ? sqlite3_system_errno(db) : 0; systemError != 0) {
+    message += std::string(": ") + std::strerror(systemError);
+  }
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
     result.outcome = OpenOutcome::kFailed;
     result.reason = "is in use by another running copy of the game";
-  } else if (IsDamage(code, path)) {
+  } else if (IsDamage(code)) {
     result.outcome = OpenOutcome::kDamaged;
     result.reason = message;
   } else {
@@ -139,7 +141,7 @@ OpenResult OpenDatabase(const std::string& path) {
   sqlite3* db = nullptr;
   int code = sqlite3_open_v2(sqlitePath.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (code != SQLITE_OK) return Failure(db, code, path, "open");
+  if (code != SQLITE_OK) return Failure(db, code, "open");
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   // While the file is being judged, closing must not fold a write-ahead log into it: a damaged
@@ -151,13 +153,13 @@ OpenResult OpenDatabase(const std::string& path) {
     // nobody else writes the file. Exclusive locking also keeps the WAL index in process memory
     // (no -shm file). The lock is released by the kernel when the process dies, even by SIGKILL.
     code = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) return Failure(db, code, path, "locking");
+    if (code != SQLITE_OK) return Failure(db, code, "locking");
 
     // quick_check reads every page and checks the b-trees (not the index contents, which the one
     // table here does not need): a file that is not a database or is torn fails here.
     std::string verdict;
     code = QueryText(db, "PRAGMA quick_check(1)", verdict);
-    if (code != SQLITE_OK) return Failure(db, code, path, "check");
+    if (code != SQLITE_OK) return Failure(db, code, "check");
     if (verdict != "ok") {
       // The verdict can span lines; the message about it must stay one line.
       std::replace(verdict.begin(), verdict.end(), '\n', ' ');
@@ -169,12 +171,12 @@ OpenResult OpenDatabase(const std::string& path) {
   int64_t objectCount = 0;
   code = QueryInt(db, "PRAGMA application_id", applicationId);
   if (code == SQLITE_OK) code = QueryInt(db, "SELECT count(*) FROM sqlite_schema", objectCount);
-  if (code != SQLITE_OK) return Failure(db, code, path, "reading the layout");
+  if (code != SQLITE_OK) return Failure(db, code, "reading the layout");
   const bool fresh = objectCount == 0 && applicationId == 0;
   if (!fresh) {
     if (applicationId != kApplicationId) return Damaged(db, "is not a progress store of this game");
     if (!HasExpectedColumns(db, code)) {
-      if (code != SQLITE_OK) return Failure(db, code, path, "reading the layout");
+      if (code != SQLITE_OK) return Failure(db, code, "reading the layout");
       return Damaged(db, "has no progress table of the expected layout");
     }
   }
@@ -201,9 +203,9 @@ OpenResult OpenDatabase(const std::string& path) {
   code = QueryText(db, "PRAGMA journal_mode = WAL", journalMode);
   if (code == SQLITE_OK) code = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
   if (code == SQLITE_OK) code = sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 16384", nullptr, nullptr, nullptr);
-  if (code != SQLITE_OK) return Failure(db, code, path, "setting the journal");
+  if (code != SQLITE_OK) return Failure(db, code, "setting the journal");
   if (!inMemory && journalMode != "wal") {
-    return Failure(db, SQLITE_ERROR, path, "the file refused write-ahead logging (" + journalMode + ")");
+    return Failure(db, SQLITE_ERROR, "the file refused write-ahead logging (" + journalMode + ")");
   }
 
   if (fresh) {
@@ -211,12 +213,12 @@ OpenResult OpenDatabase(const std::string& path) {
                                "; PRAGMA application_id = " + std::to_string(kApplicationId) +
                                "; PRAGMA user_version = " + std::to_string(kLayoutVersion) + "; COMMIT";
     code = sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) return Failure(db, code, path, "creating the table");
+    if (code != SQLITE_OK) return Failure(db, code, "creating the table");
   } else {
     // Take the write lock now, so a second copy of the game is told at start-up that the store is
     // in use, not at its first write.
     code = sqlite3_exec(db, "BEGIN IMMEDIATE; COMMIT", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) return Failure(db, code, path, "locking");
+    if (code != SQLITE_OK) return Failure(db, code, "locking");
     Statement rows(db, "SELECT key, value FROM progress");
     while ((code = rows.Step()) == SQLITE_ROW) {
       const int64_t value = sqlite3_column_int64(rows.get(), 1);
@@ -227,7 +229,7 @@ OpenResult OpenDatabase(const std::string& path) {
       }
       values[rows.Text(0)] = static_cast<int32_t>(value);
     }
-    if (code != SQLITE_DONE) return Failure(db, code, path, "reading the keys");
+    if (code != SQLITE_DONE) return Failure(db, code, "reading the keys");
   }
 
   // From here on the file is ours: closing folds the log into it as usual.

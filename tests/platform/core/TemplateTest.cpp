@@ -88,12 +88,14 @@ TEST(TemplateTest, CopyOfALiveObjectIsIndependent) {
   Wiring& w = live.AddComponent<Wiring>();
   w.Baton = &child;
   SceneObject& copy = engine.Instantiate(live);
+  // Read before the original goes: its component is freed with it.
+  const auto originalBaton = w.Baton.Id();
   engine.Destroy(&live);
   engine.Frame(1.0f / 60);
   Wiring* cw = copy.GetComponent<Wiring>();
   ASSERT_NE(cw, nullptr);
   EXPECT_EQ(cw->Baton.Get(), copy.FindChild("Sparkle"));
-  EXPECT_FALSE(w.Baton.Id() == cw->Baton.Id());
+  EXPECT_FALSE(originalBaton == cw->Baton.Id());
 }
 
 }  // namespace

@@ -19,6 +19,10 @@ using testing_support::ScratchFolder;
 
 volatile int* volatile gNowhere = nullptr;
 
+// A real write through null, for the processor to fault on. Left unchecked by the undefined-behaviour
+// sanitizer, which would otherwise stop the program first with its own report.
+__attribute__((no_sanitize("undefined"))) void WriteThroughNull() { *gNowhere = 1; }
+
 std::vector<std::filesystem::path> Reports(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> reports;
   std::error_code error;
@@ -53,7 +57,7 @@ struct SignalCase {
 
 TEST(CrashReporter, FatalSignalWritesAReportAndStillEndsTheProcess) {
   const SignalCase cases[] = {
-      {"SIGSEGV", SIGSEGV, [] { raise(SIGSEGV); }}, {"SIGSEGV", SIGSEGV, [] { *gNowhere = 1; }},
+      {"SIGSEGV", SIGSEGV, [] { raise(SIGSEGV); }}, {"SIGSEGV", SIGSEGV, WriteThroughNull},
       {"SIGABRT", SIGABRT, [] { std::abort(); }},   {"SIGBUS", SIGBUS, [] { raise(SIGBUS); }},
       {"SIGFPE", SIGFPE, [] { raise(SIGFPE); }},    {"SIGILL", SIGILL, [] { raise(SIGILL); }},
   };

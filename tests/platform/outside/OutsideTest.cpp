@@ -13,10 +13,11 @@ using testing_support::ReadJsonLines;
 using testing_support::RecordingObserver;
 using testing_support::ScratchFolder;
 
-TEST(OutsideServices, DataFolderConfiguresEveryService) {
+TEST(OutsideServices, DataFolderAndShippedSettingsConfigureEveryService) {
   ScratchFolder folder;
   folder.Write("settings.json", R"({"channel": "oppo", "adsReady": false, "adReady": {"level_fail_kwpd": true},
-                                    "privacyPolicyUrl": "https://pages.example.org/p", "exitSupported": true})");
+                                    "exitSupported": true})");
+  folder.Write("build.json", R"({"privacyPolicyUrl": "https://pages.example.org/p"})");
   folder.Write("remote-config.json", R"({"B_ADS_IS_BEFORE_LEVEL_REWARDS": true})");
   std::vector<std::string> launched;
   std::map<std::string, int> saved = {{"vozoridozi.gdpr.terms_and_conditions", 1}};
@@ -28,7 +29,8 @@ TEST(OutsideServices, DataFolderConfiguresEveryService) {
                            [&](std::string_view key) {
                              auto it = saved.find(std::string(key));
                              return it == saved.end() ? 0 : it->second;
-                           }});
+                           },
+                           folder.Path() / "build.json"});
   RecordingObserver observer;
   outside.SetObserver(&observer);
 

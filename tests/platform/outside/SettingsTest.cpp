@@ -1,4 +1,5 @@
-// settings.json: defaults, every key read, and bad data costing only the key it is in.
+// settings.json: defaults, every key read, the keys only the game itself may set, and bad data costing
+// only the key it is in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,9 +32,9 @@ TEST(Settings, MissingFileGivesDefaultsSilently) {
   EXPECT_GT(settings.windowHeight, settings.windowWidth) << "the game is played in portrait";
 }
 
-TEST(Settings, ReadsEveryKey) {
+TEST(Settings, TheShippedFileReadsEveryKey) {
   ScratchFolder folder;
-  folder.Write("settings.json", R"({
+  folder.Write("build.json", R"({
     "channel": "vivo", "isPingCe": true, "isTest": true, "crashReporterId": "crash-42",
     "storeHost": "store.example.org", "packageId": "org.example.run",
     "privacyPolicyUrl": "https://pages.example.org/privacy",
@@ -42,7 +43,7 @@ TEST(Settings, ReadsEveryKey) {
     "rewardedPlacements": ["coins"], "bannerPlacements": ["top", "bottom"],
     "windowWidth": 720, "windowHeight": 1280, "fullScreen": true, "exitSupported": true})");
   testing::internal::CaptureStderr();
-  Settings settings = LoadSettings(folder.Path());
+  Settings settings = LoadSettings(folder.Path(), folder.Path() / "build.json");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(settings.channel, "vivo");
   EXPECT_TRUE(settings.isPingCe);
@@ -126,6 +127,33 @@ TEST(Settings, WrongTypedValueNamesTheKeyAndKeepsItsDefault) {
     EXPECT_EQ(settings.userAgreementUrl, defaults.userAgreementUrl);
     EXPECT_EQ(StorePageAddress(settings), StorePageAddress(defaults));
   }
+}
+
+TEST(Settings, ThePlayersFolderCannotSetWhatTheGameTrusts) {
+  // The data folder is the player's to edit: it must not turn on the test build's money and panels,
+  // nor send the privacy pages (or any address) somewhere the game does not ship.
+  ScratchFolder folder;
+  folder.Write("build.json", R"({"privacyPolicyUrl": "https://pages.example.org/privacy", "channel": "oppo"})");
+  folder.Write("settings.json", R"({
+    "isTest": true, "storeHost": "evil.example", "packageId": "evil.app",
+    "privacyPolicyUrl": "https://evil.example/privacy", "userAgreementUrl": "https://evil.example/terms",
+    "allowedHosts": ["evil.example"], "channel": "vivo", "windowWidth": 720})");
+  testing::internal::CaptureStderr();
+  Settings settings = LoadSettings(folder.Path(), folder.Path() / "build.json");
+  std::string errors = testing::internal::GetCapturedStderr();
+  const Settings defaults;
+  EXPECT_FALSE(settings.isTest);
+  EXPECT_EQ(settings.privacyPolicyUrl, "https://pages.example.org/privacy") << "the shipped value stays";
+  EXPECT_EQ(settings.userAgreementUrl, defaults.userAgreementUrl);
+  EXPECT_EQ(StorePageAddress(settings), StorePageAddress(defaults));
+  std::vector<std::string> hosts = AllowedHosts(settings);
+  EXPECT_EQ(std::find(hosts.begin(), hosts.end(), "evil.example"), hosts.end());
+  // The player's own keys still count, over the shipped ones.
+  EXPECT_EQ(settings.channel, "vivo");
+  EXPECT_EQ(settings.windowWidth, 720);
+  EXPECT_EQ(CountLines(errors), 6) << errors;
+  for (const char* key : {"isTest", "storeHost", "packageId", "privacyPolicyUrl", "userAgreementUrl", "allowedHosts"})
+    EXPECT_NE(errors.find(std::string("\"") + key + "\" is set by the game itself"), std::string::npos) << key;
 }
 
 TEST(Settings, UnknownKeyIsNamedSoATypoIsNoticed) {

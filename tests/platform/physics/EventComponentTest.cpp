@@ -94,6 +94,9 @@ TEST_F(EventScene, AHandlerThatDestroysTheOtherObjectStopsItsLaterEvents) {
     ball.AddComponent<SphereCollider>();
     ball.AddComponent<Body>().UseGravity = false;
     EventLog& ballLog = ball.AddComponent<EventLog>();
+    // Counted outside the ball: once destroyed, its log is gone with it.
+    int ballHeard = 0;
+    ballLog.onContact = [&ballHeard](EventLog&, const ContactEvent&) { ++ballHeard; };
     engine.Frame(kFixedStep);
     if (!destroy) {
       EXPECT_EQ(left.contacts.size(), 1u);
@@ -102,7 +105,7 @@ TEST_F(EventScene, AHandlerThatDestroysTheOtherObjectStopsItsLaterEvents) {
     } else {
       // Whichever post went first destroyed the ball: neither the ball nor the other post hears more.
       EXPECT_EQ(left.contacts.size() + right.contacts.size(), 1u);
-      EXPECT_TRUE(ballLog.contacts.empty());
+      EXPECT_EQ(ballHeard, 0);
     }
   }
 }

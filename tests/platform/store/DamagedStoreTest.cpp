@@ -1,5 +1,5 @@
 // A store file that is not a sound progress store is moved aside, byte for byte, with one line on
-// standard error, and a fresh store starts in its place.
+// standard error, and a fresh store starts in its place; a sound one that cannot be read is left alone.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -229,6 +229,68 @@ TEST(DamagedStoreFiles, EmptyFileIsANewStoreNotDamage) {
   store = ProgressStore::Open(path);
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->GetInt("Sound"), 1);
+}
+
+// A store the game cannot read or write for a reason outside the file's contents. The tests run as
+// root, where file modes stop nothing, so each case puts something in the way that stops root too.
+struct BlockedCase {
+  const char* name;
+  std::function<void(const std::string& path)> block;
+  const char* reason;  // part of the error line
+};
+
+const std::vector<BlockedCase>& BlockedCases() {
+  static const std::vector<BlockedCase> cases = {
+      {"DirectoryInPlaceOfItsLog",
+       [](const std::string& path) { std::filesystem::create_directory(path + "-wal"); }, "Is a directory"},
+      // SQLite never follows a link in place of its log.
+      {"LinkInPlaceOfItsLog",
+       [](const std::string& path) { std::filesystem::create_symlink(path + ".elsewhere", path + "-wal"); },
+       "Too many levels of symbolic links"},
+  };
+  return cases;
+}
+
+TEST(BlockedStore, IsRefusedWithItsReasonAndLeftWhereItIs) {
+  for (const BlockedCase& blocked : BlockedCases()) {
+    SCOPED_TRACE(blocked.name);
+    ScratchFolder folder;
+    const std::string path = folder.File("progress.db");
+    WriteRealStore(path, 40);
+    ASSERT_FALSE(HasFailure());
+    const std::string original = ReadWholeFile(path);
+    blocked.block(path);
+
+    LogCapture log;
+    auto store = ProgressStore::Open(path);
+    const std::string err = log.Text();
+    EXPECT_EQ(store, nullptr) << "the player would start over on a fresh store";
+    EXPECT_TRUE(AsideFiles(folder.path()).empty()) << err;
+    EXPECT_EQ(ReadWholeFile(path), original);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    ASSERT_FALSE(log.Messages().empty());
+    EXPECT_EQ(log.Messages()[0].level, LogLevel::kError) << err;
+    EXPECT_THAT(err, HasSubstr(path));
+    EXPECT_THAT(err, HasSubstr(blocked.reason));
+    EXPECT_THAT(err, ::testing::Not(HasSubstr("damaged")));
+
+    // Once the obstacle is gone, the progress is all there.
+    std::filesystem::remove_all(path + "-wal");
+    store = ProgressStore::Open(path);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->All().size(), 40u);
+    EXPECT_EQ(store->GetInt("AllItemClothes39"), 39);
+  }
+}
+
+TEST(BlockedStoreFiles, ADirectoryInPlaceOfTheStoreIsRefusedNotReplaced) {
+  ScratchFolder folder;
+  const std::string path = folder.File("progress.db");
+  std::filesystem::create_directory(path);
+  LogCapture log;
+  EXPECT_EQ(ProgressStore::Open(path), nullptr);
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_TRUE(AsideFiles(folder.path()).empty()) << log.Text();
 }
 
 }  // namespace

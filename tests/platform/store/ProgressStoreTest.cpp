@@ -157,6 +157,36 @@ TEST_P(StoreSemantics, RandomOperationsMatchAPlainMap) {
   }
 }
 
+TEST_P(StoreSemantics, AddIntHoldsTheSumToTheInt32Range) {
+  constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kBottom = std::numeric_limits<int32_t>::min();
+  struct Case {
+    const char* name;
+    std::optional<int32_t> saved;  // nullopt: the key is absent
+    int32_t amount;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"AbsentCountsFromZero", std::nullopt, 5, 5},
+      {"Plain", 40, 2, 42},
+      {"TopStaysAtTheTop", kTop, 1, kTop},
+      {"NearTheTop", kTop - 1, 6, kTop},
+      {"BottomStaysAtTheBottom", kBottom, -1, kBottom},
+      {"TopMinusTopIsZero", kTop, -kTop, 0},
+      {"BottomPlusTopIsMinusOne", kBottom, kTop, -1},
+  };
+  auto store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  for (const Case& c : cases) {
+    store->DeleteKey("Money");
+    if (c.saved) store->SetInt("Money", *c.saved);
+    store->AddInt("Money", c.amount);
+    EXPECT_EQ(store->GetInt("Money"), c.expected) << c.name;
+  }
+  Reopen(store);
+  EXPECT_EQ(store->GetInt("Money"), -1) << "the last sum was written";
+}
+
 TEST_P(StoreSemantics, ListenerHearsEveryWriteAndDeleteAfterItHappened) {
   auto store = OpenStore();
   ASSERT_NE(store, nullptr);
@@ -435,6 +465,44 @@ TEST(FileStore, WritesThatFailAreKeptAndWrittenOnceWritingWorksAgain) {
   store = ProgressStore::Open(path);
   ASSERT_NE(store, nullptr);
   EXPECT_THAT(store->All(), ElementsAre(Pair("Money", 6), Pair("Sound", 1), Pair("World", 3)));
+}
+
+TEST(FileStore, OnlyWritesThatReachTheFileAreToldAndTheUnsavedAreCounted) {
+  ScratchFolder folder;
+  std::vector<std::pair<std::string, std::optional<int32_t>>> told;
+  auto store = ProgressStore::Open(folder.File("progress.db"));
+  ASSERT_NE(store, nullptr);
+  store->SetInt("Level", 2);
+  store->Save();  // an empty log: the next write has to grow it
+  store->SetListener([&](const std::string& key, std::optional<int32_t> value) { told.emplace_back(key, value); });
+
+  LogCapture quiet;
+  {
+    FileSizeCap cap(2048);
+    store->SetInt("Money", 5);
+    store->SetInt("Money", 6);
+    store->DeleteKey("Level");
+    store->Save();  // still full: nothing more to tell
+    EXPECT_TRUE(told.empty()) << told.front().first;
+    EXPECT_EQ(store->UnsavedCount(), 2u);
+  }
+  // Space is back: the next save writes the kept changes and tells each once, as it now stands.
+  store->Save();
+  EXPECT_EQ(store->UnsavedCount(), 0u);
+  using Told = std::pair<std::string, std::optional<int32_t>>;
+  EXPECT_THAT(told, ::testing::UnorderedElementsAre(Told{"Money", 6}, Told{"Level", std::nullopt}));
+
+  // What is still unwritten when the store closes is lost.
+  {
+    FileSizeCap cap(0);
+    store->SetInt("World", 4);
+  }
+  EXPECT_EQ(store->UnsavedCount(), 1u);
+  const std::string path = store->Path();
+  store.reset();
+  store = ProgressStore::Open(path);
+  ASSERT_NE(store, nullptr);
+  EXPECT_THAT(store->All(), ElementsAre(Pair("Money", 6)));
 }
 
 }  // namespace
