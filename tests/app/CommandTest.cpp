@@ -193,6 +193,8 @@ TEST_F(ScenarioRunTest, ASavedWorldOutsideTheBuildPlaysTheNearestWorld) {
     // The save keeps what the player had.
     EXPECT_NE(trace.find("\"World\": " + std::to_string(saved)), std::string::npos) << trace;
   }
+}
+
 // A saved-progress store the game cannot use for a reason outside its contents, and one that fills
 // up mid-run: the player's progress is never thrown away, and the exit status tells a launcher.
 class StoreFaultRunTest : public ScenarioRunTest {
