@@ -7,8 +7,6 @@
 
 namespace shackle {
 
-class Engine;
-
 class PrisonerHub {
  public:
   virtual ~PrisonerHub() = default;
@@ -26,9 +24,6 @@ class PrisonerHub {
   virtual void Haptic(const std::string& type) = 0;
   // A coin was picked up: the money counter runs up to the saved amount.
   virtual void CountPickedUpMoney() = 0;
-
-  // The hub of the current scene (the object tagged "MainGame"); null when there is none.
-  static PrisonerHub* Find(Engine& engine);
 };
 
 }  // namespace shackle
