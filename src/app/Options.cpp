@@ -41,6 +41,8 @@ const char* UsageText() {
          "  --seed N               seed of the random source (default 1)\n"
          "  --autoplay             a bot plays through the same input as a person\n"
          "  --screenshot FILE      draw offscreen and write the last frame as PNG\n"
+         "  --record FILE          write the run's input as a scenario file: replay it with\n"
+         "                         --headless --scenario FILE (or in a window to watch it)\n"
          "Exit status: 0 done; 2 a bad flag or a file that cannot be used (one line says\n"
          "which); 3 the run ended with progress that could not be saved (a full disk).\n";
 }
@@ -94,6 +96,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         return false;
       }
       o.seed = s;
+      o.seedGiven = true;
     } else if (a == "--data") {
       if (!value(o.dataDir)) return false;
     } else if (a == "--assets") {
@@ -106,6 +109,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (!value(o.trace)) return false;
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return false;
+    } else if (a == "--record") {
+      if (!value(o.record)) return false;
     } else {
       error = "unknown option \"" + a + "\" (see --help)";
       return false;

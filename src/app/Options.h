@@ -22,6 +22,8 @@ struct Options {
   std::string trace;
   std::string store;              // a file, ":memory:", or empty for <data>/progress.db
   uint64_t seed = 1;
+  bool seedGiven = false;         // --seed was given (it wins over a recording's seed)
+  std::string record;             // --record: the run's input written as a scenario file
   bool autoplay = false;
   std::string screenshot;
 };

@@ -31,14 +31,18 @@ constexpr NamedKind kKinds[] = {
     {"joystick", ScenarioKind::Joystick}, {"press", ScenarioKind::Press},   {"key", ScenarioKind::Key},
     {"button", ScenarioKind::Button},     {"invoke", ScenarioKind::Invoke}, {"store", ScenarioKind::Store},
     {"ads", ScenarioKind::Ads},           {"remote", ScenarioKind::Remote}, {"clock", ScenarioKind::Clock},
-    {"autoplay", ScenarioKind::Autoplay}, {"quit", ScenarioKind::Quit},
+    {"autoplay", ScenarioKind::Autoplay}, {"quit", ScenarioKind::Quit},     {"focus", ScenarioKind::Focus},
+    {"seed", ScenarioKind::Seed},         {"screen", ScenarioKind::Screen}, {"saved", ScenarioKind::Saved},
 };
 
 // The t = 0 actions that shape what start-up sees.
 bool SetsUpWorld(ScenarioKind kind) {
   return kind == ScenarioKind::Store || kind == ScenarioKind::Remote || kind == ScenarioKind::Clock ||
-         kind == ScenarioKind::Ads;
+         kind == ScenarioKind::Ads || kind == ScenarioKind::Seed || kind == ScenarioKind::Screen;
 }
+
+// The largest screen side a "screen" line may give, as --size allows.
+constexpr int64_t kLargestScreen = 16384;
 
 // At most this many characters of a line's own text go into a message about it.
 constexpr size_t kExcerptLength = 32;
@@ -114,6 +118,7 @@ bool ReadAction(const std::string& name, const DataNode& value, ScenarioAction& 
       return true;
     case ScenarioKind::Press:
     case ScenarioKind::Autoplay:
+    case ScenarioKind::Focus:
       if (!value.IsBool()) {
         error = name + " takes true or false";
         return false;
@@ -150,26 +155,56 @@ bool ReadAction(const std::string& name, const DataNode& value, ScenarioAction& 
     }
     case ScenarioKind::Ads: {
       const DataNode* ready = value.Member("ready");
-      if (!value.IsObject() || value.members.size() != 1 || !ready || !ready->IsBool()) {
-        error = "ads takes {\"ready\": true|false}";
+      const DataNode* cards = value.Member("cards");
+      const DataNode* placements = value.Member("placements");
+      size_t known = (ready ? 1 : 0) + (cards ? 1 : 0) + (placements ? 1 : 0);
+      bool placementsRead = !placements || placements->IsObject();
+      if (placementsRead && placements)
+        for (const auto& [name, v] : placements->members) {
+          if (!v.IsBool()) placementsRead = false;
+          else a.placements.emplace_back(name, v.boolean);
+        }
+      if (!value.IsObject() || value.members.size() != known || !ready || !ready->IsBool() ||
+          (cards && !cards->IsBool()) || !placementsRead) {
+        error = "ads takes {\"ready\": true|false}, and may add \"cards\": true|false and "
+                "\"placements\": {NAME: true|false}";
         return false;
       }
       a.flag = ready->boolean;
+      a.cards = cards && cards->boolean;
+      return true;
+    }
+    case ScenarioKind::Seed:
+      if (!value.IsNumber() || !value.isInteger || value.integer < 0) {
+        error = "seed takes a whole number, 0 or more";
+        return false;
+      }
+      a.seed = uint64_t(value.integer);
+      return true;
+    case ScenarioKind::Screen: {
+      auto side = [](const DataNode& n) { return n.IsNumber() && n.isInteger && n.integer >= 1 && n.integer <= kLargestScreen; };
+      if (!value.IsArray() || value.items.size() != 2 || !side(value.items[0]) || !side(value.items[1])) {
+        error = "screen takes [WIDTH, HEIGHT] in pixels, 1 to 16384 each";
+        return false;
+      }
+      a.axes = {float(value.items[0].integer), float(value.items[1].integer)};
       return true;
     }
     case ScenarioKind::Store:
+    case ScenarioKind::Saved:
       if (!value.IsObject()) {
-        error = "store takes {KEY: VALUE, ...}";
+        error = name + " takes {KEY: VALUE, ...}";
         return false;
       }
       for (const auto& [key, v] : value.members) {
-        if (v.IsNull()) {
+        if (v.IsNull() && a.kind == ScenarioKind::Store) {
           a.keys.emplace_back(key, std::nullopt);
         } else if (v.IsNumber() && v.isInteger && v.integer >= std::numeric_limits<int32_t>::min() &&
                    v.integer <= std::numeric_limits<int32_t>::max()) {
           a.keys.emplace_back(key, int32_t(v.integer));
         } else {
-          error = "store key " + Quoted(key) + " takes a whole number from -2147483648 to 2147483647, or null";
+          error = name + " key " + Quoted(key) + " takes a whole number from -2147483648 to 2147483647" +
+                  (a.kind == ScenarioKind::Store ? ", or null" : "");
           return false;
         }
       }
@@ -220,8 +255,15 @@ bool ParseLine(const std::string& text, ScenarioAction& a, std::string& error) {
   a.t = t->number;
   std::string actionName;
   const DataNode* actionValue = nullptr;
+  const DataNode* at = nullptr;
+  const DataNode* on = nullptr;
   for (const auto& [key, value] : line.members) {
     if (key == "t") continue;
+    // Where a press lands: modifiers of the press, not actions of their own.
+    if (key == "at" || key == "on") {
+      (key == "at" ? at : on) = &value;
+      continue;
+    }
     auto known = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const NamedKind& k) { return k.name == key; });
     if (known == std::end(kKinds)) {
       error = "unknown action " + Quoted(key);
@@ -239,7 +281,27 @@ bool ParseLine(const std::string& text, ScenarioAction& a, std::string& error) {
     error = "no action on this line";
     return false;
   }
-  return ReadAction(actionName, *actionValue, a, error);
+  if (!ReadAction(actionName, *actionValue, a, error)) return false;
+  if ((at || on) && a.kind != ScenarioKind::Press) {
+    error = "\"at\" and \"on\" go with press only";
+    return false;
+  }
+  if (at) {
+    auto pixel = [](const DataNode& n) { return n.IsNumber() && std::isfinite(n.number) && n.number >= 0; };
+    if (!at->IsArray() || at->items.size() != 2 || !pixel(at->items[0]) || !pixel(at->items[1])) {
+      error = "at takes [x, y] in pixels, 0 or more each";
+      return false;
+    }
+    a.at = Vector2{float(at->items[0].number), float(at->items[1].number)};
+  }
+  if (on) {
+    if (!IsText(on)) {
+      error = "on takes an operation name";
+      return false;
+    }
+    a.text = on->text;
+  }
+  return true;
 }
 
 }  // namespace
@@ -264,6 +326,22 @@ Scenario ParseScenario(std::string_view text) {
   std::stable_sort(scenario.actions.begin(), scenario.actions.end(),
                    [](const ScenarioAction& a, const ScenarioAction& b) { return a.t < b.t; });
   return scenario;
+}
+
+std::optional<uint64_t> Scenario::RecordedSeed() const {
+  for (const ScenarioAction& a : actions)
+    if (a.kind == ScenarioKind::Seed && a.t == 0) return a.seed;
+  return std::nullopt;
+}
+
+bool Scenario::HoldsSavedProgress() const {
+  return std::any_of(actions.begin(), actions.end(),
+                     [](const ScenarioAction& a) { return a.kind == ScenarioKind::Saved && a.t == 0; });
+}
+
+bool Scenario::ShowsAdCards() const {
+  return std::any_of(actions.begin(), actions.end(),
+                     [](const ScenarioAction& a) { return a.kind == ScenarioKind::Ads && a.t == 0 && a.cards; });
 }
 
 bool LoadScenario(const std::string& path, Scenario& scenario, std::string& error) {
@@ -299,6 +377,21 @@ ScenarioRunner::ScenarioRunner(Engine& engine, Scenario scenario, ProblemSink pr
       scenario_(std::move(scenario)),
       ran_(scenario_.actions.size(), false),
       problems_(std::move(problems)) {}
+
+void ScenarioRunner::RunSavedProgress() {
+  for (size_t i = 0; i < scenario_.actions.size() && scenario_.actions[i].t == 0; ++i) {
+    const ScenarioAction& a = scenario_.actions[i];
+    if (a.kind != ScenarioKind::Saved) continue;
+    ran_[i] = true;
+    ProgressStore& store = Saved(engine_);
+    std::vector<std::string> stale;
+    for (const auto& [key, value] : store.All())
+      if (std::none_of(a.keys.begin(), a.keys.end(), [&key](const auto& kept) { return kept.first == key; }))
+        stale.push_back(key);
+    for (const std::string& key : stale) store.DeleteKey(key);
+    for (const auto& [key, value] : a.keys) store.SetInt(key, *value);
+  }
+}
 
 void ScenarioRunner::RunStartup() {
   for (const ScenarioProblem& p : scenario_.problems)
@@ -336,8 +429,19 @@ bool ScenarioRunner::Carry(const ScenarioAction& a, std::string& error) {
       engine_.Service<Input>().SetStick(a.axes);
       return true;
     case ScenarioKind::Press:
-      engine_.Service<Input>().SetPointer(screenSize_ * 0.5f, a.flag);
+      return RunPress(a, error);
+    case ScenarioKind::Focus:
+      engine_.Service<Input>().SetFocus(a.flag);
       return true;
+    case ScenarioKind::Seed:
+      // The executable chose the run's seed before the engine was made.
+      return true;
+    case ScenarioKind::Screen:
+      recordedScreen_ = a.axes;
+      return true;
+    case ScenarioKind::Saved:
+      error = "saved progress is read at t = 0 only, before the run starts";
+      return false;
     case ScenarioKind::Key: {
       // Key names are the input's lower-case ones; "Escape" and "F11" name the same keys.
       std::string key = a.text;
@@ -362,9 +466,12 @@ bool ScenarioRunner::Carry(const ScenarioAction& a, std::string& error) {
       }
       return true;
     }
-    case ScenarioKind::Ads:
-      engine_.Service<OutsideService>().Services().Readiness().SetAllReady(a.flag);
+    case ScenarioKind::Ads: {
+      AdReadiness& readiness = engine_.Service<OutsideService>().Services().Readiness();
+      readiness.SetAllReady(a.flag);
+      for (const auto& [placement, ready] : a.placements) readiness.SetReady(placement, ready);
       return true;
+    }
     case ScenarioKind::Remote: {
       PelioVorla& mediation = engine_.Service<OutsideService>().Services().Mediation();
       for (const auto& [key, value] : a.remote) mediation.SetRemoteValue(key, value);
@@ -383,6 +490,26 @@ bool ScenarioRunner::Carry(const ScenarioAction& a, std::string& error) {
       return true;
   }
   return false;
+}
+
+bool ScenarioRunner::RunPress(const ScenarioAction& a, std::string& error) {
+  Input& input = engine_.Service<Input>();
+  std::optional<Vector2> at = a.at;
+  // A recording's points count in its own screen's pixels.
+  if (at && recordedScreen_ && (recordedScreen_->x != screenSize_.x || recordedScreen_->y != screenSize_.y))
+    at = Vector2{at->x * screenSize_.x / recordedScreen_->x, at->y * screenSize_.y / recordedScreen_->y};
+  if (!a.text.empty()) {
+    std::optional<Vector2> aimed = aimHook_ ? aimHook_(a.text, at) : std::nullopt;
+    if (!aimed) {
+      // Still pressed where it was recorded: the press and release edges are part of the play.
+      input.SetPointer(at.value_or(screenSize_ * 0.5f), a.flag);
+      error = "no visible, active button bound to " + Quoted(a.text);
+      return false;
+    }
+    at = aimed;
+  }
+  input.SetPointer(at.value_or(screenSize_ * 0.5f), a.flag);
+  return true;
 }
 
 bool ScenarioRunner::RunInvoke(const ScenarioAction& a, std::string& error) {

@@ -1,17 +1,29 @@
 // Scenarios: timed actions that drive a run as a player (and the outside world) would, one JSON object
 // per line, {"t": SECONDS, ACTION}:
 //   "joystick": [x, y]        the stick, each axis -1..1, held until the next joystick line
-//   "press": true|false       the pointer goes down / up at the centre of the screen
+//   "press": true|false       the pointer goes down / up at the centre of the screen; with "at": [x, y]
+//                             (pixels, origin bottom-left) there instead, and with "on": OPERATION on
+//                             the shown button bound to that operation (at [x, y] when that point is
+//                             on it, else at its centre). Held down, a later press line moves it.
 //   "key": NAME               a key pressed, released the next frame ("escape", "space", "a"...)
 //   "button": OPERATION       the visible, active button bound to that operation is pressed
 //   "invoke": {"tag": T, "op": O}   operation O (no argument) of the first component that has it, on
 //                             the active object tagged T
 //   "store": {KEY: VALUE}     saved keys written (whole numbers; null deletes the key)
-//   "ads": {"ready": BOOL}    whether every ad placement has an ad to show
+//   "ads": {"ready": BOOL}    whether every ad placement has an ad to show; "placements": {NAME:
+//                             BOOL} sets single placements after it, "cards": true (at t = 0) shows
+//                             full-screen ads as windowed play does: a card counting down in game time
 //   "remote": {KEY: VALUE}    remote configuration values (booleans and numbers)
 //   "clock": "YYYY-MM-DDTHH:MM:SS"   the device's local time from now on, advancing with the run
 //   "autoplay": BOOL          the bot on or off
 //   "quit": true              the run ends
+//   "focus": BOOL             the window gains or loses the focus
+// Lines a recording (--record) starts with, at t = 0:
+//   "seed": N                 the seed it was recorded with; a run given no --seed takes it
+//   "screen": [W, H]          the pixels "at" counts in; a run on another screen scales the points
+//   "saved": {KEY: VALUE}     the saved progress it began with: before the trace listens the store
+//                             is made to hold exactly these keys (a run given no --store uses a
+//                             store in memory, so a replay never touches a player's progress)
 // t counts seconds since launch on the unscaled clock, so a paused game still follows its scenario.
 // Actions run in order of t (lines of one t in file order), just before the first frame that begins at
 // or after t. The t = 0 lines that set up the world (store, remote, clock, ads) run before the first
@@ -32,18 +44,24 @@
 
 namespace shackle {
 
-enum class ScenarioKind { Joystick, Press, Key, Button, Invoke, Store, Ads, Remote, Clock, Autoplay, Quit };
+enum class ScenarioKind {
+  Joystick, Press, Key, Button, Invoke, Store, Ads, Remote, Clock, Autoplay, Quit, Focus, Seed, Screen, Saved
+};
 
 struct ScenarioAction {
   int line = 0;  // 1-based line of the scenario file
   double t = 0;
   ScenarioKind kind = ScenarioKind::Quit;
-  Vector2 axes;       // joystick
-  bool flag = false;  // press, ads, autoplay
-  std::string text;   // key, button, clock
+  Vector2 axes;       // joystick, screen
+  bool flag = false;  // press, ads, autoplay, focus
+  std::string text;   // key, button, clock; the operation a press lands "on"
+  std::optional<Vector2> at;  // where a press lands
+  uint64_t seed = 0;
+  bool cards = false;  // ads
+  std::vector<std::pair<std::string, bool>> placements;  // ads
   std::string tag;    // invoke
   std::string op;     // invoke
-  std::vector<std::pair<std::string, std::optional<int32_t>>> keys;  // store: nullopt deletes
+  std::vector<std::pair<std::string, std::optional<int32_t>>> keys;  // store (nullopt deletes), saved
   std::vector<std::pair<std::string, RemoteValue>> remote;
 };
 
@@ -55,6 +73,11 @@ struct ScenarioProblem {
 struct Scenario {
   std::vector<ScenarioAction> actions;    // sorted by t, file order within one t
   std::vector<ScenarioProblem> problems;  // lines that could not be read, in file order
+
+  // What a recording's first lines say about the run that must replay it (the first such line counts).
+  std::optional<uint64_t> RecordedSeed() const;
+  bool HoldsSavedProgress() const;
+  bool ShowsAdCards() const;
 };
 
 // Reads scenario text; blank lines are skipped.
@@ -79,11 +102,17 @@ class ScenarioRunner {
   // the gameplay provides the bot, so are "autoplay" lines.
   void SetButtonHook(ButtonHook hook) { buttonHook_ = std::move(hook); }
   void SetAutoplayHook(AutoplayHook hook) { autoplayHook_ = std::move(hook); }
+  // Where a press "on" a button lands: the point given when it is on that button, else the button's
+  // centre; nullopt when no such button is shown.
+  using AimHook = std::function<std::optional<Vector2>(const std::string& operation, std::optional<Vector2> at)>;
+  void SetAimHook(AimHook hook) { aimHook_ = std::move(hook); }
   // The screen in pixels; "press" lands at its centre.
   void SetScreenSize(Vector2 size) { screenSize_ = size; }
 
+  // Before the trace listens: the saved progress a recording began with (its t = 0 "saved" lines).
+  void RunSavedProgress();
   // Before the first scene loads: reports the lines that could not be read, then runs the t = 0 lines
-  // that set up the world (store, remote, clock, ads).
+  // that set up the world (store, remote, clock, ads, screen).
   void RunStartup();
   // Before each frame: releases the keys the previous frame pressed, then runs every action due by the
   // engine's unscaled time.
@@ -97,6 +126,7 @@ class ScenarioRunner {
   void Run(const ScenarioAction& action);
   bool Carry(const ScenarioAction& action, std::string& error);
   bool RunInvoke(const ScenarioAction& action, std::string& error);
+  bool RunPress(const ScenarioAction& action, std::string& error);
 
   Engine& engine_;
   Scenario scenario_;
@@ -105,7 +135,9 @@ class ScenarioRunner {
   ProblemSink problems_;
   ButtonHook buttonHook_;
   AutoplayHook autoplayHook_;
+  AimHook aimHook_;
   Vector2 screenSize_{540, 960};
+  std::optional<Vector2> recordedScreen_;  // the screen a recording's points count in
   std::vector<std::string> keysToRelease_;
   bool quit_ = false;
 };

@@ -19,8 +19,10 @@ bool RunSession::Open(const std::string& scenarioPath, const std::string& traceP
 }
 
 void RunSession::Start(Engine& engine, Vector2 screenSize) {
-  if (trace_) trace_->Attach(engine);
-  if (!scenario_) return;
+  if (!scenario_) {
+    if (trace_) trace_->Attach(engine);
+    return;
+  }
   Trace* trace = trace_.get();
   // Without a trace a scenario's problems still reach the person running it.
   auto problems = [trace](int line, const std::string& message) {
@@ -31,6 +33,10 @@ void RunSession::Start(Engine& engine, Vector2 screenSize) {
   };
   runner_ = std::make_unique<ScenarioRunner>(engine, std::move(*scenario_), problems);
   scenario_.reset();
+  // The progress a recorded run began with was there before it, not written by it: the trace does
+  // not hear it.
+  runner_->RunSavedProgress();
+  if (trace_) trace_->Attach(engine);
   runner_->SetScreenSize(screenSize);
   runner_->RunStartup();
 }

@@ -17,8 +17,13 @@ class RunSession {
   // reason when a file cannot be opened.
   bool Open(const std::string& scenarioPath, const std::string& tracePath, std::string& error);
 
-  // Before the first scene loads, after the store is in place: the trace starts listening, the scenario's
-  // unreadable lines are reported and its t = 0 set-up lines run. screenSize is where "press" aims.
+  // Between Open and Start: the scenario as read (null without one), for what a recording says about
+  // the run that replays it.
+  const Scenario* OpenedScenario() const { return scenario_.get(); }
+
+  // Before the first scene loads, after the store is in place: a recording's saved progress goes into
+  // the store, then the trace starts listening, the scenario's unreadable lines are reported and its
+  // t = 0 set-up lines run. screenSize is where "press" aims.
   void Start(Engine& engine, Vector2 screenSize);
   // Before each frame.
   void BeforeFrame();

@@ -6,12 +6,15 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/Autoplay.h"
+#include "app/ButtonAim.h"
 #include "app/Options.h"
+#include "app/Recorder.h"
 #include "app/Session.h"
 #include "app/StopSignals.h"
 #include "level/MainGame.h"
@@ -38,10 +41,13 @@
 namespace shackle {
 namespace {
 
-constexpr float kHeadlessFrame = 1.0f / 60.0f;
-// Windowed frames are capped at the engine's target frame rate and never count longer than this, so a
-// stall (a dragged window) does not throw the game forward.
-constexpr float kLongestFrame = 0.1f;
+// Every run, windowed too, plays in frames of exactly this much game time, so a windowed run and its
+// recording replayed headless see the same frames. A window draws the latest frame; when the display
+// is slower than the game, several frames run before one is drawn.
+constexpr float kFrame = 1.0f / 60.0f;
+// Real time a window catches up at most at once, so a stall (a dragged window) does not throw the game
+// forward: the rest is dropped.
+constexpr double kLongestCatchUp = 0.1;
 
 // The exit code of a bad flag or a bad file.
 constexpr int kDataError = 2;
@@ -128,6 +134,20 @@ int Run(int argc, char** argv) {
   RunSession session;
   if (!session.Open(options.scenario, options.trace, error)) return Fail(error);
   if (!options.screenshot.empty() && !CanWritePicture(options.screenshot, error)) return Fail(error);
+  std::unique_ptr<Recorder> recorder;
+  if (!options.record.empty() && !(recorder = Recorder::Open(options.record, error))) return Fail(error);
+  // A recording says how it was made: its seed (unless --seed says otherwise), its saved progress (kept
+  // in memory unless --store names a store, so a replay never touches a player's own) and its ads.
+  const Scenario* scenario = session.OpenedScenario();
+  uint64_t seed = options.seed;
+  if (std::optional<uint64_t> recorded = scenario ? scenario->RecordedSeed() : std::nullopt) {
+    if (!options.seedGiven) seed = *recorded;
+    else if (*recorded != seed)
+      LogWarning("shacklerun: the scenario was recorded with seed %llu; --seed %llu plays it differently",
+                 (unsigned long long)*recorded, (unsigned long long)seed);
+  }
+  if (scenario && scenario->HoldsSavedProgress() && options.store.empty()) options.store = ":memory:";
+  const bool adCards = !options.headless || (scenario && scenario->ShowsAdCards());
 
   std::string dataDir = options.dataDir.empty() ? DefaultDataFolder() : options.dataDir;
   std::error_code ec;
@@ -139,7 +159,7 @@ int Run(int argc, char** argv) {
   // The store has said why in its one line (and left the file as it was).
   if (!store) return 2;
 
-  Engine engine(options.seed);
+  Engine engine(seed);
   engine.Service<SavedProgress>().Use(std::move(store));
   // Headless runs report the pages the game opens (the trace's url lines) but start no browser.
   BrowserLauncher launcher;
@@ -149,7 +169,7 @@ int Run(int argc, char** argv) {
   // What the game trusts (the addresses it opens, the test build) comes from its own assets only.
   const std::string assets = options.assetsDir.empty() ? FindAssets() : options.assetsDir;
   OutsideService& outside = engine.Service<OutsideService>();
-  outside.Configure(dataDir, !options.headless, launcher, std::filesystem::path(assets) / "settings/build.json", draw);
+  outside.Configure(dataDir, adCards, launcher, std::filesystem::path(assets) / "settings/build.json", draw || adCards);
 
   // The picture comes before sound and assets, so a run that cannot have one says so first and alone.
   std::unique_ptr<RenderDevice> device;
@@ -169,7 +189,12 @@ int Run(int argc, char** argv) {
       return Fail("no window can be opened: " + error + "; to run without one, add --headless");
     if (!device) return Fail("no picture can be drawn: " + error);
   }
-  session.Start(engine, {float(options.width), float(options.height)});
+  // The pixels the interface is laid out in: presses land, and recordings count, in these.
+  const Vector2 screen = device ? Vector2{float(device->Width()), float(device->Height())}
+                                : Vector2{float(RenderService::kHeadlessWidth), float(RenderService::kHeadlessHeight)};
+  // What the run found in the world is written before any scenario line changes it.
+  if (recorder) recorder->Start(engine, seed, screen, adCards);
+  session.Start(engine, screen);
   // A scenario's "button" line presses the shown button bound to that operation, as a tap would.
   if (ScenarioRunner* runner = session.Runner())
     runner->SetButtonHook([&engine](const std::string& operation, std::string& error) {
@@ -178,9 +203,14 @@ int Run(int argc, char** argv) {
       error = "no visible, active button bound to \"" + operation + "\"";
       return false;
     });
+  // A recorded press on a button lands on that button, wherever it is on this screen.
+  if (ScenarioRunner* runner = session.Runner())
+    runner->SetAimHook([&engine](const std::string& operation, std::optional<Vector2> at) -> std::optional<Vector2> {
+      return AimAtButton(engine.Service<UiService>(), operation, at);
+    });
   // The bot plays through the input only; --autoplay starts it on, a scenario's "autoplay" line
   // switches it.
-  Autoplay bot(engine.Service<Input>(), SceneView(engine), options.seed);
+  Autoplay bot(engine.Service<Input>(), SceneView(engine), seed);
   bot.SetEnabled(options.autoplay);
   if (ScenarioRunner* runner = session.Runner())
     runner->SetAutoplayHook([&bot](bool on, std::string&) {
@@ -221,36 +251,55 @@ int Run(int argc, char** argv) {
   // A scene that fails to load has been logged by the engine already: the run only stops.
   if (!engine.LoadSceneNow(engine.SceneList().front())) return kDataError;
 
+  // One frame of play: the scenario's due lines, then the bot, then what the recording writes down, so
+  // the recording holds the input exactly as the frame gets it. False when the run is to end.
+  int sceneFault = 0;
+  auto playFrame = [&]() {
+    if (options.seconds && engine.Time().unscaledTime + 1e-9 >= *options.seconds) return false;
+    session.BeforeFrame();
+    if (session.QuitRequested()) return false;
+    bot.BeforeFrame();
+    if (recorder) recorder->BeforeFrame();
+    engine.Frame(kFrame);
+    // A scene that fails to load during play (its file changed since start-up) leaves nothing to play.
+    if (!engine.SceneError().empty()) {
+      sceneFault = kDataError;
+      return false;
+    }
+    input.EndFrame();
+    return true;
+  };
   auto last = std::chrono::steady_clock::now();
-  for (;;) {
-    if (options.seconds && engine.Time().unscaledTime + 1e-9 >= *options.seconds) break;
+  double behind = 0;  // real seconds the game has still to play, windowed
+  for (bool playing = true; playing;) {
     if (StopSignal()) break;
-    float dt = kHeadlessFrame;
     // A quit asked by the game (its quit panel) or by the window ends the run, headless too.
     if (input.QuitRequested()) break;
+    int frames = 1;
     if (!options.headless) {
       input.PollDevice();
       if (input.QuitRequested()) break;
       if (input.KeyPressed("f11")) device->ToggleFullscreen();
       auto now = std::chrono::steady_clock::now();
-      dt = std::min(std::chrono::duration<float>(now - last).count(), kLongestFrame);
+      behind += std::min(std::chrono::duration<double>(now - last).count(), kLongestCatchUp);
       last = now;
+      frames = int(behind / kFrame);
+      behind -= frames * double(kFrame);
     }
-    session.BeforeFrame();
-    if (session.QuitRequested()) break;
-    bot.BeforeFrame();
-    engine.Frame(dt);
-    // A scene that fails to load during play (its file changed since start-up) leaves nothing to play.
-    if (!engine.SceneError().empty()) {
+    for (int i = 0; i < frames && playing; ++i) playing = playFrame();
+    if (sceneFault) {
+      if (recorder) recorder->Finish();
       session.Finish();
-      return kDataError;
+      return sceneFault;
     }
+    if (!playing) break;
     // Draw follows the drawable's size each frame (a resized window) and, in a window, shows the frame.
-    if (draw && !renderer.Draw()) return Fail("drawing failed: " + renderer.LastError());
-    input.EndFrame();
-    if (!options.headless && engine.TargetFrameRate() > 0) {
-      auto frameEnd = last + std::chrono::microseconds(1000000 / engine.TargetFrameRate());
-      std::this_thread::sleep_until(frameEnd);
+    if (draw && frames > 0 && !renderer.Draw()) return Fail("drawing failed: " + renderer.LastError());
+    if (!options.headless) {
+      // The display waits for the engine's target frame rate, or for the next game frame when the
+      // game has none or runs faster than the display.
+      int rate = engine.TargetFrameRate() > 0 ? std::min(engine.TargetFrameRate(), 60) : 60;
+      std::this_thread::sleep_until(last + std::chrono::microseconds(1000000 / rate));
     }
   }
   engine.ApplicationQuit();
@@ -259,6 +308,7 @@ int Run(int argc, char** argv) {
   ProgressStore& saved = Saved(engine);
   saved.Save();
   const size_t unsaved = saved.UnsavedCount();
+  if (recorder) recorder->Finish();
   session.Finish();
   if (!options.screenshot.empty()) {
     if (!device) return Fail("--screenshot needs a picture");

@@ -1,6 +1,6 @@
 // Whole levels played by the bot: the executable runs headless with autoplay on, and its trace is read
-// back. The tutorial from a fresh install, each layout of world 1 from its saved level, and a catch
-// that the bot answers with the revive offer.
+// back. The tutorial from a fresh install, each layout of world 1 from its saved level, a catch that
+// the bot answers with the revive offer, and a recorded run replayed to the same trace.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -164,6 +166,65 @@ TEST(AutoplayScenario, BotTakesTheReviveAfterACatch) {
     EXPECT_FALSE(Matches(line, {{"kind", "progression"}, {"status", "Fail"}})) << line.dump();
     EXPECT_FALSE(Matches(line, {{"kind", "stats"}, {"op", "FailLevel"}})) << line.dump();
   }
+}
+
+// Runs the executable with these flags, standard error into `err`; its exit status.
+int RunGameWith(const std::string& flags, const std::filesystem::path& err) {
+  int status = std::system((std::string(SHACKLERUN) + " " + flags + " 2>'" + err.string() + "'").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The bot plays from a saved first level of world 1, recorded; the recording alone, replayed headless
+// with no seed and no store given, gives the same trace byte for byte, and leaves the replaying
+// player's own progress alone.
+TEST(AutoplayScenario, ARecordedRunReplaysToTheSameTrace) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("shacklerun-autoplay-" + std::to_string(::getpid()) + "-record");
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string store = (dir / "progress.db").string();
+  std::ofstream(dir / "setup.jsonl") << R"({"t": 0, "store": {"FirstLoading": 1, "World": 1, "Level": 0, "ProgressLevel": 1}})";
+  ASSERT_EQ(RunGameWith("--headless --seconds 0 --store '" + store + "' --data '" + (dir / "setup").string() +
+                            "' --scenario '" + (dir / "setup.jsonl").string() + "'",
+                        dir / "err.txt"),
+            0)
+      << FileText(dir / "err.txt");
+
+  const std::filesystem::path recording = dir / "recording.jsonl";
+  const std::filesystem::path recorded = dir / "recorded.jsonl", replayed = dir / "replayed.jsonl";
+  ASSERT_EQ(RunGameWith("--headless --autoplay --seed 5 --seconds " + std::to_string(kLevelBound) + " --store '" +
+                            store + "' --data '" + (dir / "player").string() + "' --record '" +
+                            recording.string() + "' --trace '" + recorded.string() + "'",
+                        dir / "err.txt"),
+            0)
+      << FileText(dir / "err.txt");
+  const std::filesystem::path replayData = dir / "tester";
+  ASSERT_EQ(RunGameWith("--headless --data '" + replayData.string() + "' --scenario '" + recording.string() +
+                            "' --trace '" + replayed.string() + "'",
+                        dir / "err.txt"),
+            0)
+      << FileText(dir / "err.txt");
+
+  std::vector<json> lines;
+  std::ifstream in(recorded);
+  for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+  size_t at = 0;
+  ASSERT_GE(FirstTime(lines, {{"kind", "progression"}, {"status", "Complete"}, {"name", "Level1"}}, at), 0)
+      << "the recorded run never won its level";
+  EXPECT_GE(FirstTime(lines, {{"kind", "progression"}, {"status", "Start"}, {"name", "Level2"}}, at), 0)
+      << "the bot's tap on the next level was not part of the run";
+  const std::string original = FileText(recorded), replay = FileText(replayed);
+  size_t differ = std::mismatch(original.begin(), original.end(), replay.begin(), replay.end()).first - original.begin();
+  EXPECT_TRUE(original == replay) << "the traces part at byte " << differ << ": "
+                              << original.substr(original.rfind('\n', differ) + 1, 200);
+  EXPECT_EQ(FileText(recording).rfind(R"({"t": 0, "seed": 5})", 0), 0u) << "the recording starts with its seed";
+  EXPECT_FALSE(std::filesystem::exists(replayData / "progress.db")) << "the replay wrote a player's store";
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

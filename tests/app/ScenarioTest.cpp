@@ -40,6 +40,18 @@ TEST(ScenarioParseTest, UnreadableLinesAreReportedWithTheirLineNumbers) {
       {R"({"t": 1, "remote": {"Gap": "long"}})", "remote key \"Gap\" takes"},
       {R"({"t": 1, "ads": {"ready": 1}})", "ads takes"},
       {R"({"t": 1, "ads": {"placement": true}})", "ads takes"},
+      {R"({"t": 1, "ads": {"ready": true, "placements": {"banner": 1}}})", "ads takes"},
+      {R"({"t": 1, "ads": {"ready": true, "cards": "yes"}})", "ads takes"},
+      {R"({"t": 1, "seed": -1})", "seed takes a whole number"},
+      {R"({"t": 1, "seed": 1.5})", "seed takes a whole number"},
+      {R"({"t": 1, "screen": [0, 960]})", "screen takes [WIDTH, HEIGHT]"},
+      {R"({"t": 1, "screen": [540]})", "screen takes [WIDTH, HEIGHT]"},
+      {R"({"t": 1, "saved": {"Money": null}})", "saved key \"Money\" takes a whole number"},
+      {R"({"t": 1, "focus": 1})", "focus takes true or false"},
+      {R"({"t": 1, "key": "a", "at": [1, 2]})", "go with press only"},
+      {R"({"t": 1, "press": true, "at": [1]})", "at takes [x, y]"},
+      {R"({"t": 1, "press": true, "at": [-1, 2]})", "at takes [x, y]"},
+      {R"({"t": 1, "press": true, "on": 3})", "on takes an operation name"},
       // Numbers past a double and keys written twice cost only their line, never the run.
       {R"({"t": 1e400, "press": true})", "number overflow"},
       {R"({"t": 1, "remote": {"Gap": -1e999}})", "number overflow"},
@@ -91,6 +103,43 @@ TEST(ScenarioParseTest, EveryActionReadsItsValue) {
   EXPECT_EQ(a[9].kind, ScenarioKind::Autoplay);
   EXPECT_EQ(a[10].kind, ScenarioKind::Quit);
   EXPECT_EQ(a[10].line, 11);
+}
+
+TEST(ScenarioParseTest, ARecordingsLinesReadTheirValues) {
+  Scenario s = ParseScenario(R"({"t": 0, "seed": 99}
+{"t": 0, "screen": [1080, 1920]}
+{"t": 0, "saved": {"Money": 40, "Level": -2}}
+{"t": 0, "ads": {"ready": false, "cards": true, "placements": {"sign_kwpd": true, "banner": false}}}
+{"t": 0.25, "press": true, "at": [100.5, 200], "on": "Pause"}
+{"t": 0.5, "press": false, "at": [101, 201]}
+{"t": 0.75, "focus": false})");
+  ASSERT_TRUE(s.problems.empty()) << s.problems[0].message;
+  ASSERT_EQ(s.actions.size(), 7u);
+  const auto& a = s.actions;
+  EXPECT_EQ(s.RecordedSeed(), 99u);
+  EXPECT_TRUE(s.HoldsSavedProgress());
+  EXPECT_TRUE(s.ShowsAdCards());
+  EXPECT_EQ(a[1].axes, Vector2(1080, 1920));
+  using Keys = std::vector<std::pair<std::string, std::optional<int32_t>>>;
+  EXPECT_EQ(a[2].keys, (Keys{{"Money", 40}, {"Level", -2}}));
+  EXPECT_FALSE(a[3].flag);
+  EXPECT_EQ(a[3].placements, (std::vector<std::pair<std::string, bool>>{{"sign_kwpd", true}, {"banner", false}}));
+  EXPECT_TRUE(a[4].flag);
+  EXPECT_EQ(a[4].at, Vector2(100.5f, 200));
+  EXPECT_EQ(a[4].text, "Pause");
+  EXPECT_FALSE(a[5].flag);
+  EXPECT_TRUE(a[5].text.empty());
+  EXPECT_EQ(a[6].kind, ScenarioKind::Focus);
+  EXPECT_FALSE(a[6].flag);
+
+  // A plain scenario says nothing of its run: the command line's seed, store and ads stand.
+  Scenario plain = ParseScenario(R"({"t": 0, "seed": 3, "press": true}
+{"t": 1, "seed": 4}
+{"t": 0, "ads": {"ready": true}}
+{"t": 1, "saved": {"Money": 1}})");
+  EXPECT_EQ(plain.RecordedSeed(), std::nullopt);
+  EXPECT_FALSE(plain.HoldsSavedProgress());
+  EXPECT_FALSE(plain.ShowsAdCards());
 }
 
 TEST(ScenarioParseTest, FuzzedScenariosNeverCrashAndEveryProblemNamesItsLine) {
@@ -315,6 +364,96 @@ TEST_F(RuntimeTest, StoreLinesWriteAndDeleteKeys) {
   EXPECT_EQ(writes[2]["key"], "Money");
   EXPECT_EQ(writes[2]["deleted"], true);
   EXPECT_EQ(writes[3]["value"], 4);
+}
+
+TEST_F(RuntimeTest, SavedProgressLeavesTheStoreHoldingExactlyItsKeys) {
+  ProgressStore& store = Saved(*engine_);
+  store.SetInt("Money", 5);
+  store.SetInt("Stale", 1);
+  Scenario scenario = ParseScenario(R"({"t": 0, "saved": {"Money": 40, "Level": 2}}
+{"t": 0, "store": {"Level": 3}})");
+  runner_ = std::make_unique<ScenarioRunner>(*engine_, std::move(scenario), [this](int line, const std::string& m) {
+    trace_->ScenarioError(line, m);
+  });
+  runner_->RunSavedProgress();
+  EXPECT_EQ(store.All(), (std::vector<std::pair<std::string, int32_t>>{{"Level", 2}, {"Money", 40}}));
+  // The store lines of the same t come after it, as the set-up lines they are.
+  runner_->RunStartup();
+  RunFor(0.1);
+  EXPECT_EQ(store.GetInt("Level"), 3);
+  EXPECT_TRUE(TraceOf("scenario-error").empty());
+}
+
+TEST_F(RuntimeTest, PressesLandWhereRecordedScaledToThisScreen) {
+  struct Case {
+    const char* name;
+    const char* lines;
+    Vector2 expected;
+  };
+  const Case cases[] = {
+      {"same screen", R"({"t": 0, "screen": [540, 960]}
+{"t": 0.1, "press": true, "at": [100.5, 200]})",
+       {100.5f, 200}},
+      {"no screen line", R"({"t": 0.1, "press": true, "at": [7, 9]})", {7, 9}},
+      {"a screen twice the size", R"({"t": 0, "screen": [1080, 1920]}
+{"t": 0.1, "press": true, "at": [540, 960]})",
+       {270, 480}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_->Service<Input>().SetPointer({}, false);
+    Start(c.lines);
+    RunFor(0.1);
+    runner_->RunDue();
+    EXPECT_TRUE(engine_->Service<Input>().PointerHeld());
+    EXPECT_EQ(engine_->Service<Input>().PointerPosition(), c.expected);
+  }
+}
+
+TEST_F(RuntimeTest, APressOnAButtonIsAimedByTheHookAndStillPressedWhenNoneIsShown) {
+  Start(R"({"t": 0.1, "press": true, "at": [10, 20], "on": "Pause"}
+{"t": 0.2, "press": false, "at": [10, 20], "on": "Pause"}
+{"t": 0.3, "press": true, "at": [30, 40], "on": "Gone"})");
+  std::vector<std::string> asked;
+  runner_->SetAimHook([&](const std::string& operation, std::optional<Vector2> at) -> std::optional<Vector2> {
+    asked.push_back(operation);
+    EXPECT_TRUE(at.has_value());
+    if (operation == "Pause") return Vector2{300, 500};
+    return std::nullopt;
+  });
+  Input& input = engine_->Service<Input>();
+  RunFor(0.1);
+  runner_->RunDue();
+  EXPECT_TRUE(input.PointerPressed());
+  EXPECT_EQ(input.PointerPosition(), Vector2(300, 500));
+  RunFor(0.3);
+  runner_->RunDue();
+  // No such button: the press still happens where it was recorded, and the trace says why it may
+  // play differently.
+  EXPECT_TRUE(input.PointerHeld());
+  EXPECT_EQ(input.PointerPosition(), Vector2(30, 40));
+  EXPECT_EQ(asked, (std::vector<std::string>{"Pause", "Pause", "Gone"}));
+  std::vector<nlohmann::json> errors = TraceOf("scenario-error");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]["line"], 3);
+  EXPECT_EQ(errors[0]["message"], "no visible, active button bound to \"Gone\"");
+}
+
+TEST_F(RuntimeTest, FocusAndSinglePlacementsChangeDuringTheRun) {
+  Start(R"({"t": 0.1, "focus": false}
+{"t": 0.1, "ads": {"ready": false, "placements": {"sign_kwpd": true}}}
+{"t": 0.2, "focus": true})");
+  Input& input = engine_->Service<Input>();
+  OutsideServices& outside = engine_->Service<OutsideService>().Services();
+  RunFor(0.1);
+  runner_->RunDue();
+  EXPECT_TRUE(input.FocusLost());
+  EXPECT_FALSE(input.HasFocus());
+  EXPECT_TRUE(outside.TqAds().IsAdReady("sign_kwpd"));
+  EXPECT_FALSE(outside.TqAds().IsAdReady("extra_kwpd"));
+  RunFor(0.2);
+  runner_->RunDue();
+  EXPECT_TRUE(input.FocusGained());
 }
 
 }  // namespace

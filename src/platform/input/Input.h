@@ -33,6 +33,8 @@ class Input : public EngineService {
   // Keys by lower-case name: "a", "c", "escape" (the Back key), "f11", "left", "space".
   bool KeyHeld(const std::string& name) const { return keysHeld_.count(name) > 0; }
   bool KeyPressed(const std::string& name) const { return keysPressed_.count(name) > 0; }
+  // Every key that went down this frame (what a recording of the run writes down).
+  const std::unordered_set<std::string>& KeysPressed() const { return keysPressed_; }
 
   // The gamepad's left stick, or the arrow / WASD keys, each axis in -1..1 (up is +y).
   Vector2 Stick() const;

@@ -72,6 +72,8 @@ class PelioVorla {
   bool GetRemoteBool(std::string_view key, bool defaultValue) const;
   int64_t GetRemoteLong(std::string_view key, int64_t defaultValue) const;
   double GetRemoteDouble(std::string_view key, double defaultValue) const;
+  // Every value set now, by key (what a recording of the run carries).
+  const std::map<std::string, RemoteValue, std::less<>>& RemoteValues() const { return remote_; }
 
   // Consent, as the consent manager hands it over.
   void SetConsent(const ConsentValues& consent);
