@@ -87,7 +87,7 @@ void Recorder::WriteHead(uint64_t seed, Vector2 screen, bool adCards) {
   OutsideServices& outside = engine_->Service<OutsideService>().Services();
   const Settings& settings = outside.GetSettings();
   std::string ads = "\"ads\": {\"ready\": " + Bool(settings.adsReady);
-  if (adCards) ads += ", \"cards\": true";
+  ads += ", \"cards\": " + Bool(adCards);
   if (!settings.adReady.empty()) {
     std::string placements;
     for (const auto& [name, ready] : settings.adReady)

@@ -171,7 +171,7 @@ bool ReadAction(const std::string& name, const DataNode& value, ScenarioAction& 
         return false;
       }
       a.flag = ready->boolean;
-      a.cards = cards && cards->boolean;
+      if (cards) a.cards = cards->boolean;
       return true;
     }
     case ScenarioKind::Seed:
@@ -339,9 +339,10 @@ bool Scenario::HoldsSavedProgress() const {
                      [](const ScenarioAction& a) { return a.kind == ScenarioKind::Saved && a.t == 0; });
 }
 
-bool Scenario::ShowsAdCards() const {
-  return std::any_of(actions.begin(), actions.end(),
-                     [](const ScenarioAction& a) { return a.kind == ScenarioKind::Ads && a.t == 0 && a.cards; });
+std::optional<bool> Scenario::AdCards() const {
+  for (const ScenarioAction& a : actions)
+    if (a.kind == ScenarioKind::Ads && a.t == 0 && a.cards) return a.cards;
+  return std::nullopt;
 }
 
 bool LoadScenario(const std::string& path, Scenario& scenario, std::string& error) {

@@ -11,8 +11,9 @@
 //                             the active object tagged T
 //   "store": {KEY: VALUE}     saved keys written (whole numbers; null deletes the key)
 //   "ads": {"ready": BOOL}    whether every ad placement has an ad to show; "placements": {NAME:
-//                             BOOL} sets single placements after it, "cards": true (at t = 0) shows
-//                             full-screen ads as windowed play does: a card counting down in game time
+//                             BOOL} sets single placements after it; "cards" (at t = 0) chooses how
+//                             full-screen ads show whatever the window: true as cards counting down in
+//                             game time (windowed play), false answered at once (headless)
 //   "remote": {KEY: VALUE}    remote configuration values (booleans and numbers)
 //   "clock": "YYYY-MM-DDTHH:MM:SS"   the device's local time from now on, advancing with the run
 //   "autoplay": BOOL          the bot on or off
@@ -57,7 +58,7 @@ struct ScenarioAction {
   std::string text;   // key, button, clock; the operation a press lands "on"
   std::optional<Vector2> at;  // where a press lands
   uint64_t seed = 0;
-  bool cards = false;  // ads
+  std::optional<bool> cards;  // ads: given, whether full-screen ads show as cards
   std::vector<std::pair<std::string, bool>> placements;  // ads
   std::string tag;    // invoke
   std::string op;     // invoke
@@ -77,7 +78,9 @@ struct Scenario {
   // What a recording's first lines say about the run that must replay it (the first such line counts).
   std::optional<uint64_t> RecordedSeed() const;
   bool HoldsSavedProgress() const;
-  bool ShowsAdCards() const;
+  // Whether full-screen ads show as cards counting down (windowed play) or answer at once (headless);
+  // nullopt when the scenario does not say.
+  std::optional<bool> AdCards() const;
 };
 
 // Reads scenario text; blank lines are skipped.

@@ -147,7 +147,9 @@ int Run(int argc, char** argv) {
                  (unsigned long long)*recorded, (unsigned long long)seed);
   }
   if (scenario && scenario->HoldsSavedProgress() && options.store.empty()) options.store = ":memory:";
-  const bool adCards = !options.headless || (scenario && scenario->ShowsAdCards());
+  // Ads show as the recording saw them, so a headless recording watched in a window plays the same.
+  const std::optional<bool> recordedCards = scenario ? scenario->AdCards() : std::nullopt;
+  const bool adCards = recordedCards.value_or(!options.headless);
 
   std::string dataDir = options.dataDir.empty() ? DefaultDataFolder() : options.dataDir;
   std::error_code ec;

@@ -52,6 +52,7 @@ TEST_F(ScenarioRunTest, FilesThatCannotBeOpenedStopWithOneLineAndCodeTwo) {
       "--scenario " + (dir_ / "missing.jsonl").string(),
       "--scenario " + dir_.string(),  // a folder is no scenario
       "--scenario " + (dir_ / "ok.jsonl").string() + " --trace " + (dir_ / "no-such-folder/trace.jsonl").string(),
+      "--record " + (dir_ / "no-such-folder/recording.jsonl").string(),
   };
   for (const std::string& args : cases) {
     Result r = RunGame(Base() + " --seconds 1 " + args);
@@ -59,6 +60,29 @@ TEST_F(ScenarioRunTest, FilesThatCannotBeOpenedStopWithOneLineAndCodeTwo) {
     EXPECT_EQ(Lines(r.err), 1) << args << ": " << r.err;
     EXPECT_TRUE(r.out.empty()) << args;
   }
+}
+
+// A recording's head: its seed stands unless --seed differs (then a warning says the play will too),
+// and its saved progress is where the run starts, in memory, unheard by the trace.
+TEST_F(ScenarioRunTest, ARecordingsHeadChoosesTheSeedAndPlaysOnItsProgressInMemory) {
+  WriteFile(dir_ / "recording.jsonl", R"({"t": 0, "seed": 9}
+{"t": 0, "saved": {"Money": 5, "FirstLoading": 1}}
+{"t": 0.2, "quit": true}
+)");
+  const std::string run = "--headless --data " + (dir_ / "data").string() + " --scenario " +
+                          (dir_ / "recording.jsonl").string() + " --trace " + (dir_ / "trace.jsonl").string();
+  Result r = RunGame(run);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.find("seed"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "data" / "progress.db")) << "a replay made a store of its own";
+  std::vector<std::string> lines = SplitLines(ReadFile(dir_ / "trace.jsonl"));
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& line : lines) EXPECT_EQ(line.find(R"("key": "Money")"), std::string::npos) << line;
+  EXPECT_NE(lines.back().find(R"("Money": 5)"), std::string::npos) << lines.back();
+
+  Result other = RunGame(run + " --seed 3");
+  ASSERT_EQ(other.code, 0) << other.err;
+  EXPECT_NE(other.err.find("recorded with seed 9; --seed 3 plays it differently"), std::string::npos) << other.err;
 }
 
 TEST_F(ScenarioRunTest, QuitEndsTheRunAndTheFinalLineClosesTheTrace) {

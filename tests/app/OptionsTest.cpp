@@ -31,6 +31,19 @@ TEST(OptionsTest, ReadsEveryFlag) {
   EXPECT_EQ(o.screenshot, "shot.png");
 }
 
+TEST(OptionsTest, ARecordingAndAGivenSeedAreKnownToTheRun) {
+  Options o, plain;
+  std::string error;
+  ASSERT_TRUE(ParseOptions({"--record", "r.jsonl", "--seed", "0"}, o, error)) << error;
+  EXPECT_EQ(o.record, "r.jsonl");
+  EXPECT_TRUE(o.seedGiven) << "a given seed, even the default's value, wins over a recording's";
+  ASSERT_TRUE(ParseOptions({"--headless"}, plain, error));
+  EXPECT_FALSE(plain.seedGiven);
+  EXPECT_TRUE(plain.record.empty());
+  EXPECT_FALSE(ParseOptions({"--record"}, plain, error));
+  EXPECT_EQ(error, "--record needs a value");
+}
+
 TEST(OptionsTest, RefusesBadFlagsAndValues) {
   struct Case {
     std::vector<std::string> args;

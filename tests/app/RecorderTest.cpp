@@ -104,7 +104,7 @@ TEST_F(RecorderTest, ARecordingGivesEveryReplayedFrameTheInputTheRecordedFrameGo
   ASSERT_TRUE(scenario.problems.empty()) << scenario.problems[0].message;
   EXPECT_EQ(scenario.RecordedSeed(), 7u);
   EXPECT_TRUE(scenario.HoldsSavedProgress());
-  EXPECT_FALSE(scenario.ShowsAdCards());
+  EXPECT_EQ(scenario.AdCards(), false);
   EXPECT_EQ(scenario.actions.back().kind, ScenarioKind::Quit);
   EXPECT_EQ(scenario.actions.back().t, endedAt);
 
@@ -146,7 +146,7 @@ TEST_F(RecorderTest, TheHeadCarriesTheAdsTheRemoteValuesAndTheScreen) {
 
   Scenario scenario = ParseScenario(ReadFileText(RecordingPath()));
   ASSERT_TRUE(scenario.problems.empty()) << scenario.problems[0].message;
-  EXPECT_TRUE(scenario.ShowsAdCards());
+  EXPECT_EQ(scenario.AdCards(), true);
   auto of = [&](ScenarioKind kind) {
     auto found = std::find_if(scenario.actions.begin(), scenario.actions.end(),
                               [kind](const ScenarioAction& a) { return a.kind == kind; });

@@ -118,7 +118,7 @@ TEST(ScenarioParseTest, ARecordingsLinesReadTheirValues) {
   const auto& a = s.actions;
   EXPECT_EQ(s.RecordedSeed(), 99u);
   EXPECT_TRUE(s.HoldsSavedProgress());
-  EXPECT_TRUE(s.ShowsAdCards());
+  EXPECT_EQ(s.AdCards(), true);
   EXPECT_EQ(a[1].axes, Vector2(1080, 1920));
   using Keys = std::vector<std::pair<std::string, std::optional<int32_t>>>;
   EXPECT_EQ(a[2].keys, (Keys{{"Money", 40}, {"Level", -2}}));
@@ -139,7 +139,7 @@ TEST(ScenarioParseTest, ARecordingsLinesReadTheirValues) {
 {"t": 1, "saved": {"Money": 1}})");
   EXPECT_EQ(plain.RecordedSeed(), std::nullopt);
   EXPECT_FALSE(plain.HoldsSavedProgress());
-  EXPECT_FALSE(plain.ShowsAdCards());
+  EXPECT_EQ(plain.AdCards(), std::nullopt);
 }
 
 TEST(ScenarioParseTest, FuzzedScenariosNeverCrashAndEveryProblemNamesItsLine) {

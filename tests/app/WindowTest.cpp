@@ -1,9 +1,11 @@
 // Windowed play on a real X server (Xvfb, no window manager): Ctrl-C ends it cleanly, the terminal shows
-// the game's own lines only, and a full screen that nobody grants leaves the picture the window's size.
+// the game's own lines only, a full screen that nobody grants leaves the picture the window's size, and
+// a recorded session replays headless to the same trace.
 // Skipped, with a message, where Xvfb (package xvfb) or xdotool (package xdotool) is not installed.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -124,6 +126,55 @@ TEST_F(WindowTest, F11ToFullScreenAndBackKeepsThePictureTheWindowsSize) {
     ASSERT_EQ(std::system(press.c_str()), 0);
     EXPECT_EQ(game.Wait(), 0) << ReadFile(dir_ / "err.txt");
     EXPECT_EQ(PngSize(shot), std::make_pair(540, 960));
+  }
+}
+
+// A person's session, played through xdotool on the window and recorded: a tap that starts the tutorial,
+// arrow keys, the pause button, a restart with its sponsor card closed by its button, more play, then
+// Ctrl-C. The recording alone, replayed headless, gives the same trace line for line. Each step waits
+// for the trace line of the one before; how long the keys are held only changes what is played.
+TEST_F(WindowTest, ARecordedWindowedSessionReplaysHeadlessToTheSameTrace) {
+  if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed (package xdotool): no input to give";
+  auto trace = dir_ / "window.jsonl";
+  auto recording = dir_ / "recording.jsonl";
+  RunningGame game(OnDisplay(), Base() + " --record " + recording.string() + " --trace " + trace.string(),
+                   dir_ / "err.txt");
+  auto traced = [&](const std::string& text) {
+    return WaitFor([&] { return ReadFile(trace).find(text) != std::string::npos; });
+  };
+  auto play = [&](const std::string& steps) {
+    std::string command = "DISPLAY=" + XServer::Get().Display() +
+                          " xdotool search --name 'Shackle Run' windowfocus --sync " + steps;
+    return std::system(command.c_str()) == 0;
+  };
+  // The banner opens once the loading screen is gone: from then on taps reach the level.
+  ASSERT_TRUE(traced(R"("placement": "banner")")) << ReadFile(dir_ / "err.txt");
+  ASSERT_TRUE(play("mousemove --window %1 270 700 click 1 keydown Up sleep 0.5 keyup Up keydown Left sleep 0.3 "
+                   "keyup Left mousemove --window %1 45 52 click 1"));
+  ASSERT_TRUE(traced("Clicked: Pause")) << ReadFile(trace);
+  ASSERT_TRUE(play("mousemove --window %1 270 550 click 1"));
+  ASSERT_TRUE(traced("Clicked:Restart")) << ReadFile(trace);
+  // The card closes by its button once its three-second countdown is over.
+  ASSERT_TRUE(play("sleep 3.5 mousemove --window %1 270 685 click 1 sleep 0.3 mousemove --window %1 270 700 click 1 "
+                   "keydown Right sleep 0.4 keyup Right"));
+  ASSERT_EQ(::kill(game.pid, SIGINT), 0);
+  ASSERT_EQ(game.Wait(), 130) << ReadFile(dir_ / "err.txt");
+
+  const std::string recorded = ReadFile(recording);
+  for (const char* button : {"Pause", "InGameRestart", "CloseCard"})
+    EXPECT_NE(recorded.find(std::string(R"("on": ")") + button + "\""), std::string::npos)
+        << "no tap on " << button << " in the recording:\n" << recorded;
+  auto replayed = dir_ / "replayed.jsonl";
+  Result replay = RunGame("--headless --data " + (dir_ / "replay").string() + " --scenario " + recording.string() +
+                          " --trace " + replayed.string());
+  ASSERT_EQ(replay.code, 0) << replay.err;
+  std::vector<std::string> window = SplitLines(ReadFile(trace)), headless = SplitLines(ReadFile(replayed));
+  ASSERT_FALSE(window.empty());
+  EXPECT_NE(window.back().find(R"("kind": "final")"), std::string::npos) << window.back();
+  for (size_t i = 0; i < std::max(window.size(), headless.size()); ++i) {
+    ASSERT_LT(i, window.size()) << "the replay goes on: " << headless[i];
+    ASSERT_LT(i, headless.size()) << "the replay stops before: " << window[i];
+    ASSERT_EQ(window[i], headless[i]) << "line " << i + 1;
   }
 }
 
