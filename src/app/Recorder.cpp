@@ -86,6 +86,15 @@ void Recorder::WriteHead(uint64_t seed, Vector2 screen, bool adCards) {
 
   OutsideServices& outside = engine_->Service<OutsideService>().Services();
   const Settings& settings = outside.GetSettings();
+  auto names = [](const std::vector<std::string>& list) {
+    std::string text;
+    for (const std::string& name : list) text += (text.empty() ? "" : ", ") + JsonText(name);
+    return "[" + text + "]";
+  };
+  Write("\"settings\": {\"channel\": " + JsonText(settings.channel) + ", \"isPingCe\": " + Bool(settings.isPingCe) +
+        ", \"exitSupported\": " + Bool(settings.exitSupported) +
+        ", \"rewardedPlacements\": " + names(settings.rewardedPlacements) +
+        ", \"bannerPlacements\": " + names(settings.bannerPlacements) + "}");
   std::string ads = "\"ads\": {\"ready\": " + Bool(settings.adsReady);
   ads += ", \"cards\": " + Bool(adCards);
   if (!settings.adReady.empty()) {

@@ -2,8 +2,8 @@
 // back, so one small file replays the run headless to the same trace, or in a window to watch it.
 //
 // The file begins with what the run found in the world (all at t = 0): the seed, the screen its
-// points count in, the local clock, the saved progress, whether ads were ready and how they show, and
-// the remote configuration. Then every input in game time, on the frame it reached the game: the
+// points count in, the local clock, the saved progress, the channel settings, whether ads were ready
+// and how they show, and the remote configuration. Then every input in game time, on the frame it reached the game: the
 // stick (keys, gamepad, the bot) when it changes, pointer presses, moves while held and releases at
 // their pixel (a press on a button also names the button's operation), keys, and focus changes; and
 // last a quit at the moment the run ended. Each line is flushed as it is written, so a crash or a kill

@@ -33,12 +33,14 @@ constexpr NamedKind kKinds[] = {
     {"ads", ScenarioKind::Ads},           {"remote", ScenarioKind::Remote}, {"clock", ScenarioKind::Clock},
     {"autoplay", ScenarioKind::Autoplay}, {"quit", ScenarioKind::Quit},     {"focus", ScenarioKind::Focus},
     {"seed", ScenarioKind::Seed},         {"screen", ScenarioKind::Screen}, {"saved", ScenarioKind::Saved},
+    {"settings", ScenarioKind::Settings},
 };
 
 // The t = 0 actions that shape what start-up sees.
 bool SetsUpWorld(ScenarioKind kind) {
   return kind == ScenarioKind::Store || kind == ScenarioKind::Remote || kind == ScenarioKind::Clock ||
-         kind == ScenarioKind::Ads || kind == ScenarioKind::Seed || kind == ScenarioKind::Screen;
+         kind == ScenarioKind::Ads || kind == ScenarioKind::Seed || kind == ScenarioKind::Screen ||
+         kind == ScenarioKind::Settings;
 }
 
 // The largest screen side a "screen" line may give, as --size allows.
@@ -104,6 +106,32 @@ bool ReadAxis(const DataNode& value, float& out) {
 
 // Fills the action from the value of its one action field; false with the reason.
 bool IsText(const DataNode* n) { return n && n->IsString() && !n->text.empty(); }
+
+// A "settings" value: only the keys PlaySettings knows, each of its own type.
+bool ReadPlaySettings(const DataNode& value, PlaySettings& out) {
+  if (!value.IsObject()) return false;
+  auto names = [](const DataNode& n, std::optional<std::vector<std::string>>& list) {
+    if (!n.IsArray()) return false;
+    list.emplace();
+    for (const DataNode& item : n.items) {
+      if (!IsText(&item)) return false;
+      list->push_back(item.text);
+    }
+    return true;
+  };
+  for (const auto& [key, v] : value.members) {
+    if (key == "channel" && IsText(&v)) {
+      out.channel = v.text;
+    } else if ((key == "isPingCe" || key == "exitSupported") && v.IsBool()) {
+      (key == "isPingCe" ? out.isPingCe : out.exitSupported) = v.boolean;
+    } else if (key == "rewardedPlacements" || key == "bannerPlacements") {
+      if (!names(v, key == "rewardedPlacements" ? out.rewardedPlacements : out.bannerPlacements)) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
 
 // Fills the action from the value of its one action field; false with the reason. Keys are read in
 // the order the line gives them.
@@ -174,6 +202,13 @@ bool ReadAction(const std::string& name, const DataNode& value, ScenarioAction& 
       if (cards) a.cards = cards->boolean;
       return true;
     }
+    case ScenarioKind::Settings:
+      if (!ReadPlaySettings(value, a.settings)) {
+        error = "settings takes {\"channel\": NAME, \"isPingCe\": BOOL, \"exitSupported\": BOOL, "
+                "\"rewardedPlacements\": [NAME, ...], \"bannerPlacements\": [NAME, ...]}, each optional";
+        return false;
+      }
+      return true;
     case ScenarioKind::Seed:
       if (!value.IsNumber() || !value.isInteger || value.integer < 0) {
         error = "seed takes a whole number, 0 or more";
@@ -339,6 +374,20 @@ bool Scenario::HoldsSavedProgress() const {
                      [](const ScenarioAction& a) { return a.kind == ScenarioKind::Saved && a.t == 0; });
 }
 
+std::optional<PlaySettings> Scenario::RecordedSettings() const {
+  for (const ScenarioAction& a : actions)
+    if (a.kind == ScenarioKind::Settings && a.t == 0) return a.settings;
+  return std::nullopt;
+}
+
+void ApplyPlaySettings(const PlaySettings& play, Settings& settings) {
+  if (play.channel) settings.channel = *play.channel;
+  if (play.isPingCe) settings.isPingCe = *play.isPingCe;
+  if (play.exitSupported) settings.exitSupported = *play.exitSupported;
+  if (play.rewardedPlacements) settings.rewardedPlacements = *play.rewardedPlacements;
+  if (play.bannerPlacements) settings.bannerPlacements = *play.bannerPlacements;
+}
+
 std::optional<bool> Scenario::AdCards() const {
   for (const ScenarioAction& a : actions)
     if (a.kind == ScenarioKind::Ads && a.t == 0 && a.cards) return a.cards;
@@ -435,8 +484,12 @@ bool ScenarioRunner::Carry(const ScenarioAction& a, std::string& error) {
       engine_.Service<Input>().SetFocus(a.flag);
       return true;
     case ScenarioKind::Seed:
-      // The executable chose the run's seed before the engine was made.
-      return true;
+    case ScenarioKind::Settings:
+      // The executable chose the run's seed and settings before the engine and its services were made.
+      if (a.t == 0) return true;
+      error = std::string(a.kind == ScenarioKind::Seed ? "seed" : "settings") +
+              " is read at t = 0 only, before the run starts";
+      return false;
     case ScenarioKind::Screen:
       recordedScreen_ = a.axes;
       return true;

@@ -22,6 +22,9 @@
 // Lines a recording (--record) starts with, at t = 0:
 //   "seed": N                 the seed it was recorded with; a run given no --seed takes it
 //   "screen": [W, H]          the pixels "at" counts in; a run on another screen scales the points
+//   "settings": {...}         the player's channel settings it ran with ("channel", "isPingCe",
+//                             "exitSupported", "rewardedPlacements", "bannerPlacements"), over the
+//                             replaying data folder's settings.json
 //   "saved": {KEY: VALUE}     the saved progress it began with: before the trace listens the store
 //                             is made to hold exactly these keys (a run given no --store uses a
 //                             store in memory, so a replay never touches a player's progress)
@@ -46,8 +49,19 @@
 namespace shackle {
 
 enum class ScenarioKind {
-  Joystick, Press, Key, Button, Invoke, Store, Ads, Remote, Clock, Autoplay, Quit, Focus, Seed, Screen, Saved
+  Joystick, Press, Key, Button, Invoke, Store, Ads, Remote, Clock, Autoplay, Quit, Focus, Seed, Screen, Saved,
+  Settings
 };
+
+// The settings of a player's data folder that change how the game plays, as a recording carries them;
+// each is optional.
+struct PlaySettings {
+  std::optional<std::string> channel;
+  std::optional<bool> isPingCe, exitSupported;
+  std::optional<std::vector<std::string>> rewardedPlacements, bannerPlacements;
+};
+// Sets the given ones over `settings`.
+void ApplyPlaySettings(const PlaySettings& play, Settings& settings);
 
 struct ScenarioAction {
   int line = 0;  // 1-based line of the scenario file
@@ -60,6 +74,7 @@ struct ScenarioAction {
   uint64_t seed = 0;
   std::optional<bool> cards;  // ads: given, whether full-screen ads show as cards
   std::vector<std::pair<std::string, bool>> placements;  // ads
+  PlaySettings settings;
   std::string tag;    // invoke
   std::string op;     // invoke
   std::vector<std::pair<std::string, std::optional<int32_t>>> keys;  // store (nullopt deletes), saved
@@ -78,6 +93,7 @@ struct Scenario {
   // What a recording's first lines say about the run that must replay it (the first such line counts).
   std::optional<uint64_t> RecordedSeed() const;
   bool HoldsSavedProgress() const;
+  std::optional<PlaySettings> RecordedSettings() const;
   // Whether full-screen ads show as cards counting down (windowed play) or answer at once (headless);
   // nullopt when the scenario does not say.
   std::optional<bool> AdCards() const;

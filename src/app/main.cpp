@@ -171,6 +171,8 @@ int Run(int argc, char** argv) {
   // What the game trusts (the addresses it opens, the test build) comes from its own assets only.
   const std::string assets = options.assetsDir.empty() ? FindAssets() : options.assetsDir;
   OutsideService& outside = engine.Service<OutsideService>();
+  if (std::optional<PlaySettings> recorded = scenario ? scenario->RecordedSettings() : std::nullopt)
+    outside.AdjustSettings([play = *recorded](Settings& settings) { ApplyPlaySettings(play, settings); });
   outside.Configure(dataDir, adCards, launcher, std::filesystem::path(assets) / "settings/build.json", draw || adCards);
 
   // The picture comes before sound and assets, so a run that cannot have one says so first and alone.

@@ -85,6 +85,26 @@ TEST_F(ScenarioRunTest, ARecordingsHeadChoosesTheSeedAndPlaysOnItsProgressInMemo
   EXPECT_NE(other.err.find("recorded with seed 9; --seed 3 plays it differently"), std::string::npos) << other.err;
 }
 
+// The channel settings of the player's data folder travel in the recording: replayed from a folder
+// without them, the Back key still opens the channel's own exit dialog, not the quit panel.
+TEST_F(ScenarioRunTest, ARecordingCarriesThePlayersChannelSettings) {
+  std::filesystem::create_directories(dir_ / "player");
+  WriteFile(dir_ / "player" / "settings.json", R"({"channel": "vivo", "exitSupported": true})");
+  WriteFile(dir_ / "play.jsonl", "{\"t\": 3, \"key\": \"escape\"}\n{\"t\": 4, \"quit\": true}\n");
+  Result played = RunGame("--headless --store :memory: --data " + (dir_ / "player").string() + " --scenario " +
+                          (dir_ / "play.jsonl").string() + " --record " + (dir_ / "recording.jsonl").string() +
+                          " --trace " + (dir_ / "played.jsonl").string());
+  ASSERT_EQ(played.code, 0) << played.err;
+  Result replayed = RunGame("--headless --data " + (dir_ / "tester").string() + " --scenario " +
+                            (dir_ / "recording.jsonl").string() + " --trace " + (dir_ / "replayed.jsonl").string());
+  ASSERT_EQ(replayed.code, 0) << replayed.err;
+  const std::string trace = ReadFile(dir_ / "played.jsonl");
+  EXPECT_NE(trace.find(R"("op": "OpenAd", "placement": "exit_game")"), std::string::npos) << trace;
+  // The quit panel would have taken the push item down.
+  EXPECT_EQ(trace.find(R"("placement": "mini_video")"), std::string::npos) << trace;
+  EXPECT_TRUE(trace == ReadFile(dir_ / "replayed.jsonl")) << "the replay's trace differs:\n" << ReadFile(dir_ / "replayed.jsonl");
+}
+
 TEST_F(ScenarioRunTest, QuitEndsTheRunAndTheFinalLineClosesTheTrace) {
   WriteFile(dir_ / "run.jsonl",
             "{\"t\": 0, \"store\": {\"World\": 3, \"Level\": 2}}\n"

@@ -134,8 +134,8 @@ TEST_F(RecorderTest, ARecordingGivesEveryReplayedFrameTheInputTheRecordedFrameGo
   EXPECT_EQ(FormatLocalDateTime(replay.Service<LocalTime>().Now()), clockAtEnd);
 }
 
-TEST_F(RecorderTest, TheHeadCarriesTheAdsTheRemoteValuesAndTheScreen) {
-  std::ofstream(dir_ / "settings.json") << R"({"adsReady": false, "adReady": {"sign_kwpd": true}})";
+TEST_F(RecorderTest, TheHeadCarriesTheAdsTheSettingsTheRemoteValuesAndTheScreen) {
+  std::ofstream(dir_ / "settings.json") << R"({"adsReady": false, "adReady": {"sign_kwpd": true}, "channel": "oppo"})";
   std::ofstream(dir_ / "remote-config.json") << R"({"Gap": 40, "On": true, "Ratio": 0.25})";
   engine_->Service<OutsideService>().Configure(dir_, true);
   std::string error;
@@ -160,6 +160,8 @@ TEST_F(RecorderTest, TheHeadCarriesTheAdsTheRemoteValuesAndTheScreen) {
   EXPECT_EQ(of(ScenarioKind::Remote)->remote, (Remote{{"Gap", int64_t(40)}, {"On", true}, {"Ratio", 0.25}}));
   ASSERT_NE(of(ScenarioKind::Screen), nullptr);
   EXPECT_EQ(of(ScenarioKind::Screen)->axes, Vector2(720, 1280));
+  ASSERT_TRUE(scenario.RecordedSettings().has_value());
+  EXPECT_EQ(scenario.RecordedSettings()->channel, "oppo");
   ASSERT_NE(of(ScenarioKind::Clock), nullptr);
   EXPECT_TRUE(engine_->Service<LocalTime>().IsOverridden());
 }

@@ -48,6 +48,9 @@ TEST(ScenarioParseTest, UnreadableLinesAreReportedWithTheirLineNumbers) {
       {R"({"t": 1, "screen": [540]})", "screen takes [WIDTH, HEIGHT]"},
       {R"({"t": 1, "saved": {"Money": null}})", "saved key \"Money\" takes a whole number"},
       {R"({"t": 1, "focus": 1})", "focus takes true or false"},
+      {R"({"t": 1, "settings": {"channel": 3}})", "settings takes"},
+      {R"({"t": 1, "settings": {"windowWidth": 540}})", "settings takes"},
+      {R"({"t": 1, "settings": {"bannerPlacements": ["banner", 2]}})", "settings takes"},
       {R"({"t": 1, "key": "a", "at": [1, 2]})", "go with press only"},
       {R"({"t": 1, "press": true, "at": [1]})", "at takes [x, y]"},
       {R"({"t": 1, "press": true, "at": [-1, 2]})", "at takes [x, y]"},
@@ -132,6 +135,17 @@ TEST(ScenarioParseTest, ARecordingsLinesReadTheirValues) {
   EXPECT_EQ(a[6].kind, ScenarioKind::Focus);
   EXPECT_FALSE(a[6].flag);
 
+  Scenario settings = ParseScenario(R"({"t": 0, "settings": {"channel": "vivo", "exitSupported": true, "bannerPlacements": []}})");
+  ASSERT_TRUE(settings.RecordedSettings().has_value());
+  Settings played;
+  played.isPingCe = true;
+  ApplyPlaySettings(*settings.RecordedSettings(), played);
+  EXPECT_EQ(played.channel, "vivo");
+  EXPECT_TRUE(played.exitSupported);
+  EXPECT_TRUE(played.isPingCe) << "a setting the recording does not name stays as it was";
+  EXPECT_TRUE(played.bannerPlacements.empty());
+  EXPECT_EQ(played.rewardedPlacements, Settings{}.rewardedPlacements);
+
   // A plain scenario says nothing of its run: the command line's seed, store and ads stand.
   Scenario plain = ParseScenario(R"({"t": 0, "seed": 3, "press": true}
 {"t": 1, "seed": 4}
@@ -139,6 +153,7 @@ TEST(ScenarioParseTest, ARecordingsLinesReadTheirValues) {
 {"t": 1, "saved": {"Money": 1}})");
   EXPECT_EQ(plain.RecordedSeed(), std::nullopt);
   EXPECT_FALSE(plain.HoldsSavedProgress());
+  EXPECT_FALSE(plain.RecordedSettings().has_value());
   EXPECT_EQ(plain.AdCards(), std::nullopt);
 }
 

@@ -5,6 +5,7 @@ namespace shackle {
 
 OutsideServices::OutsideServices(OutsideOptions options)
     : dataFolder_(std::move(options.dataFolder)), settings_(LoadSettings(dataFolder_, options.shippedSettings)) {
+  if (options.adjustSettings) options.adjustSettings(settings_);
   readiness_.SetAllReady(settings_.adsReady);
   for (const auto& [placement, ready] : settings_.adReady) readiness_.SetReady(placement, ready);
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,8 @@ struct OutsideOptions {
   ConsentManager::KeyReader readSavedKey;
   // The game's own settings (assets/settings/build.json), read before the data folder's; empty: none.
   std::filesystem::path shippedSettings;
+  // Applied over the settings once both files are read (a recording's channel settings); none: none.
+  std::function<void(Settings&)> adjustSettings;
 };
 
 class OutsideServices {

@@ -35,6 +35,7 @@ void OutsideService::Build(std::filesystem::path dataFolder, bool windowed, Brow
   OutsideOptions options;
   options.dataFolder = std::move(dataFolder);
   options.shippedSettings = std::move(shippedSettings);
+  options.adjustSettings = adjustSettings_;
   options.windowed = windowed;
   options.launcher = std::move(launcher);
   // The consent manager reads the dialog's choices when it is asked, so it sees the store as it is then.

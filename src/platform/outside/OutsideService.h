@@ -38,6 +38,9 @@ class OutsideService : public EngineService {
   void Configure(std::filesystem::path dataFolder, bool windowed, BrowserLauncher launcher,
                  std::filesystem::path shippedSettings, bool drawn);
   bool IsConfigured() const { return services_ != nullptr && configured_; }
+  // Settings applied over the files' whenever the services are built from here on (a replay takes the
+  // recorded run's channel settings this way); call it before Configure.
+  void AdjustSettings(std::function<void(Settings&)> adjust) { adjustSettings_ = std::move(adjust); }
 
   // The services. Used before Configure (tests, tools), they are built headless on a scratch folder in
   // the system's temporary directory, so nothing lands in the player's data folder.
@@ -68,6 +71,7 @@ class OutsideService : public EngineService {
   ObjectRef consentDialog_;
   std::unique_ptr<OutsideServices> services_;
   bool configured_ = false;
+  std::function<void(Settings&)> adjustSettings_;
   OutsideObserver* observer_ = nullptr;
   std::function<void(std::string_view)> noticeListener_;
 };
