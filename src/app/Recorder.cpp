@@ -140,7 +140,8 @@ void Recorder::WritePointer() {
   auto press = [&](bool held) {
     std::string line = "\"press\": " + Bool(held) + ", \"at\": " + Pair(at);
     if (const UiService* ui = engine_->FindService<UiService>(); ui && (down || up))
-      if (std::string operation = ButtonOperationAt(*ui, at); !operation.empty()) line += ", \"on\": " + JsonText(operation);
+      if (std::string operation = ButtonOperationAt(*ui, at); !operation.empty())
+        line += ", \"on\": " + JsonText(operation);
     Write(line);
   };
   if (down) press(true);

@@ -217,7 +217,9 @@ bool ReadAction(const std::string& name, const DataNode& value, ScenarioAction& 
       a.seed = uint64_t(value.integer);
       return true;
     case ScenarioKind::Screen: {
-      auto side = [](const DataNode& n) { return n.IsNumber() && n.isInteger && n.integer >= 1 && n.integer <= kLargestScreen; };
+      auto side = [](const DataNode& n) {
+        return n.IsNumber() && n.isInteger && n.integer >= 1 && n.integer <= kLargestScreen;
+      };
       if (!value.IsArray() || value.items.size() != 2 || !side(value.items[0]) || !side(value.items[1])) {
         error = "screen takes [WIDTH, HEIGHT] in pixels, 1 to 16384 each";
         return false;
@@ -377,6 +379,12 @@ bool Scenario::HoldsSavedProgress() const {
 std::optional<PlaySettings> Scenario::RecordedSettings() const {
   for (const ScenarioAction& a : actions)
     if (a.kind == ScenarioKind::Settings && a.t == 0) return a.settings;
+  return std::nullopt;
+}
+
+std::optional<Vector2> Scenario::RecordedScreen() const {
+  for (const ScenarioAction& a : actions)
+    if (a.kind == ScenarioKind::Screen && a.t == 0) return a.axes;
   return std::nullopt;
 }
 

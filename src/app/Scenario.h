@@ -21,7 +21,8 @@
 //   "focus": BOOL             the window gains or loses the focus
 // Lines a recording (--record) starts with, at t = 0:
 //   "seed": N                 the seed it was recorded with; a run given no --seed takes it
-//   "screen": [W, H]          the pixels "at" counts in; a run on another screen scales the points
+//   "screen": [W, H]          the pixels "at" counts in: a run given no --size lays out for this
+//                             screen; one on another screen scales the points
 //   "settings": {...}         the player's channel settings it ran with ("channel", "isPingCe",
 //                             "exitSupported", "rewardedPlacements", "bannerPlacements"), over the
 //                             replaying data folder's settings.json
@@ -94,6 +95,8 @@ struct Scenario {
   std::optional<uint64_t> RecordedSeed() const;
   bool HoldsSavedProgress() const;
   std::optional<PlaySettings> RecordedSettings() const;
+  // The screen its points count in, in pixels.
+  std::optional<Vector2> RecordedScreen() const;
   // Whether full-screen ads show as cards counting down (windowed play) or answer at once (headless);
   // nullopt when the scenario does not say.
   std::optional<bool> AdCards() const;

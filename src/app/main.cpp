@@ -150,6 +150,9 @@ int Run(int argc, char** argv) {
   // Ads show as the recording saw them, so a headless recording watched in a window plays the same.
   const std::optional<bool> recordedCards = scenario ? scenario->AdCards() : std::nullopt;
   const bool adCards = recordedCards.value_or(!options.headless);
+  // And on the screen it was made on, unless --size says otherwise: the interface lays out as it did.
+  const std::optional<Vector2> recordedScreen =
+      scenario && !options.sizeGiven ? scenario->RecordedScreen() : std::nullopt;
 
   std::string dataDir = options.dataDir.empty() ? DefaultDataFolder() : options.dataDir;
   std::error_code ec;
@@ -183,6 +186,10 @@ int Run(int argc, char** argv) {
     const Settings& settings = outside.Services().GetSettings();
     deviceOptions.width = options.sizeGiven ? options.width : settings.windowWidth;
     deviceOptions.height = options.sizeGiven ? options.height : settings.windowHeight;
+    if (recordedScreen) {
+      deviceOptions.width = int(recordedScreen->x);
+      deviceOptions.height = int(recordedScreen->y);
+    }
     deviceOptions.fullscreen = options.fullscreen || settings.fullScreen;
     deviceOptions.headless = options.headless;
     // Play is in a window or not at all: drawing offscreen where nobody sees it is for --headless and
@@ -194,8 +201,9 @@ int Run(int argc, char** argv) {
     if (!device) return Fail("no picture can be drawn: " + error);
   }
   // The pixels the interface is laid out in: presses land, and recordings count, in these.
-  const Vector2 screen = device ? Vector2{float(device->Width()), float(device->Height())}
-                                : Vector2{float(RenderService::kHeadlessWidth), float(RenderService::kHeadlessHeight)};
+  const Vector2 headless{float(RenderService::kHeadlessWidth), float(RenderService::kHeadlessHeight)};
+  const Vector2 screen =
+      device ? Vector2{float(device->Width()), float(device->Height())} : recordedScreen.value_or(headless);
   // What the run found in the world is written before any scenario line changes it.
   if (recorder) recorder->Start(engine, seed, screen, adCards);
   session.Start(engine, screen);
@@ -239,6 +247,7 @@ int Run(int argc, char** argv) {
   // The scene's render components feed the service's server; the device is handed back before it goes.
   RenderService& render = engine.Service<RenderService>();
   render.SetAssetsFolder(assets);
+  if (!device) render.SetHeadlessSize(int(screen.x), int(screen.y));
   render.UseDevice(device.get());
   struct DeviceRelease {
     RenderService& render;

@@ -188,7 +188,8 @@ TEST(AutoplayScenario, ARecordedRunReplaysToTheSameTrace) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string store = (dir / "progress.db").string();
-  std::ofstream(dir / "setup.jsonl") << R"({"t": 0, "store": {"FirstLoading": 1, "World": 1, "Level": 0, "ProgressLevel": 1}})";
+  std::ofstream(dir / "setup.jsonl")
+      << R"({"t": 0, "store": {"FirstLoading": 1, "World": 1, "Level": 0, "ProgressLevel": 1}})";
   ASSERT_EQ(RunGameWith("--headless --seconds 0 --store '" + store + "' --data '" + (dir / "setup").string() +
                             "' --scenario '" + (dir / "setup.jsonl").string() + "'",
                         dir / "err.txt"),
@@ -219,7 +220,8 @@ TEST(AutoplayScenario, ARecordedRunReplaysToTheSameTrace) {
   EXPECT_GE(FirstTime(lines, {{"kind", "progression"}, {"status", "Start"}, {"name", "Level2"}}, at), 0)
       << "the bot's tap on the next level was not part of the run";
   const std::string original = FileText(recorded), replay = FileText(replayed);
-  size_t differ = std::mismatch(original.begin(), original.end(), replay.begin(), replay.end()).first - original.begin();
+  size_t differ =
+      std::mismatch(original.begin(), original.end(), replay.begin(), replay.end()).first - original.begin();
   EXPECT_TRUE(original == replay) << "the traces part at byte " << differ << ": "
                               << original.substr(original.rfind('\n', differ) + 1, 200);
   EXPECT_EQ(FileText(recording).rfind(R"({"t": 0, "seed": 5})", 0), 0u) << "the recording starts with its seed";

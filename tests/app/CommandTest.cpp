@@ -102,7 +102,33 @@ TEST_F(ScenarioRunTest, ARecordingCarriesThePlayersChannelSettings) {
   EXPECT_NE(trace.find(R"("op": "OpenAd", "placement": "exit_game")"), std::string::npos) << trace;
   // The quit panel would have taken the push item down.
   EXPECT_EQ(trace.find(R"("placement": "mini_video")"), std::string::npos) << trace;
-  EXPECT_TRUE(trace == ReadFile(dir_ / "replayed.jsonl")) << "the replay's trace differs:\n" << ReadFile(dir_ / "replayed.jsonl");
+  EXPECT_TRUE(trace == ReadFile(dir_ / "replayed.jsonl"))
+      << "the replay's trace differs:\n" << ReadFile(dir_ / "replayed.jsonl");
+}
+
+// A recording made on another screen replays laid out for that screen, its points where they were,
+// unless --size asks for another screen: then the points are scaled to it. Recording the replay shows
+// which screen it played on and where its presses landed.
+TEST_F(ScenarioRunTest, ARecordingReplaysOnItsOwnScreenUnlessASizeIsGiven) {
+  WriteFile(dir_ / "recording.jsonl", R"({"t": 0, "screen": [720, 1280]}
+{"t": 1, "press": true, "at": [600, 1000]}
+{"t": 1.1, "press": false, "at": [600, 1000]}
+{"t": 1.5, "quit": true}
+)");
+  struct Case {
+    const char* flags;
+    const char* screen;
+    const char* point;
+  };
+  for (Case c : {Case{"", "[720, 1280]", "[600, 1000]"}, Case{"--size 540x960", "[540, 960]", "[450, 750]"}}) {
+    SCOPED_TRACE(c.flags);
+    Result r = RunGame(Base() + " " + c.flags + " --scenario " + (dir_ / "recording.jsonl").string() + " --record " +
+                       (dir_ / "again.jsonl").string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string again = ReadFile(dir_ / "again.jsonl");
+    EXPECT_NE(again.find(std::string(R"("screen": )") + c.screen), std::string::npos) << again;
+    EXPECT_NE(again.find(std::string(R"("press": true, "at": )") + c.point), std::string::npos) << again;
+  }
 }
 
 TEST_F(ScenarioRunTest, QuitEndsTheRunAndTheFinalLineClosesTheTrace) {

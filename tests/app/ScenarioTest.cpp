@@ -135,7 +135,8 @@ TEST(ScenarioParseTest, ARecordingsLinesReadTheirValues) {
   EXPECT_EQ(a[6].kind, ScenarioKind::Focus);
   EXPECT_FALSE(a[6].flag);
 
-  Scenario settings = ParseScenario(R"({"t": 0, "settings": {"channel": "vivo", "exitSupported": true, "bannerPlacements": []}})");
+  Scenario settings =
+      ParseScenario(R"({"t": 0, "settings": {"channel": "vivo", "exitSupported": true, "bannerPlacements": []}})");
   ASSERT_TRUE(settings.RecordedSettings().has_value());
   Settings played;
   played.isPingCe = true;
