@@ -131,9 +131,10 @@ TEST_F(WindowTest, F11ToFullScreenAndBackKeepsThePictureTheWindowsSize) {
 
 // A person's session, played through xdotool on the window and recorded: a tap that starts the tutorial,
 // arrow keys, the pause button, a restart with its sponsor card closed by its button, more play, then
-// Ctrl-C. The recording alone, replayed headless, gives the same trace line for line. Each step waits
-// for the trace line of the one before; how long the keys are held only changes what is played.
-TEST_F(WindowTest, ARecordedWindowedSessionReplaysHeadlessToTheSameTrace) {
+// Ctrl-C. The recording alone, replayed headless, gives the same trace line for line, and so does its
+// replay in a window. Each step waits for the trace line of the one before; how long the keys are held
+// only changes what is played.
+TEST_F(WindowTest, ARecordedWindowedSessionReplaysToTheSameTraceHeadlessAndInAWindow) {
   if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed (package xdotool): no input to give";
   auto trace = dir_ / "window.jsonl";
   auto recording = dir_ / "recording.jsonl";
@@ -168,13 +169,22 @@ TEST_F(WindowTest, ARecordedWindowedSessionReplaysHeadlessToTheSameTrace) {
   Result replay = RunGame("--headless --data " + (dir_ / "replay").string() + " --scenario " + recording.string() +
                           " --trace " + replayed.string());
   ASSERT_EQ(replay.code, 0) << replay.err;
-  std::vector<std::string> window = SplitLines(ReadFile(trace)), headless = SplitLines(ReadFile(replayed));
+  auto watched = dir_ / "watched.jsonl";
+  RunningGame watch(OnDisplay(), "--data " + (dir_ / "watch").string() + " --scenario " + recording.string() +
+                                     " --trace " + watched.string(),
+                    dir_ / "watch-err.txt");
+  ASSERT_EQ(watch.Wait(), 0) << ReadFile(dir_ / "watch-err.txt");
+  std::vector<std::string> window = SplitLines(ReadFile(trace));
   ASSERT_FALSE(window.empty());
   EXPECT_NE(window.back().find(R"("kind": "final")"), std::string::npos) << window.back();
-  for (size_t i = 0; i < std::max(window.size(), headless.size()); ++i) {
-    ASSERT_LT(i, window.size()) << "the replay goes on: " << headless[i];
-    ASSERT_LT(i, headless.size()) << "the replay stops before: " << window[i];
-    ASSERT_EQ(window[i], headless[i]) << "line " << i + 1;
+  for (const auto& [name, path] : {std::pair{"headless", replayed}, std::pair{"in a window", watched}}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> again = SplitLines(ReadFile(path));
+    for (size_t i = 0; i < std::max(window.size(), again.size()); ++i) {
+      ASSERT_LT(i, window.size()) << "the replay goes on: " << again[i];
+      ASSERT_LT(i, again.size()) << "the replay stops before: " << window[i];
+      ASSERT_EQ(window[i], again[i]) << "line " << i + 1;
+    }
   }
 }
 
