@@ -31,9 +31,9 @@
 //                             store in memory, so a replay never touches a player's progress)
 // t counts seconds since launch on the unscaled clock, so a paused game still follows its scenario.
 // Actions run in order of t (lines of one t in file order), just before the first frame that begins at
-// or after t. The t = 0 lines that set up the world (store, remote, clock, ads) run before the first
-// scene loads, so start-up already sees them. A line that cannot be read, or an action that cannot be
-// carried out, is reported with its line number and the run goes on.
+// or after t. The t = 0 lines that set up the world (store, remote, clock, ads, a recording's head) run
+// before the first scene loads, so start-up already sees them. A line that cannot be read, or an action
+// that cannot be carried out, is reported with its line number and the run goes on.
 #pragma once
 
 #include <cstdint>
