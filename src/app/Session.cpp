@@ -2,6 +2,7 @@
 #include "app/Session.h"
 
 #include "platform/core/Core.h"
+#include "platform/ui/Ui.h"
 
 namespace shackle {
 
@@ -31,6 +32,11 @@ void RunSession::Start(Engine& engine, Vector2 screenSize) {
   };
   runner_ = std::make_unique<ScenarioRunner>(engine, std::move(*scenario_), problems);
   scenario_.reset();
+  if (trace)
+    runner_->SetUiHook([trace, &engine](std::string&) {
+      trace->Ui(engine.Service<UiService>().ShownElements());
+      return true;
+    });
   runner_->SetScreenSize(screenSize);
   runner_->RunStartup();
 }

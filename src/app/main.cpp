@@ -172,10 +172,11 @@ int Run(int argc, char** argv) {
   session.Start(engine, {float(options.width), float(options.height)});
   // A scenario's "button" line presses the shown button bound to that operation, as a tap would.
   if (ScenarioRunner* runner = session.Runner())
-    runner->SetButtonHook([&engine](const std::string& operation, std::string& error) {
-      Button* button = engine.Service<UiService>().FindButtonBoundTo(operation);
+    runner->SetButtonHook([&engine](const std::string& operation, const OperationArgument& argument,
+                                    std::string& error) {
+      Button* button = engine.Service<UiService>().FindButtonBoundTo(operation, argument);
       if (button && button->Press()) return true;
-      error = "no visible, active button bound to \"" + operation + "\"";
+      error = "no visible, active button bound to " + DescribeButton(operation, argument);
       return false;
     });
   // The bot plays through the input only; --autoplay starts it on, a scenario's "autoplay" line

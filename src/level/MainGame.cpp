@@ -205,8 +205,8 @@ void MainGame::OnFrame() {
     FreeCoinsIsOpen = false;
     CountMoney = true;
   }
-  if (CountMoney) ManageMoney(true);
-  if (CountFX_Money) ManageCountFX_Money();
+  StepMoneyFamily();
+  if (AnimationCountMoney) ManageAnimationCountMoney();
 
   if (IsRevived && rewardClosed) {
     Revive();

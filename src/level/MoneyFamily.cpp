@@ -2,6 +2,7 @@
 // bursting ten coins, releasing them one by one and flying them into the owner's money logo.
 #include "level/MoneyFamily.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -28,7 +29,7 @@ void MoneyFamily::StepMoneyCounter(bool counter) {
     return;
   }
   float from = Rules.CountFromWholeAmount ? std::trunc(CurrentMoney) : CurrentMoney;
-  CurrentMoney = MoveTowards(from, saved, kCounterRate * owner.DeltaTime());
+  CurrentMoney = MoveTowards(from, saved, Rules.CounterRate * owner.DeltaTime());
   if (Money) Money->SetText(std::to_string(static_cast<long long>(CurrentMoney)));
   if (CurrentMoney == saved) CountMoney = false;
 }
@@ -84,16 +85,16 @@ void MoneyFamily::FinishBurst() {
   CountMoney = true;
   PlayCoinClick();
   owner.Invoke("ManageCountFX_Money", kFirstRelease);
-  owner.StartRoutine(ReleaseCoins(float(kFirstRelease)));
+  owner.StartRoutine(AddNewLengthFX_Money(float(kFirstRelease)));
   MoneyHaptic("Medium");
 }
 
-Routine MoneyFamily::ReleaseCoins(float timer) {
-  co_await Seconds(timer);
+Routine MoneyFamily::AddNewLengthFX_Money(float Timer) {
+  co_await Seconds(Timer);
   if (LengthFX_Money < int(ListFX_Money.size())) {
     LengthFX_Money += 1;
     PlayCoinClick();
-    MoneyOwner().StartRoutine(ReleaseCoins(float(kNextRelease)));
+    MoneyOwner().StartRoutine(AddNewLengthFX_Money(float(kNextRelease)));
   }
 }
 
@@ -103,8 +104,8 @@ void MoneyFamily::StepCoinFlight() {
   if (!target) return;
   Vector3 to = target->Position();
   float step = kCoinSpeed * MoneyOwner().DeltaTime();
-  int released = LengthFX_Money;
-  for (int i = 0; i < released && i < int(ListFX_Money.size()); ++i) {
+  int released = std::min(LengthFX_Money, int(ListFX_Money.size()));
+  for (int i = 0; i < released; ++i) {
     SceneObject* coin = ListFX_Money[i].Get();
     if (!coin) {
       // The screens end the flight once the last released coin is gone as well.

@@ -25,7 +25,7 @@
 //   };
 //
 // Whoever changes the saved "Money" sets CountMoney (or calls the burst) so the display follows. The
-// coins are played on the owner object's own audio source; haptics go through the level hub.
+// coin click plays on the owner object's own audio source; haptics go through the level hub.
 #pragma once
 
 #include <string>
@@ -39,6 +39,8 @@ namespace shackle {
 
 // What differs between the owners of the money family.
 struct MoneyRules {
+  // Money per second the counter moves the display.
+  float CounterRate = 500.0f;
   // Each counter step starts from the whole amount shown (the hub, the daily missions) rather than
   // from the unrounded display (the other screens).
   bool CountFromWholeAmount = true;
@@ -50,14 +52,13 @@ struct MoneyRules {
   bool EachCoinArrives = false;
 
   static MoneyRules Hub() { return {}; }
-  static MoneyRules Screen() { return {false, false, true}; }
-  static MoneyRules DailyMissions() { return {true, true, true}; }
-  static MoneyRules DailyReward() { return {false, true, true}; }
+  static MoneyRules Screen() { return {500.0f, false, false, true}; }
+  static MoneyRules DailyMissions() { return {500.0f, true, true, true}; }
+  static MoneyRules DailyReward() { return {500.0f, false, true, true}; }
 };
 
 class MoneyFamily {
  public:
-  static constexpr float kCounterRate = 500.0f;  // money per second
   static constexpr float kCoinSpeed = 2000.0f;   // interface units per second
   static constexpr int kCoinsPerBurst = 10;
   static constexpr double kFirstRelease = 0.5;   // seconds from the burst to the first coin
@@ -102,8 +103,9 @@ class MoneyFamily {
   void StartMoneyBurstFrom(SceneObject& panel);
   // ManageCountFX_Money: moves the released coins one frame towards the coin target.
   void StepCoinFlight();
-  // AddNewLengthFX_Money: waits, then releases one more coin and starts itself again.
-  Routine ReleaseCoins(float timer);
+  // The release chain: waits `Timer` seconds, then releases one more coin and starts itself again
+  // with the shorter wait. Started by the burst on the owner, so stopping the owner's routines stops it.
+  Routine AddNewLengthFX_Money(float Timer);
   // The owner's per-frame step for the family: the counter while CountMoney, the flight while
   // CountFX_Money.
   void StepMoneyFamily();
@@ -111,13 +113,14 @@ class MoneyFamily {
   virtual Component& MoneyOwner() = 0;
   // Where the coins fly to; null while there is none.
   virtual SceneObject* CoinTarget() const = 0;
+  // The burst's and the arrivals' haptics; the level hub's Haptic unless the owner says otherwise.
+  virtual void MoneyHaptic(const std::string& type);
 
  private:
   bool MayBurst();
   void PlaceCoins(SceneObject& origin, SceneObject* home);
   void FinishBurst();
   void PlayCoinClick();
-  void MoneyHaptic(const std::string& type);
   void EndFlight();
 };
 

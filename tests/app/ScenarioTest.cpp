@@ -34,6 +34,14 @@ TEST(ScenarioParseTest, UnreadableLinesAreReportedWithTheirLineNumbers) {
       {R"({"t": 1, "clock": 20240101})", "clock takes"},
       {R"({"t": 1, "invoke": {"tag": "MainGame"}})", "invoke takes"},
       {R"({"t": 1, "invoke": {"tag": "MainGame", "op": "YouWin", "x": 1}})", "invoke takes"},
+      {R"({"t": 1, "invoke": {"tag": "MainGame", "op": "Buy", "args": 3}})", "invoke takes"},
+      {R"({"t": 1, "invoke": {"tag": "MainGame", "op": "Buy", "args": [null]}})", "invoke takes"},
+      {R"({"t": 1, "invoke": {"tag": "MainGame", "op": "Buy", "args": [[1]]}})", "invoke takes"},
+      {R"({"t": 1, "button": {"op": "Select"}})", "button takes an operation name"},
+      {R"({"t": 1, "button": {"op": "Select", "arg": {"a": 1}}})", "button takes an operation name"},
+      {R"({"t": 1, "button": {"op": "Select", "arg": 1, "x": 2}})", "button takes an operation name"},
+      {R"({"t": 1, "ui": 1})", "ui takes true"},
+      {R"({"t": 1, "ui": false})", "ui takes true"},
       {R"({"t": 1, "store": {"Money": 1.5}})", "store key \"Money\" takes a whole number"},
       {R"({"t": 1, "store": {"Money": 2147483648}})", "store key \"Money\" takes a whole number"},
       {R"({"t": 1, "store": [1]})", "store takes"},
@@ -91,6 +99,29 @@ TEST(ScenarioParseTest, EveryActionReadsItsValue) {
   EXPECT_EQ(a[9].kind, ScenarioKind::Autoplay);
   EXPECT_EQ(a[10].kind, ScenarioKind::Quit);
   EXPECT_EQ(a[10].line, 11);
+}
+
+TEST(ScenarioParseTest, ButtonsAndInvokesReadTheirArguments) {
+  Scenario s = ParseScenario(R"({"t": 1, "button": {"op": "SelectItem", "arg": 3}}
+{"t": 1, "button": {"op": "ChooseTab", "arg": "Balls"}}
+{"t": 1, "button": {"op": "Toggle", "arg": true}}
+{"t": 1, "button": "Store"}
+{"t": 2, "invoke": {"tag": "Store", "op": "Buy", "args": [2.5]}}
+{"t": 2, "invoke": {"tag": "Store", "op": "Buy", "args": []}}
+{"t": 2, "invoke": {"tag": "Store", "op": "Buy", "args": [1, "x"]}}
+{"t": 3, "ui": true})");
+  ASSERT_TRUE(s.problems.empty()) << s.problems[0].message;
+  ASSERT_EQ(s.actions.size(), 8u);
+  const auto& a = s.actions;
+  EXPECT_EQ(a[0].text, "SelectItem");
+  EXPECT_EQ(a[0].argument, OperationArgument(3));
+  EXPECT_EQ(a[1].argument, OperationArgument(std::string("Balls")));
+  EXPECT_EQ(a[2].argument, OperationArgument(true));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(a[3].argument)) << "a plain button has no argument";
+  EXPECT_EQ(a[4].arguments, (std::vector<OperationArgument>{2.5f}));
+  EXPECT_TRUE(a[5].arguments.empty());
+  EXPECT_EQ(a[6].arguments, (std::vector<OperationArgument>{1, std::string("x")}));
+  EXPECT_EQ(a[7].kind, ScenarioKind::Ui);
 }
 
 TEST(ScenarioParseTest, FuzzedScenariosNeverCrashAndEveryProblemNamesItsLine) {
@@ -269,7 +300,7 @@ TEST_F(RuntimeTest, ButtonAndAutoplayGoThroughTheirHooks) {
 {"t": 0.3, "autoplay": false})");
   std::vector<std::string> pressed;
   std::vector<bool> bot;
-  runner_->SetButtonHook([&](const std::string& op, std::string& error) {
+  runner_->SetButtonHook([&](const std::string& op, const OperationArgument&, std::string& error) {
     pressed.push_back(op);
     if (op == "NextLevel") return true;
     error = "no visible, active button bound to \"" + op + "\"";
@@ -285,6 +316,56 @@ TEST_F(RuntimeTest, ButtonAndAutoplayGoThroughTheirHooks) {
   std::vector<nlohmann::json> errors = TraceOf("scenario-error");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0]["line"], 2);
+}
+
+TEST_F(RuntimeTest, InvokePassesItsArgumentsAndRefusesThoseThatDoNotFit) {
+  Start(R"({"t": 0.1, "invoke": {"tag": "Probe", "op": "Take", "args": [3]}}
+{"t": 0.1, "invoke": {"tag": "Probe", "op": "Label", "args": ["Hat"]}}
+{"t": 0.1, "invoke": {"tag": "Probe", "op": "Scale", "args": [2]}}
+{"t": 0.1, "invoke": {"tag": "Probe", "op": "Scale", "args": [0.5]}}
+{"t": 0.1, "invoke": {"tag": "Probe", "op": "Take", "args": [0.5]}}
+{"t": 0.1, "invoke": {"tag": "Probe", "op": "Take", "args": ["3"]}}
+{"t": 0.1, "invoke": {"tag": "Probe", "op": "Take", "args": [1, 2]}}
+{"t": 0.1, "invoke": {"tag": "Probe", "op": "Count", "args": [1]}}
+{"t": 0.1, "invoke": {"tag": "Probe", "op": "Count", "args": []}})");
+  RunFor(0.5);
+  ASSERT_NE(FindProbe(), nullptr);
+  EXPECT_EQ(FindProbe()->Taken, (std::vector<std::string>{"Take(3)", "Label(Hat)", "Scale(2.000000)", "Scale(0.500000)"}));
+  EXPECT_EQ(FindProbe()->CountTimes.size(), 1u) << "an empty list is no argument";
+  std::vector<std::string> messages;
+  for (const auto& e : TraceOf("scenario-error")) messages.push_back(e["message"]);
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          R"("Take" of Probe takes a whole number, not [0.5])",
+                          R"("Take" of Probe takes a whole number, not ["3"])",
+                          R"("Take" of Probe takes a whole number, not [1, 2])",
+                          R"("Count" of Probe takes no argument, not [1])",
+                      }));
+}
+
+TEST_F(RuntimeTest, ButtonArgumentsReachTheHookAndUiLinesNeedAHook) {
+  Start(R"({"t": 0.1, "button": {"op": "SelectItem", "arg": 4}}
+{"t": 0.1, "button": "Store"}
+{"t": 0.2, "ui": true}
+{"t": 0.3, "ui": true})");
+  std::vector<std::string> pressed;
+  runner_->SetButtonHook([&](const std::string& op, const OperationArgument& arg, std::string& error) {
+    pressed.push_back(op + (std::holds_alternative<int>(arg) ? "(" + std::to_string(std::get<int>(arg)) + ")" : ""));
+    error = "no visible, active button bound to " + DescribeButton(op, arg);
+    return false;
+  });
+  RunFor(0.25);
+  int uiCalls = 0;
+  runner_->SetUiHook([&](std::string&) { return ++uiCalls, true; });
+  RunFor(0.5);
+  EXPECT_EQ(pressed, (std::vector<std::string>{"SelectItem(4)", "Store"}));
+  EXPECT_EQ(uiCalls, 1);
+  std::vector<std::string> messages;
+  for (const auto& e : TraceOf("scenario-error")) messages.push_back(e["message"]);
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          R"(no visible, active button bound to "SelectItem" with argument 4)",
+                          R"(no visible, active button bound to "Store")",
+                          "ui writes to the trace, and this run has none (--trace FILE)",
+                      }));
 }
 
 TEST_F(RuntimeTest, QuitStopsTheRunAndNothingAfterItRuns) {
