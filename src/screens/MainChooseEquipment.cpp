@@ -267,8 +267,8 @@ void MainChooseEquipment::Grant(int slot) {
 void MainChooseEquipment::TurnOffSlot(SceneObject* card, SceneObject* button) {
   Show(button, false);
   if (card) {
-    // The animation first: stopping it puts the card back as it was, tint included.
-    if (auto* animation = card->GetComponent<UiAnimator>()) animation->SetEnabled(false);
+    // The card's breathing stops; it rests at its own scale.
+    if (auto* animation = card->GetComponent<Pulse>()) animation->SetEnabled(false);
     SetTint(card, Color_TurnOff_Card);
     if (card->ChildCount() > 0) Show(card->Child(0), false);
     card->SetName(kTurnOff);

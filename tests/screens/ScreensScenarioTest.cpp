@@ -1,9 +1,11 @@
 // Whole paths through the equipment screen and the bonus shop, played by the executable headless with
-// a scenario beside this file (the cards taken by the autoplay bot's taps) and read back from the
-// trace: the order of what happened, and the saved progress of the final line.
+// a scenario beside this file and read back from the trace: the order of what happened, the interface
+// shown at the scenario's "ui" lines, and the saved progress of the final line.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -44,7 +46,10 @@ class ScreenPaths : public RunFolderTest {
   }
   static json Design(const std::string& name) { return {{"kind", "design"}, {"name", name}}; }
   static json Saved(const std::string& key, int value) { return {{"kind", "store"}, {"key", key}, {"value", value}}; }
-  int Final(const std::string& key) const { return lines_.back()["store"].value(key, -1); }
+  // The final line's saved progress holds these values.
+  void ExpectFinal(const std::map<std::string, int>& keys) const {
+    for (const auto& [key, value] : keys) EXPECT_EQ(lines_.back()["store"].value(key, -1), value) << key;
+  }
   // Lines of this kind and name at or after time `from`.
   int CountFrom(double from, const json& fields) const {
     int count = 0;
@@ -57,14 +62,29 @@ class ScreenPaths : public RunFolderTest {
     return count;
   }
 
+  // The interface shown at time t (a "ui" line): text by element path, "" for elements without one.
+  using Shown = std::map<std::string, std::string>;
+  Shown UiAt(double t) const {
+    Shown shown;
+    for (const json& line : lines_) {
+      if (line["kind"] != "ui" || std::abs(line["t"].get<double>() - t) > 1e-6) continue;
+      for (const json& e : line["elements"]) shown[e["path"].get<std::string>()] = e.value("text", "");
+      return shown;
+    }
+    ADD_FAILURE() << "no ui line at t = " << t;
+    return shown;
+  }
+  inline static const std::string kScreen = "Canvas/PanelChooseEquipment/";
+  inline static const std::string kCards = kScreen + "Cards/";
+
   std::vector<json> lines_;
   size_t cursor_ = 0;
 };
 
-// A win brings "ChooseEquipment" to 4: the next level opens the cards instead of its menu; the free
-// card is taken and Continue starts the level at once with that power saved.
-TEST_F(ScreenPaths, AWinLeadsToTheCardsAndTheTakenPowerCarriesIntoTheLevel) {
-  Play("equipment_after_win.jsonl", 8);
+// A win brings "ChooseEquipment" to 4: the next level opens the cards instead of its menu. Slot 3 is
+// taken free, slot 1 for a video, and Continue starts the level at once with both powers saved.
+TEST_F(ScreenPaths, AWinLeadsToTheCardsAndTheTakenPowersCarryIntoTheLevel) {
+  Play("equipment_after_win.jsonl", 7);
   Next(Saved("ChooseEquipment", 4));
   Next({{"kind", "scene"}, {"name", "World 1"}});
   Next(Saved("ChooseEquipment_IsOpen", 1));
@@ -73,9 +93,36 @@ TEST_F(ScreenPaths, AWinLeadsToTheCardsAndTheTakenPowerCarriesIntoTheLevel) {
   Next(Design("Rewarded:REROLL Extra Bonus:Suggested:4"));
   double settled = Next(Saved("LengthPower_01", 0));
   EXPECT_NEAR(settled - opened, 1.3, 0.05);
-  double taken = Next(Saved("LONG ROPE", 1));
-  EXPECT_GE(taken, settled);
+
+  // While spinning: no names and nothing to take. Settled: three named cards, their take buttons and
+  // the re-spin; Continue waits for a take.
+  Shown spinning = UiAt(4);
+  EXPECT_EQ(spinning.count(kCards + "ButtonFree1"), 0u);
+  EXPECT_EQ(spinning[kCards + "Card1/Title"], "?");
+  Shown open = UiAt(5);
+  EXPECT_EQ(open[kCards + "Card1/Title"], "长绳");
+  EXPECT_EQ(open[kCards + "Card2/Title"], "金币");
+  EXPECT_EQ(open[kCards + "Card3/Title"], "加速");
+  for (const char* button : {"ButtonFree1/Text", "ButtonFree2/Text", "ButtonFree3/Text"})
+    EXPECT_EQ(open[kCards + button], "领取") << button;
+  EXPECT_EQ(open[kScreen + "ButtonReroll/Text"], "再转一次");
+  EXPECT_EQ(open.count(kScreen + "ButtonContinue"), 0u);
+
+  Next(Saved("SPEED UP", 1));
   Next(Design("Clicked:ExtraStartBonus:0"));
+  Next({{"kind", "ad"}, {"placement", "dj_kwpd"}});
+  Next(Saved("LONG ROPE", 1));
+  Next(Design("Rewarded:ExtraStartBonus:2:Suggested:4"));
+  // Two taken cards, the money card still open for a video, and the way on.
+  Shown taken = UiAt(5.8);
+  EXPECT_EQ(taken.count(kCards + "ButtonFree1"), 0u);
+  EXPECT_EQ(taken.count(kCards + "ButtonFree3"), 0u);
+  EXPECT_EQ(taken[kCards + "ButtonFree2/Text"], "领取");
+  EXPECT_EQ(taken[kScreen + "ButtonContinue/Text"], "继续");
+  EXPECT_EQ(taken.count(kCards + "Card1"), 0u);  // taken cards are named "TurnOff"
+  EXPECT_EQ(taken.count(kCards + "Card3"), 0u);
+  EXPECT_EQ(taken.count(kCards + "TurnOff"), 1u);
+
   double pressed = Next(Design("Clicked:ChooseEquipment_Continue"));
   Next({{"kind", "scene"}, {"name", "World 1"}});
   // The reloaded level starts without its menu: no drag to start it.
@@ -84,37 +131,46 @@ TEST_F(ScreenPaths, AWinLeadsToTheCardsAndTheTakenPowerCarriesIntoTheLevel) {
   Next(Saved("ChooseEquipment_Closed", 1));
   EXPECT_EQ(CountFrom(pressed, Design("Clicked:Drag To Move")), 0);
   EXPECT_EQ(CountFrom(pressed, Design("Rewarded:REROLL Extra Bonus:Suggested:4")), 0);
-  EXPECT_EQ(Final("LONG ROPE"), 1);
-  EXPECT_EQ(Final("TWO BALLS"), 0);
-  EXPECT_EQ(Final("ChooseEquipment_IsOpen"), 0);
+  ExpectFinal({{"LONG ROPE", 1}, {"SPEED UP", 1}, {"TWO BALLS", 0}, {"ChooseEquipment_IsOpen", 0}});
 }
 
-// After the sixth win the bonus shop opens; the tornado bought there is the first card of the next
-// equipment screen, and taking it saves its flag.
+// After the sixth win the bonus shop opens. The shuriken is too dear, the video pays 500 and the
+// tornado is bought; the tornado is then the first card of the next equipment screen.
 TEST_F(ScreenPaths, ThePowerBoughtInTheBonusShopIsOfferedByTheNextCards) {
-  Play("bonus_shop_to_cards.jsonl", 10);
+  Play("bonus_shop_to_cards.jsonl", 9);
   Next(Saved("BonusShop", 6));
   Next({{"kind", "stats"}, {"op", "FinishLevel"}, {"level", "L_3"}});
   Next(Saved("FirstTime_BonusShop", 1));
   Next(Design("Rewarded:BonusCurrencyShop:Suggested:3"));
   Next(Saved("BonusShop", 0));
-  Next(Saved("Money", 500));
+  const std::string shop = "Canvas/PanelBonusShop/";
+  Shown offer = UiAt(3.2);
+  EXPECT_EQ(offer[shop + "Card1/Title"], "龙卷风");
+  EXPECT_EQ(offer[shop + "Card1/ButtonBuy/Price"], "1500");
+  EXPECT_EQ(offer[shop + "Card2/Title"], "飞镖");
+  EXPECT_EQ(offer[shop + "Card2/ButtonBuy/Price"], "3000");
+  EXPECT_EQ(offer[shop + "MoneyBar/Money"], "2000");
+  EXPECT_EQ(offer[shop + "ButtonFreeCoins/Text"], "+500");
+
+  double refused = Next({{"kind", "notice"}, {"text", "绿票不足!"}});
+  double paid = Next(Saved("Money", 2500));  // the video pays 500, once
+  EXPECT_EQ(CountFrom(refused, Design("Clicked:BonusShopPurchase:3000")), 0);
+  Next(Saved("Money", 1000));
   Next(Design("BonusShopPurchase:1500:3"));
   Next(Saved("LengthPower_01", 2));
   Next(Saved("Length_ChooseEquipment_01", 2));
-  // The video pays 500, once.
-  double paid = Next(Saved("Money", 1000));
-  EXPECT_EQ(CountFrom(paid, {{"kind", "store"}, {"key", "Money"}}), 2);  // and the next level's 100
+  EXPECT_EQ(CountFrom(paid, {{"kind", "store"}, {"key", "Money"}}), 3);  // video, purchase, next level
+  Shown bought = UiAt(5.5);
+  EXPECT_EQ(bought[shop + "Card1/Text"], "已解锁");
+  EXPECT_EQ(bought.count(shop + "Card1/ButtonBuy"), 0u);
+  EXPECT_EQ(bought[shop + "Card2/ButtonBuy/Price"], "3000");
+
   Next(Design("Clicked:Next Level"));
   Next(Saved("ChooseEquipment_IsOpen", 1));
-  Next(Saved("TORNADO", 0));
-  Next(Saved("TORNADO", 1));
-  Next(Design("Clicked:ChooseEquipment_Continue"));
-  Next({{"kind", "stats"}, {"op", "StartLevel"}, {"level", "L_4"}});
-  EXPECT_EQ(Final("TORNADO"), 1);
-  EXPECT_EQ(Final("Money"), 1100);
-  EXPECT_EQ(Final("UnlockedLengthBonusPower_01"), 2);
-  EXPECT_EQ(Final("UnlockedLengthBonusPower_02"), 1);
+  for (const json& step : {Saved("TORNADO", 0), Saved("TORNADO", 1), Design("Clicked:ChooseEquipment_Continue"),
+                          json{{"kind", "stats"}, {"op", "StartLevel"}, {"level", "L_4"}}})
+    Next(step);
+  ExpectFinal({{"TORNADO", 1}, {"Money", 1100}, {"UnlockedLengthBonusPower_01", 2}, {"UnlockedLengthBonusPower_02", 1}});
 }
 
 // The bot alone over four levels: it takes the free card and presses Continue when the cards come
