@@ -237,11 +237,15 @@ bool ReadAction(const std::string& name, const DataNode& value, ScenarioAction& 
       return ReadInvoke(value, a, error);
     case ScenarioKind::Ads: {
       const DataNode* ready = value.Member("ready");
-      if (!value.IsObject() || value.members.size() != 1 || !ready || !ready->IsBool()) {
-        error = "ads takes {\"ready\": true|false}";
+      const DataNode* watched = value.Member("watched");
+      size_t given = (ready ? 1 : 0) + (watched ? 1 : 0);
+      if (!value.IsObject() || given == 0 || value.members.size() != given || (ready && !ready->IsBool()) ||
+          (watched && !watched->IsBool())) {
+        error = "ads takes {\"ready\": true|false, \"watched\": true|false} (either or both)";
         return false;
       }
-      a.flag = ready->boolean;
+      if (ready) a.ready = ready->boolean;
+      if (watched) a.watched = watched->boolean;
       return true;
     }
     case ScenarioKind::Store:
@@ -455,9 +459,17 @@ bool ScenarioRunner::Carry(const ScenarioAction& a, std::string& error) {
       }
       return true;
     }
-    case ScenarioKind::Ads:
-      engine_.Service<OutsideService>().Services().Readiness().SetAllReady(a.flag);
-      return true;
+    case ScenarioKind::Ads: {
+      OutsideServices& outside = engine_.Service<OutsideService>().Services();
+      if (a.ready) outside.Readiness().SetAllReady(*a.ready);
+      if (!a.watched) return true;
+      if (HeadlessAdPresenter* headless = outside.Headless()) {
+        headless->SetWatchedToTheEnd(*a.watched);
+        return true;
+      }
+      error = "\"watched\" applies to headless runs: in a window the player closes the video";
+      return false;
+    }
     case ScenarioKind::Remote: {
       PelioVorla& mediation = engine_.Service<OutsideService>().Services().Mediation();
       for (const auto& [key, value] : a.remote) mediation.SetRemoteValue(key, value);

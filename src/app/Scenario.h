@@ -9,7 +9,8 @@
 //                             the active object tagged T, with the arguments it takes (args optional;
 //                             the registered operations take none or one)
 //   "store": {KEY: VALUE}     saved keys written (whole numbers; null deletes the key)
-//   "ads": {"ready": BOOL}    whether every ad placement has an ad to show
+//   "ads": {"ready": BOOL}    whether every ad placement has an ad to show; "watched": false makes
+//                             the headless videos close early, without their reward (either or both)
 //   "remote": {KEY: VALUE}    remote configuration values (booleans and numbers)
 //   "clock": "YYYY-MM-DDTHH:MM:SS"   the device's local time from now on, advancing with the run
 //   "autoplay": BOOL          the bot on or off
@@ -42,7 +43,8 @@ struct ScenarioAction {
   double t = 0;
   ScenarioKind kind = ScenarioKind::Quit;
   Vector2 axes;       // joystick
-  bool flag = false;  // press, ads, autoplay
+  bool flag = false;  // press, autoplay
+  std::optional<bool> ready, watched;  // ads
   std::string text;   // key, button, clock
   std::string tag;    // invoke
   std::string op;     // invoke

@@ -48,6 +48,9 @@ TEST(ScenarioParseTest, UnreadableLinesAreReportedWithTheirLineNumbers) {
       {R"({"t": 1, "remote": {"Gap": "long"}})", "remote key \"Gap\" takes"},
       {R"({"t": 1, "ads": {"ready": 1}})", "ads takes"},
       {R"({"t": 1, "ads": {"placement": true}})", "ads takes"},
+      {R"({"t": 1, "ads": {}})", "ads takes"},
+      {R"({"t": 1, "ads": {"watched": "no"}})", "ads takes"},
+      {R"({"t": 1, "ads": {"ready": true, "watched": false, "x": 1}})", "ads takes"},
       // Numbers past a double and keys written twice cost only their line, never the run.
       {R"({"t": 1e400, "press": true})", "number overflow"},
       {R"({"t": 1, "remote": {"Gap": -1e999}})", "number overflow"},
@@ -92,7 +95,8 @@ TEST(ScenarioParseTest, EveryActionReadsItsValue) {
   using Keys = std::vector<std::pair<std::string, std::optional<int32_t>>>;
   EXPECT_EQ(a[5].keys, (Keys{{"Money", -5}, {"Level", std::nullopt}}));
   EXPECT_EQ(a[6].kind, ScenarioKind::Ads);
-  EXPECT_FALSE(a[6].flag);
+  EXPECT_EQ(a[6].ready, std::optional<bool>(false));
+  EXPECT_FALSE(a[6].watched) << "not given: the videos' ending stays as it is";
   using Remote = std::vector<std::pair<std::string, RemoteValue>>;
   EXPECT_EQ(a[7].remote, (Remote{{"On", true}, {"Gap", int64_t(40)}, {"Ratio", 0.5}}));
   EXPECT_EQ(a[8].text, "2024-03-01T08:00:00");
@@ -245,6 +249,21 @@ TEST_F(RuntimeTest, AdsReadinessChangesDuringTheRun) {
   EXPECT_FALSE(outside.Mediation().IsRewardedVideoAdAvailable());
   RunFor(1.25);
   EXPECT_TRUE(outside.TqAds().IsAdReady("extra_kwpd"));
+}
+
+TEST_F(RuntimeTest, VideosSetToBeSkippedCloseWithoutTheirReward) {
+  Start(R"({"t": 0.1, "ads": {"watched": false}}
+{"t": 0.2, "invoke": {"tag": "Probe", "op": "Reward"}}
+{"t": 0.5, "ads": {"watched": true}}
+{"t": 0.6, "invoke": {"tag": "Probe", "op": "Reward"}})");
+  RunFor(0.3);
+  ASSERT_NE(FindProbe(), nullptr);
+  EXPECT_FALSE(FindProbe()->Rewarded) << "closed early";
+  EXPECT_TRUE(engine_->Service<OutsideService>().Services().TqAds().IsAdReady("extra_kwpd"))
+      << "readiness untouched by watched";
+  RunFor(0.7);
+  EXPECT_TRUE(FindProbe()->Rewarded);
+  EXPECT_TRUE(TraceOf("scenario-error").empty());
 }
 
 TEST_F(RuntimeTest, ActionsThatCannotBeCarriedOutAreTracedAndTheRunGoesOn) {
