@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "level/RewardedVideo.h"
 #include "level/SavedKeys.h"
 #include "level/TimerAds.h"
 #include "platform/core/Core.h"
@@ -155,21 +156,14 @@ void MainBonusShop::ShowFreeCoinsWhenReady() {
   if (ButtonFreeCoins) ButtonFreeCoins->SetActive(tq && tq->IsADReady(kCoinsVideo));
 }
 
+// Only a video watched to the end pays; a skipped or failed one pays nothing and says so.
 void MainBonusShop::WatchAds() {
-  TQManager* tq = TQManager::Instance(GetEngine());
-  if (!tq) return;
-  Ref<MainBonusShop> self(this);
   Engine* engine = &GetEngine();
-  tq->ShowRewardVideo(kCoinsVideo, [self, engine](bool rewarded) {
-    if (!self) return;
-    // Only a video watched to the end pays; the button still follows the next video's readiness.
-    if (rewarded) {
-      Saved(*engine).AddInt(keys::kMoney, kFreeCoins);
-      self->FreeCoins = true;
-    }
-    self->ShowFreeCoinsWhenReady();
-    if (rewarded)
-      if (TimerAds* ads = TimerAds::Instance(*engine)) ads->RewardedVideoAdClosed = true;
+  WhenRewarded(*this, kCoinsVideo, [this, engine] {
+    Saved(*engine).AddInt(keys::kMoney, kFreeCoins);
+    FreeCoins = true;
+    ShowFreeCoinsWhenReady();
+    if (TimerAds* ads = TimerAds::Instance(*engine)) ads->RewardedVideoAdClosed = true;
   });
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "level/DVR.h"
+#include "level/RewardedVideo.h"
 #include "level/SavedKeys.h"
 #include "level/TimerAds.h"
 #include "platform/core/Core.h"
@@ -216,14 +217,11 @@ void MainChooseEquipment::FreeButton(int Length) {
     GAEvent::Design(GetEngine(), "Clicked:ExtraStartBonus:0");
     return;
   }
-  TQManager* tq = TQManager::Instance(GetEngine());
-  if (!tq) return;
-  Ref<MainChooseEquipment> self(this);
+  // A paid card waits for a video watched to the end; the grant comes on the next frame.
   Engine* engine = &GetEngine();
-  tq->ShowRewardVideo(kExtraCardVideo, [self, engine](bool rewarded) {
-    if (!rewarded || !self) return;
-    self->Button_Free_IsPressed = true;
-    self->LengthExtraStartBonus += 1;
+  WhenRewarded(*this, kExtraCardVideo, [this, engine] {
+    Button_Free_IsPressed = true;
+    LengthExtraStartBonus += 1;
     if (TimerAds* ads = TimerAds::Instance(*engine)) ads->RewardedVideoAdClosed = true;
   });
 }
@@ -339,14 +337,11 @@ void MainChooseEquipment::ManageButtonSelected_Skin() {
 // ---- Re-spin and Continue ---------------------------------------------------------------------
 
 void MainChooseEquipment::Reroll() {
-  TQManager* tq = TQManager::Instance(GetEngine());
-  if (!tq || spinning_) return;
-  Ref<MainChooseEquipment> self(this);
-  Engine* engine = &GetEngine();
+  if (spinning_) return;
   // Only a video watched to the end buys the re-spin: a skipped or failed view grants nothing.
-  tq->ShowRewardVideo(kRerollVideo, [self, engine](bool rewarded) {
-    if (!rewarded || !self) return;
-    self->Button_Reroll_IsPressed = true;
+  Engine* engine = &GetEngine();
+  WhenRewarded(*this, kRerollVideo, [this, engine] {
+    Button_Reroll_IsPressed = true;
     if (TimerAds* ads = TimerAds::Instance(*engine)) ads->RewardedVideoAdClosed = true;
   });
 }

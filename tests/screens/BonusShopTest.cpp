@@ -140,7 +140,14 @@ TEST_F(BonusShop, TheVideoPaysFiveHundredOnceAndTheCoinsFlyOnTheNextFrame) {
   EXPECT_EQ(shop.Money->Content, "540");
   EXPECT_TRUE(shop.ListFX_Money.empty());
 
-  // A press with no video ready pays nothing.
+  // A skipped view pays nothing and says so; so does a press with no video ready.
+  Outside().Headless()->SetWatchedToTheEnd(false);
+  Mark();
+  shop.WatchAds();
+  RunFor(0.2);
+  EXPECT_EQ(Store().GetInt("Money"), 540);
+  EXPECT_EQ(Notices().size(), 1u);
+  Outside().Headless()->SetWatchedToTheEnd(true);
   Outside().Readiness().SetReady("gold_kwpd", false);
   shop.WatchAds();
   RunFor(0.2);

@@ -284,6 +284,49 @@ TEST_F(EquipmentScreen, ClothesCardWithoutAVideoSaysSoOnceWhileItsButtonShakes) 
   EXPECT_EQ(Store().GetInt("CollectNumberOfClothes"), 0);
 }
 
+// After the free pick every grant waits for a video: a card and the re-spin from the channel, the
+// clothes card from the mediation service. Watched to the end, each pays once on the next frame; a
+// skipped view pays nothing and the player is told.
+struct ViewCase {
+  const char* name;
+  bool watched;
+};
+
+class PaidGrants : public EquipmentScreen, public ::testing::WithParamInterface<ViewCase> {};
+
+TEST_P(PaidGrants, PayOnlyForAVideoWatchedToTheEnd) {
+  Open({{"Length_ChooseEquipment_03", 1}}, true, {{"B_META_GATCH_SKINS", RemoteValue(true)}});
+  Settle();
+  MainChooseEquipment& screen = *Screen();
+  screen.FreeButton(1);  // the free pick: the money card
+  const bool watched = GetParam().watched;
+  Outside().Headless()->SetWatchedToTheEnd(watched);
+  Mark();
+
+  screen.FreeButton(2);
+  RunFor(0.1);
+  EXPECT_EQ(Flag("SPEED UP"), watched ? 1 : 0);
+  screen.FreeButtonSkin();
+  RunFor(0.1);
+  EXPECT_EQ(Store().GetInt("CollectNumberOfClothes"), watched ? 1 : 0);
+  EXPECT_EQ(screen.Card_Skin->Name() == "TurnOff", watched);
+  EXPECT_FALSE(TimerAds::Instance(*engine_)->RewardedVideoAdClosed);
+  // A second grant never comes from the same view.
+  RunFor(0.5);
+  EXPECT_EQ(Flag("SPEED UP"), watched ? 1 : 0);
+  EXPECT_EQ(Store().GetInt("CollectNumberOfClothes"), watched ? 1 : 0);
+
+  screen.Reroll();
+  RunFor(0.1);
+  EXPECT_EQ(screen.Spinning(), watched);
+  std::vector<nlohmann::json> notices = TraceOf("notice");
+  EXPECT_EQ(notices.size(), watched ? 0u : 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, PaidGrants,
+                         ::testing::Values(ViewCase{"Watched", true}, ViewCase{"Skipped", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(EquipmentScreen, ContinueReloadsAndTheLevelStartsAtOnceWithTheChosenPower) {
   Open({});
   Settle();
