@@ -98,7 +98,9 @@ void MainChooseEquipment::Open() {
   ProgressStore& saved = Saved(engine);
   AS = Object().GetComponent<AudioSource>();
   MG = MainGame::Find(engine);
-  clothesMode_ = DVR::Get(engine).META_GATCH_SKINS && Card_Skin;
+  // With every outfit owned the clothes card would give an owned outfit again (and count it twice):
+  // slot 1 then stays a power card.
+  clothesMode_ = DVR::Get(engine).META_GATCH_SKINS && Card_Skin && FirstOutfitNotOwned() >= 0;
   // In clothes mode the clothes card stands in slot 1's place.
   if (!AllCard.empty()) Show(AllCard[0].Get(), !clothesMode_);
   Show(Card_Skin.Get(), clothesMode_);
@@ -182,16 +184,20 @@ void MainChooseEquipment::SettleRotation(int slot, const std::vector<std::string
   saved.SetInt(indexKey, i < saved.GetInt(lengthKey) ? i + 1 : 0);
 }
 
-void MainChooseEquipment::SettleClothes() {
+int MainChooseEquipment::FirstOutfitNotOwned() const {
   ProgressStore& saved = Saved(GetEngine());
-  for (int i = 0; i < int(AllSkin.size()); ++i) {
-    if (saved.GetInt(std::string(keys::kAllItemClothes) + AllSkin[size_t(i)]) != 0) continue;
-    Length_SkinSelected = i;
-    SceneObject* card = CardOf(0);
-    SetTint(card, Color::White());
-    SetPicture(card, AllSkin[size_t(i)]);
-    return;
-  }
+  for (int i = 0; i < int(AllSkin.size()); ++i)
+    if (saved.GetInt(std::string(keys::kAllItemClothes) + AllSkin[size_t(i)]) == 0) return i;
+  return -1;
+}
+
+void MainChooseEquipment::SettleClothes() {
+  int i = FirstOutfitNotOwned();
+  if (i < 0) return;
+  Length_SkinSelected = i;
+  SceneObject* card = CardOf(0);
+  SetTint(card, Color::White());
+  SetPicture(card, AllSkin[size_t(i)]);
 }
 
 void MainChooseEquipment::Present(int slot, const std::string& name, const std::string& sprite,

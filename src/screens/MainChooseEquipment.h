@@ -2,7 +2,8 @@
 // settle on three offers. The first take is free; each further card and every re-spin costs a
 // rewarded video. A taken card sets its super-power flag in the saved progress (the level reads it
 // when it starts) or, for the money card, pays 300 to 1499 coins at once. In clothes mode (remote
-// "B_META_GATCH_SKINS") slot 1 is a clothes card offering the first outfit the player does not own.
+// "B_META_GATCH_SKINS") slot 1 is a clothes card offering the first outfit the player does not own;
+// once every outfit is owned, slot 1 is a power card again.
 // Continue reloads the level scene, which then starts at once with the chosen powers.
 //
 // Lives on the hub's "PanelChooseEquipment"; the hub shows the panel and this screen opens itself on
@@ -107,6 +108,8 @@ class MainChooseEquipment : public Component, public MoneyFamily {
   void SettleRotation(int slot, const std::vector<std::string>& names, const std::vector<std::string>& icons,
                       const std::vector<std::string>& titles, const char* indexKey, const char* lengthKey);
   void SettleClothes();
+  // Index into AllSkin of the first outfit not owned yet; -1 when every one is owned.
+  int FirstOutfitNotOwned() const;
   void Present(int slot, const std::string& name, const std::string& sprite, const std::string& title);
   void TurnOffSlot(SceneObject* card, SceneObject* button);
   void Grant(int slot);

@@ -245,6 +245,21 @@ TEST_F(EquipmentScreen, ClothesModeOffersTheFirstOutfitNotOwnedInSlotOne) {
   for (int slot : {1, 2}) EXPECT_EQ(Picture(screen.ButtonOf(slot)), "button_video") << slot;
 }
 
+TEST_F(EquipmentScreen, WithEveryOutfitOwnedSlotOneStaysAPowerCard) {
+  Keys keys{{"Length_ChooseEquipment_01", 1}, {"CollectNumberOfClothes", 5}};
+  for (const char* outfit : {"PrisonerStripes", "PrisonerBlue", "PrisonerGreen", "PrisonerPurple", "PrisonerGold"})
+    keys.emplace(std::string("AllItemClothes") + outfit, 1);
+  Open(keys, true, {{"B_META_GATCH_SKINS", RemoteValue(true)}});
+  MainChooseEquipment& screen = *Screen();
+  EXPECT_FALSE(screen.ClothesMode());
+  EXPECT_FALSE(Shown(screen.Card_Skin));
+  Settle();
+  EXPECT_EQ(Offers()[0], "TWO BALLS");
+  screen.FreeButton(0);
+  EXPECT_EQ(Flag("TWO BALLS"), 1);
+  EXPECT_EQ(Store().GetInt("CollectNumberOfClothes"), 5);
+}
+
 TEST_F(EquipmentScreen, ClothesCardWithoutAVideoSaysSoOnceWhileItsButtonShakes) {
   Open({{"Vibrate", 1}}, true, {{"B_META_GATCH_SKINS", RemoteValue(true)}});
   Settle();
