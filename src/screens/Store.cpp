@@ -103,8 +103,9 @@ void Store::OnFrame() {
     saved.AddInt(keys::kMoney, kVideoMoney);
     CountMoney = true;
   }
-  // Counting runs towards the saved amount; otherwise the display simply shows it.
-  StepMoneyCounter(CountMoney);
+  // Counting runs towards the saved amount; otherwise the display simply shows it (rewritten only when
+  // the amount changed, so an idle shop frame writes no text).
+  if (CountMoney || CurrentMoney != float(saved.GetInt(keys::kMoney))) StepMoneyCounter(CountMoney);
 }
 
 void Store::ButtonPanel(int tab) {

@@ -1,6 +1,7 @@
 // The store in the real level scene: prices that grow with what is owned, buying a random locked
 // item, selecting only owned items, the video for money, and the level that starts with the choice.
 #include <algorithm>
+#include <functional>
 
 #include "HubFixture.h"
 #include "level/TimerAds.h"
@@ -37,7 +38,8 @@ class StoreTest : public HubTest {
 };
 
 TEST_F(StoreTest, OpeningShowsTheClothesTabWithTheSavedMoneyAndTheirLocks) {
-  StorePanel& s = Open({{"Money", 740}, {"AllItemClothes03", 1}});
+  StorePanel& s = Open({{"Money", 740}, {"AllItemClothes03", 1}, {"New", 5}});
+  EXPECT_EQ(Store().GetInt("New"), 1) << "the first showing clears the hub's new-item count";
   ASSERT_TRUE(Shown(&s.Object()));
   EXPECT_EQ(s.ChargeProgress, (std::vector<bool>{true, false, false}));
   EXPECT_TRUE(Shown(s.AllPanel[0].Get()));
@@ -193,6 +195,56 @@ TEST_F(StoreTest, ClosingBeforePlayRestartsTheLevelInTheChosenOutfitAndDuringPla
   RunFor(0.1);
   EXPECT_TRUE(TraceOf("scene").empty());
   EXPECT_FALSE(Shown(Hub()->PanelShop.Get()));
+}
+
+// Every button of the shop answers a pointer tap at its centre, as a mouse in a window would: nothing
+// else lies on top of it.
+TEST_F(StoreTest, EveryShownButtonIsTheTopmostElementAtItsCentreAndATapPressesIt) {
+  StorePanel& s = Open({{"Money", 5000}, {"AllItemBalls02", 1}});
+  RunFor(4.0);  // the loading screen covers everything until it has faded
+  UiService& ui = engine_->Service<UiService>();
+  Input& input = engine_->Service<Input>();
+  auto tap = [&](SceneObject& target) {
+    ui.Layout();
+    UiRect r = target.GetComponent<RectTransform>()->PixelRect();
+    Vector2 centre{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    EXPECT_EQ(ui.HitTest(centre), &target) << target.Name() << " is covered";
+    input.SetPointer(centre, true);
+    Frame();
+    input.SetPointer(centre, false);
+    Frame();
+  };
+  std::vector<SceneObject*> buttons;
+  std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
+    for (SceneObject* child : o.Children()) {
+      if (!child->ActiveSelf()) continue;
+      if (auto* b = child->GetComponent<Button>(); b && b->Interactable) buttons.push_back(child);
+      collect(*child);
+    }
+  };
+  collect(s.Object());
+  ASSERT_GE(buttons.size(), 7u);  // three tabs, the default item, the unlock, the video, the close
+  for (SceneObject* b : buttons) {
+    ui.Layout();
+    UiRect r = b->GetComponent<RectTransform>()->PixelRect();
+    SceneObject* top = ui.HitTest({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
+    std::string path;
+    for (SceneObject* o = top; o; o = o->Parent()) path = o->Name() + "/" + path;
+    EXPECT_EQ(top, b) << b->Name() << " is covered by " << path;
+  }
+  tap(*s.AllButtonDisabled[1]);
+  EXPECT_EQ(s.ChargeProgress, (std::vector<bool>{false, true, false}));
+  tap(*s.AllItemBalls[1]);
+  EXPECT_EQ(Store().GetInt("Balls"), 1);
+  tap(*s.RandomUnlockBtn);
+  EXPECT_EQ(Store().GetInt("CollectNumberOfBalls"), 1);
+  tap(*s.VideoForMoney);
+  RunFor(0.1);
+  EXPECT_EQ(Store().GetInt("Money"), 5000 - 1500 + 500) << "the second ball cost 1500, the video paid 500";
+  Mark();
+  tap(*s.Object().Children().front()->Children().back());  // the close button, last on the frame
+  RunFor(0.1);
+  EXPECT_EQ(TraceOf("scene").size(), 1u) << "closed before play: the level starts again";
 }
 
 }  // namespace
