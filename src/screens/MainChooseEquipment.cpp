@@ -186,8 +186,8 @@ void MainChooseEquipment::SettleRotation(int slot, const std::vector<std::string
 
 int MainChooseEquipment::FirstOutfitNotOwned() const {
   ProgressStore& saved = Saved(GetEngine());
-  for (int i = 0; i < int(AllSkin.size()); ++i)
-    if (saved.GetInt(std::string(keys::kAllItemClothes) + AllSkin[size_t(i)]) == 0) return i;
+  for (int i = 0; i < int(AllSkin.size()) && i < int(AllSkinName.size()); ++i)
+    if (saved.GetInt(keys::ItemOwned(keys::kAllItemClothes, AllSkinName[size_t(i)])) == 0) return i;
   return -1;
 }
 
@@ -331,8 +331,8 @@ void MainChooseEquipment::ManageButtonSelected_Skin() {
   ProgressStore& saved = Saved(engine);
   int index = Length_SkinSelected;
   if (index >= 0 && index < int(Length_Clothes.size())) saved.SetInt(keys::kClothes, Length_Clothes[size_t(index)]);
-  if (index >= 0 && index < int(AllSkin.size()))
-    saved.SetInt(std::string(keys::kAllItemClothes) + AllSkin[size_t(index)], 1);
+  if (index >= 0 && index < int(AllSkinName.size()))
+    saved.SetInt(keys::ItemOwned(keys::kAllItemClothes, AllSkinName[size_t(index)]), 1);
   saved.AddInt(keys::kCollectNumberOfClothes, 1);
   for (size_t i = 0; i < AllCard.size(); ++i)
     GAEvent::Design(engine, "Rewarded:ExtraStartBonus:" + std::to_string(LengthExtraStartBonus) + ":Suggested:" +
@@ -422,6 +422,7 @@ void MainChooseEquipment::Describe(ClassBuilder<MainChooseEquipment>& c) {
   SHACKLE_FIELD(c, AllTitles_03);
   SHACKLE_FIELD(c, AllIconsAnimation);
   SHACKLE_FIELD(c, AllSkin);
+  SHACKLE_FIELD(c, AllSkinName);
   SHACKLE_FIELD(c, Length_Clothes);
   SHACKLE_FIELD(c, IMG_FreeVideo);
   SHACKLE_FIELD(c, Color_TurnOff_Card);

@@ -50,7 +50,10 @@ class MainChooseEquipment : public Component, public MoneyFamily {
   std::vector<std::string> AllIcons_01, AllIcons_02, AllIcons_03;   // sprite per name, same index
   std::vector<std::string> AllTitles_01, AllTitles_02, AllTitles_03;  // shown title per name
   std::vector<std::string> AllIconsAnimation;  // sprites flashed while the cards spin
-  std::vector<std::string> AllSkin;            // one sprite per clothes item, named as the item
+  std::vector<std::string> AllSkin;            // one sprite per clothes item
+  // The item name of each AllSkin entry, as the store names the item ("AllItemClothes" + name is its
+  // ownership key). Our sprites are named by their recipes, so the name is kept beside the picture.
+  std::vector<std::string> AllSkinName;
   std::vector<int> Length_Clothes;             // "Clothes" index of each AllSkin entry
   std::string IMG_FreeVideo;                   // the watch-a-video look of a take button
   Color Color_TurnOff_Card{0.45f, 0.45f, 0.45f, 1};

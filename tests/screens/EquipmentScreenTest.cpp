@@ -219,14 +219,14 @@ TEST_F(EquipmentScreen, FurtherCardsArePaidByAVideoAndGrantedOnTheNextFrame) {
 }
 
 TEST_F(EquipmentScreen, ClothesModeOffersTheFirstOutfitNotOwnedInSlotOne) {
-  Open({{"AllItemClothesPrisonerStripes", 1}, {"CollectNumberOfClothes", 1}, {"TWO BALLS", 1}}, true,
+  Open({{"AllItemClothes02", 1}, {"CollectNumberOfClothes", 1}, {"TWO BALLS", 1}}, true,
        {{"B_META_GATCH_SKINS", RemoteValue(true)}});
   MainChooseEquipment& screen = *Screen();
   ASSERT_TRUE(screen.ClothesMode());
   EXPECT_FALSE(Shown(screen.AllCard[0]));
   EXPECT_TRUE(Shown(screen.Card_Skin));
   Settle();
-  EXPECT_EQ(Picture(screen.CardOf(0)), "PrisonerBlue");
+  EXPECT_EQ(Picture(screen.CardOf(0)), "outfit_2");
   EXPECT_EQ(screen.Length_SkinSelected, 1);
   EXPECT_TRUE(Shown(screen.ButtonFree_Skin));
   EXPECT_FALSE(Shown(screen.AllButtonFree[0]));
@@ -237,7 +237,7 @@ TEST_F(EquipmentScreen, ClothesModeOffersTheFirstOutfitNotOwnedInSlotOne) {
 
   screen.FreeButtonSkin();
   EXPECT_EQ(Store().GetInt("Clothes"), 2);
-  EXPECT_EQ(Store().GetInt("AllItemClothesPrisonerBlue"), 1);
+  EXPECT_EQ(Store().GetInt("AllItemClothes03"), 1);
   EXPECT_EQ(Store().GetInt("CollectNumberOfClothes"), 2);
   EXPECT_EQ(FlagsSet(), 0);
   EXPECT_EQ(screen.Card_Skin->Name(), "TurnOff");
@@ -247,8 +247,7 @@ TEST_F(EquipmentScreen, ClothesModeOffersTheFirstOutfitNotOwnedInSlotOne) {
 
 TEST_F(EquipmentScreen, WithEveryOutfitOwnedSlotOneStaysAPowerCard) {
   Keys keys{{"Length_ChooseEquipment_01", 1}, {"CollectNumberOfClothes", 5}};
-  for (const char* outfit : {"PrisonerStripes", "PrisonerBlue", "PrisonerGreen", "PrisonerPurple", "PrisonerGold"})
-    keys.emplace(std::string("AllItemClothes") + outfit, 1);
+  for (const char* outfit : {"02", "03", "04", "05", "06"}) keys.emplace(std::string("AllItemClothes") + outfit, 1);
   Open(keys, true, {{"B_META_GATCH_SKINS", RemoteValue(true)}});
   MainChooseEquipment& screen = *Screen();
   EXPECT_FALSE(screen.ClothesMode());
