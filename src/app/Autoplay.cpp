@@ -12,6 +12,7 @@
 #include "platform/ui/Ui.h"
 #include "player/Character.h"
 #include "player/PlayerController.h"
+#include "screens/MainChooseEquipment.h"
 
 namespace shackle {
 
@@ -112,6 +113,7 @@ void Autoplay::BeforeFrame() {
     activity_ = Activity::Tapping;
     return;
   }
+  if (AnswerScreenBeforePlay()) return;
   const MainGame* hub = view_.FindComponent<MainGame>();
   const SceneObject* prisonerObject = view_.FindWithTag("Character");
   const Character* prisoner = prisonerObject ? prisonerObject->GetComponent<Character>() : nullptr;
@@ -150,6 +152,18 @@ bool Autoplay::PressButtons() {
     if (reviveTapTime_ >= 0) return false;
   }
   return Tap("NoThanks") || Tap("Restart");
+}
+
+bool Autoplay::AnswerScreenBeforePlay() {
+  const auto* screen = view_.FindComponent<MainChooseEquipment>();
+  if (!screen || !screen->IsActiveAndEnabled()) return false;
+  // The stick stays still under the screen: a deflection would start the level behind it.
+  input_.SetStick({});
+  target_ = {};
+  bool tapped = view_.UnscaledTime() - lastTapTime_ >= tuning_.tapGap &&
+                Tap(screen->Switch_Button_Free ? "Continue" : "FreeButton");
+  activity_ = tapped ? Activity::Tapping : Activity::Idle;
+  return true;
 }
 
 bool Autoplay::Tap(const std::string& operation) {

@@ -2,7 +2,7 @@
 // scene (read only) and writes the joystick axes, or taps a shown button as a finger would: it steers
 // the prisoner so the ball he drags swings into officers, prison walls and walls in the way, keeps
 // clear of officers about to catch him, and presses the next-level, revive or restart buttons when the
-// level ends. It serves demos, soak runs and benchmarks.
+// level ends. Before a level it takes the equipment screen's free card and presses Continue. It serves demos, soak runs and benchmarks.
 //
 //   Autoplay bot(engine.Service<Input>(), SceneView(engine), seed);
 //   bot.SetEnabled(true);
@@ -112,6 +112,9 @@ class Autoplay {
 
   void Play(const SceneObject& prisoner);
   bool PressButtons();
+  // A screen shown before play (the equipment cards) is answered first: the free card, then Continue.
+  // True while such a screen is up.
+  bool AnswerScreenBeforePlay();
   bool Tap(const std::string& operation);
   void Steer(Vector2 direction, float deflection);
   // The solid things he could be pinned against, other than the target.

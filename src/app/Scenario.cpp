@@ -33,7 +33,7 @@ constexpr NamedKind kKinds[] = {
     {"ads", ScenarioKind::Ads},           {"remote", ScenarioKind::Remote}, {"clock", ScenarioKind::Clock},
     {"autoplay", ScenarioKind::Autoplay}, {"quit", ScenarioKind::Quit},     {"focus", ScenarioKind::Focus},
     {"seed", ScenarioKind::Seed},         {"screen", ScenarioKind::Screen}, {"saved", ScenarioKind::Saved},
-    {"settings", ScenarioKind::Settings},
+    {"settings", ScenarioKind::Settings}, {"ui", ScenarioKind::Ui},
 };
 
 // The t = 0 actions that shape what start-up sees.
@@ -81,6 +81,49 @@ std::string Excerpt(std::string_view text) {
 
 std::string Quoted(std::string_view text) { return "\"" + Excerpt(text) + "\""; }
 
+// An argument as a scenario line writes it: true, 3, 0.5, "Hat".
+std::string ArgumentText(const OperationArgument& argument) {
+  if (const bool* b = std::get_if<bool>(&argument)) return *b ? "true" : "false";
+  if (const int* i = std::get_if<int>(&argument)) return std::to_string(*i);
+  if (const float* f = std::get_if<float>(&argument)) {
+    std::ostringstream text;
+    text << *f;
+    return text.str();
+  }
+  if (const std::string* s = std::get_if<std::string>(&argument)) return Quoted(*s);
+  return "nothing";
+}
+
+
+// What an operation registered with this argument kind takes, in words.
+std::string Wanted(size_t argumentIndex) {
+  static constexpr const char* kWanted[] = {"no argument", "true or false", "a whole number", "a number",
+                                           "a text"};
+  return argumentIndex < std::size(kWanted) ? kWanted[argumentIndex] : "an argument of another kind";
+}
+
+// The arguments a line gave, as it wrote them: [3, "Hat"].
+std::string Given(const std::vector<OperationArgument>& arguments) {
+  std::string text;
+  for (const OperationArgument& argument : arguments) text += (text.empty() ? "" : ", ") + ArgumentText(argument);
+  return "[" + text + "]";
+}
+
+// The one argument for an operation of this argument kind from what the line gives: none for none, one
+// of the kind (a whole number also serves a number operation); false when they do not fit.
+bool FitArguments(const std::vector<OperationArgument>& given, size_t wanted, OperationArgument& out) {
+  if (wanted == 0) return given.empty();
+  if (given.size() != 1) return false;
+  const OperationArgument& a = given.front();
+  if (wanted == 3 && std::holds_alternative<int>(a)) {
+    out = float(std::get<int>(a));
+    return true;
+  }
+  if (a.index() != wanted) return false;
+  out = a;
+  return true;
+}
+
 // The reader's syntax messages quote the raw text they stopped at ("last read: '...'") and may add a
 // hint on how to escape it: keep the reason, and only a short printable excerpt of the text.
 std::string ShortenLastRead(const std::string& what) {
@@ -104,7 +147,6 @@ bool ReadAxis(const DataNode& value, float& out) {
   return true;
 }
 
-// Fills the action from the value of its one action field; false with the reason.
 bool IsText(const DataNode* n) { return n && n->IsString() && !n->text.empty(); }
 
 // A "settings" value: only the keys PlaySettings knows, each of its own type.
@@ -133,6 +175,60 @@ bool ReadPlaySettings(const DataNode& value, PlaySettings& out) {
   return true;
 }
 
+// A value handed to an operation: a bool, a whole number, another number or a text; false for the rest.
+bool ReadArgument(const DataNode& value, OperationArgument& out) {
+  if (value.IsBool()) out = value.boolean;
+  else if (value.IsNumber() && value.isInteger && value.integer >= std::numeric_limits<int>::min() &&
+           value.integer <= std::numeric_limits<int>::max())
+    out = int(value.integer);
+  else if (value.IsNumber() && std::isfinite(value.number)) out = float(value.number);
+  else if (value.IsString()) out = value.text;
+  else return false;
+  return true;
+}
+
+// {"op": OPERATION, "arg": VALUE}: a button bound to an operation with an argument.
+bool ReadButton(const DataNode& value, ScenarioAction& a, std::string& error) {
+  if (IsText(&value)) {
+    a.text = value.text;
+    return true;
+  }
+  const DataNode* op = value.IsObject() ? value.Member("op") : nullptr;
+  const DataNode* arg = value.IsObject() ? value.Member("arg") : nullptr;
+  if (!op || !arg || value.members.size() != 2 || !IsText(op) || !ReadArgument(*arg, a.argument)) {
+    error = "button takes an operation name, or {\"op\": OPERATION, \"arg\": VALUE}";
+    return false;
+  }
+  a.text = op->text;
+  return true;
+}
+
+// {"tag": TAG, "op": OPERATION, "args": [VALUE, ...]}, args optional.
+bool ReadInvoke(const DataNode& value, ScenarioAction& a, std::string& error) {
+  const DataNode* tag = value.Member("tag");
+  const DataNode* op = value.Member("op");
+  const DataNode* args = value.Member("args");
+  bool shaped = value.IsObject() && IsText(tag) && IsText(op) && value.members.size() == (args ? 3u : 2u) &&
+                (!args || args->IsArray());
+  if (shaped && args) {
+    for (const DataNode& item : args->items) {
+      OperationArgument argument;
+      if (!ReadArgument(item, argument)) {
+        shaped = false;
+        break;
+      }
+      a.arguments.push_back(std::move(argument));
+    }
+  }
+  if (!shaped) {
+    error = "invoke takes {\"tag\": TAG, \"op\": OPERATION, \"args\": [VALUE, ...]} (args optional)";
+    return false;
+  }
+  a.tag = tag->text;
+  a.op = op->text;
+  return true;
+}
+
 // Fills the action from the value of its one action field; false with the reason. Keys are read in
 // the order the line gives them.
 bool ReadAction(const std::string& name, const DataNode& value, ScenarioAction& a, std::string& error) {
@@ -154,51 +250,44 @@ bool ReadAction(const std::string& name, const DataNode& value, ScenarioAction& 
       a.flag = value.boolean;
       return true;
     case ScenarioKind::Quit:
+    case ScenarioKind::Ui:
       if (!value.IsBool() || !value.boolean) {
-        error = "quit takes true";
+        error = name + " takes true";
         return false;
       }
       return true;
     case ScenarioKind::Key:
-    case ScenarioKind::Button:
     case ScenarioKind::Clock:
       if (!IsText(&value)) {
-        error = name + (a.kind == ScenarioKind::Key      ? " takes a key name"
-                        : a.kind == ScenarioKind::Button ? " takes an operation name"
-                                                         : " takes \"YYYY-MM-DDTHH:MM:SS\"");
+        error = name + (a.kind == ScenarioKind::Key ? " takes a key name" : " takes \"YYYY-MM-DDTHH:MM:SS\"");
         return false;
       }
       a.text = value.text;
       return true;
-    case ScenarioKind::Invoke: {
-      const DataNode* tag = value.Member("tag");
-      const DataNode* op = value.Member("op");
-      if (!value.IsObject() || value.members.size() != 2 || !IsText(tag) || !IsText(op)) {
-        error = "invoke takes {\"tag\": TAG, \"op\": OPERATION}";
-        return false;
-      }
-      a.tag = tag->text;
-      a.op = op->text;
-      return true;
-    }
+    case ScenarioKind::Button:
+      return ReadButton(value, a, error);
+    case ScenarioKind::Invoke:
+      return ReadInvoke(value, a, error);
     case ScenarioKind::Ads: {
       const DataNode* ready = value.Member("ready");
+      const DataNode* watched = value.Member("watched");
       const DataNode* cards = value.Member("cards");
       const DataNode* placements = value.Member("placements");
-      size_t known = (ready ? 1 : 0) + (cards ? 1 : 0) + (placements ? 1 : 0);
+      size_t given = (ready ? 1 : 0) + (watched ? 1 : 0) + (cards ? 1 : 0) + (placements ? 1 : 0);
       bool placementsRead = !placements || placements->IsObject();
       if (placementsRead && placements)
         for (const auto& [name, v] : placements->members) {
           if (!v.IsBool()) placementsRead = false;
           else a.placements.emplace_back(name, v.boolean);
         }
-      if (!value.IsObject() || value.members.size() != known || !ready || !ready->IsBool() ||
-          (cards && !cards->IsBool()) || !placementsRead) {
-        error = "ads takes {\"ready\": true|false}, and may add \"cards\": true|false and "
-                "\"placements\": {NAME: true|false}";
+      if (!value.IsObject() || given == 0 || value.members.size() != given || (ready && !ready->IsBool()) ||
+          (watched && !watched->IsBool()) || (cards && !cards->IsBool()) || !placementsRead) {
+        error = "ads takes {\"ready\": true|false, \"watched\": true|false, \"cards\": true|false, "
+                "\"placements\": {NAME: true|false}} (any of them)";
         return false;
       }
-      a.flag = ready->boolean;
+      if (ready) a.ready = ready->boolean;
+      if (watched) a.watched = watched->boolean;
       if (cards) a.cards = cards->boolean;
       return true;
     }
@@ -342,6 +431,12 @@ bool ParseLine(const std::string& text, ScenarioAction& a, std::string& error) {
 }
 
 }  // namespace
+
+std::string DescribeButton(std::string_view operation, const OperationArgument& argument) {
+  std::string text = Quoted(operation);
+  if (!std::holds_alternative<std::monostate>(argument)) text += " with argument " + ArgumentText(argument);
+  return text;
+}
 
 Scenario ParseScenario(std::string_view text) {
   Scenario scenario;
@@ -513,8 +608,8 @@ bool ScenarioRunner::Carry(const ScenarioAction& a, std::string& error) {
       return true;
     }
     case ScenarioKind::Button:
-      if (buttonHook_) return buttonHook_(a.text, error);
-      error = "no visible, active button bound to " + Quoted(a.text);
+      if (buttonHook_) return buttonHook_(a.text, a.argument, error);
+      error = "no visible, active button bound to " + DescribeButton(a.text, a.argument);
       return false;
     case ScenarioKind::Invoke:
       return RunInvoke(a, error);
@@ -529,10 +624,17 @@ bool ScenarioRunner::Carry(const ScenarioAction& a, std::string& error) {
       return true;
     }
     case ScenarioKind::Ads: {
-      AdReadiness& readiness = engine_.Service<OutsideService>().Services().Readiness();
-      readiness.SetAllReady(a.flag);
+      OutsideServices& outside = engine_.Service<OutsideService>().Services();
+      AdReadiness& readiness = outside.Readiness();
+      if (a.ready) readiness.SetAllReady(*a.ready);
       for (const auto& [placement, ready] : a.placements) readiness.SetReady(placement, ready);
-      return true;
+      if (!a.watched) return true;
+      if (HeadlessAdPresenter* headless = outside.Headless()) {
+        headless->SetWatchedToTheEnd(*a.watched);
+        return true;
+      }
+      error = "\"watched\" applies to headless runs: in a window the player closes the video";
+      return false;
     }
     case ScenarioKind::Remote: {
       PelioVorla& mediation = engine_.Service<OutsideService>().Services().Mediation();
@@ -550,6 +652,10 @@ bool ScenarioRunner::Carry(const ScenarioAction& a, std::string& error) {
     case ScenarioKind::Quit:
       quit_ = true;
       return true;
+    case ScenarioKind::Ui:
+      if (uiHook_) return uiHook_(error);
+      error = "ui writes to the trace, and this run has none (--trace FILE)";
+      return false;
   }
   return false;
 }
@@ -583,11 +689,16 @@ bool ScenarioRunner::RunInvoke(const ScenarioAction& a, std::string& error) {
   for (const auto& component : object->Components()) {
     const OperationInfo* operation = component->Class().FindOperation(a.op);
     if (!operation) continue;
-    if (operation->argumentIndex != 0) {
-      error = Quoted(a.op) + " of " + component->Class().name + " takes an argument";
+    OperationArgument argument;
+    if (!FitArguments(a.arguments, operation->argumentIndex, argument)) {
+      error = Quoted(a.op) + " of " + component->Class().name;
+      if (a.arguments.empty())
+        error += " takes an argument";
+      else
+        error += " takes " + Wanted(operation->argumentIndex) + ", not " + Given(a.arguments);
       return false;
     }
-    operation->call(*component, {});
+    operation->call(*component, argument);
     return true;
   }
   error = "object " + Quoted(object->Name()) + " (tag " + Quoted(a.tag) + ") has no operation " + Quoted(a.op);

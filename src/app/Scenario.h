@@ -7,16 +7,21 @@
 //                             on it, else at its centre). Held down, a later press line moves it.
 //   "key": NAME               a key pressed, released the next frame ("escape", "space", "a"...)
 //   "button": OPERATION       the visible, active button bound to that operation is pressed
-//   "invoke": {"tag": T, "op": O}   operation O (no argument) of the first component that has it, on
-//                             the active object tagged T
+//   "button": {"op": O, "arg": V}   the same for the button bound to O with the argument V
+//   "invoke": {"tag": T, "op": O, "args": [V]}   operation O of the first component that has it, on
+//                             the active object tagged T, with the arguments it takes (args optional;
+//                             the registered operations take none or one)
 //   "store": {KEY: VALUE}     saved keys written (whole numbers; null deletes the key)
 //   "ads": {"ready": BOOL}    whether every ad placement has an ad to show; "placements": {NAME:
-//                             BOOL} sets single placements after it; "cards" (at t = 0) chooses how
-//                             full-screen ads show whatever the window: true as cards counting down in
-//                             game time (windowed play), false answered at once (headless)
+//                             BOOL} sets single placements after it; "watched": false makes the
+//                             headless videos close early, without their reward; "cards" (at t = 0)
+//                             chooses how full-screen ads show whatever the window: true as cards
+//                             counting down in game time (windowed play), false answered at once
+//                             (headless). Any of them may be given alone.
 //   "remote": {KEY: VALUE}    remote configuration values (booleans and numbers)
 //   "clock": "YYYY-MM-DDTHH:MM:SS"   the device's local time from now on, advancing with the run
 //   "autoplay": BOOL          the bot on or off
+//   "ui": true                one "ui" trace line listing every shown interface element
 //   "quit": true              the run ends
 //   "focus": BOOL             the window gains or loses the focus
 // Lines a recording (--record) starts with, at t = 0:
@@ -51,7 +56,7 @@ namespace shackle {
 
 enum class ScenarioKind {
   Joystick, Press, Key, Button, Invoke, Store, Ads, Remote, Clock, Autoplay, Quit, Focus, Seed, Screen, Saved,
-  Settings
+  Settings, Ui
 };
 
 // The settings of a player's data folder that change how the game plays, as a recording carries them;
@@ -69,7 +74,8 @@ struct ScenarioAction {
   double t = 0;
   ScenarioKind kind = ScenarioKind::Quit;
   Vector2 axes;       // joystick, screen
-  bool flag = false;  // press, ads, autoplay, focus
+  bool flag = false;  // press, autoplay, focus
+  std::optional<bool> ready, watched;  // ads
   std::string text;   // key, button, clock; the operation a press lands "on"
   std::optional<Vector2> at;  // where a press lands
   uint64_t seed = 0;
@@ -78,6 +84,8 @@ struct ScenarioAction {
   PlaySettings settings;
   std::string tag;    // invoke
   std::string op;     // invoke
+  OperationArgument argument;              // button: the bound argument (none: any binding)
+  std::vector<OperationArgument> arguments;  // invoke
   std::vector<std::pair<std::string, std::optional<int32_t>>> keys;  // store (nullopt deletes), saved
   std::vector<std::pair<std::string, RemoteValue>> remote;
 };
@@ -102,6 +110,9 @@ struct Scenario {
   std::optional<bool> AdCards() const;
 };
 
+// A button as a scenario line asks for it, for messages: "Store", or "SelectItem" with argument 3.
+std::string DescribeButton(std::string_view operation, const OperationArgument& argument);
+
 // Reads scenario text; blank lines are skipped.
 Scenario ParseScenario(std::string_view text);
 // Reads a scenario file; false with a one-line reason when it cannot be opened.
@@ -109,8 +120,12 @@ bool LoadScenario(const std::string& path, Scenario& scenario, std::string& erro
 
 class ScenarioRunner {
  public:
-  // Presses the visible, active button bound to an operation; false with the reason when there is none.
-  using ButtonHook = std::function<bool(const std::string& operation, std::string& error)>;
+  // Presses the visible, active button bound to an operation (with that argument, unless it is
+  // none); false with the reason when there is none.
+  using ButtonHook =
+      std::function<bool(const std::string& operation, const OperationArgument& argument, std::string& error)>;
+  // Writes the "ui" trace line; false with the reason when it cannot.
+  using UiHook = std::function<bool(std::string& error)>;
   // Switches the bot on or off; false with the reason when it cannot.
   using AutoplayHook = std::function<bool(bool on, std::string& error)>;
   // Where lines that could not be read or carried out go (the trace, or standard error).
@@ -128,6 +143,8 @@ class ScenarioRunner {
   // centre; nullopt when no such button is shown.
   using AimHook = std::function<std::optional<Vector2>(const std::string& operation, std::optional<Vector2> at)>;
   void SetAimHook(AimHook hook) { aimHook_ = std::move(hook); }
+  // Without one, "ui" lines are reported as having no trace to write to.
+  void SetUiHook(UiHook hook) { uiHook_ = std::move(hook); }
   // The screen in pixels; "press" lands at its centre.
   void SetScreenSize(Vector2 size) { screenSize_ = size; }
 
@@ -158,6 +175,7 @@ class ScenarioRunner {
   ButtonHook buttonHook_;
   AutoplayHook autoplayHook_;
   AimHook aimHook_;
+  UiHook uiHook_;
   Vector2 screenSize_{540, 960};
   std::optional<Vector2> recordedScreen_;  // the screen a recording's points count in
   std::vector<std::string> keysToRelease_;

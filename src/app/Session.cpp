@@ -2,6 +2,7 @@
 #include "app/Session.h"
 
 #include "platform/core/Core.h"
+#include "platform/ui/Ui.h"
 
 namespace shackle {
 
@@ -37,6 +38,11 @@ void RunSession::Start(Engine& engine, Vector2 screenSize) {
   // not hear it.
   runner_->RunSavedProgress();
   if (trace_) trace_->Attach(engine);
+  if (trace)
+    runner_->SetUiHook([trace, &engine](std::string&) {
+      trace->Ui(engine.Service<UiService>().ShownElements());
+      return true;
+    });
   runner_->SetScreenSize(screenSize);
   runner_->RunStartup();
 }

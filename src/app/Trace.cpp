@@ -128,6 +128,18 @@ void Trace::ScenarioError(int line, std::string_view message) {
   Begin("scenario-error").Number("line", line).Text("message", message);
 }
 
+void Trace::Ui(const std::vector<UiShownElement>& elements) {
+  std::string list = "[";
+  for (const UiShownElement& e : elements) {
+    if (list.size() > 1) list += ", ";
+    list += "{\"path\": " + JsonString(e.path);
+    if (e.text) list += ", \"text\": " + JsonString(*e.text);
+    list += "}";
+  }
+  list += "]";
+  Begin("ui").Raw("elements", list);
+}
+
 void Trace::Final() {
   if (finished_) return;
   std::string store = "{";

@@ -1,8 +1,17 @@
-// The run's trace: one JSON line per observable effect (outside-service calls, saved keys written and
-// deleted, scene loads, floating notices, scenario lines that could not be carried out), each stamped
-// with "t", the seconds since launch on the unscaled clock (the scenario's time), and written and
-// flushed at once so a killed run leaves everything up to that moment. The closing "final" line holds
-// the whole store and the active scene; nothing is written after it.
+// The run's trace: one JSON line per observable effect, each stamped with "t", the seconds since
+// launch on the unscaled clock (the scenario's time), and written and flushed at once so a killed run
+// leaves everything up to that moment. The kinds and their fields:
+//   design        name, value (when the event has a number)
+//   progression   status ("Start", "Complete", "Fail"), name
+//   stats         op ("StartLevel", "FinishLevel", "FailLevel"), level, score
+//   ad            service ("Tq", "PelioVorla"), op, placement (when it has one)
+//   scene         name (a scene load as it takes effect)
+//   store         key, and value or "deleted": true
+//   haptic        type;  url: address;  notice: text (the floating notice line)
+//   scenario-error  line, message (a scenario line that could not be read or carried out)
+//   ui            elements: [{"path": "Canvas/HUD/Money", "text": "120"}, ...], every shown interface
+//                 element when a scenario's "ui" line asks ("text" only where one is shown)
+//   final         store (every key and value), scene: the closing line; nothing is written after it.
 //
 // Lines read {"t": 1.5, "kind": "store", "key": "Money", "value": 120}: fields in a fixed order, times
 // rounded to the millisecond and numbers in their shortest exact form, so the same run gives the same
@@ -15,9 +24,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Core.h"
 #include "platform/outside/OutsideService.h"
+#include "platform/ui/Ui.h"
 
 namespace shackle {
 
@@ -46,6 +57,9 @@ class Trace : public OutsideObserver {
   void Store(std::string_view key, std::optional<int32_t> value);
   void Notice(std::string_view text);
   void ScenarioError(int line, std::string_view message);
+  // The shown interface: {"elements": [{"path": "Canvas/HUD/Money", "text": "120"}, ...]}, "text" only
+  // for an element that shows one.
+  void Ui(const std::vector<UiShownElement>& elements);
   // The closing line: every saved key and the active scene of the attached engine. Later calls write
   // nothing, and neither does anything else after it.
   void Final();

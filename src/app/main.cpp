@@ -209,10 +209,11 @@ int Run(int argc, char** argv) {
   session.Start(engine, screen);
   // A scenario's "button" line presses the shown button bound to that operation, as a tap would.
   if (ScenarioRunner* runner = session.Runner())
-    runner->SetButtonHook([&engine](const std::string& operation, std::string& error) {
-      Button* button = engine.Service<UiService>().FindButtonBoundTo(operation);
+    runner->SetButtonHook([&engine](const std::string& operation, const OperationArgument& argument,
+                                    std::string& error) {
+      Button* button = engine.Service<UiService>().FindButtonBoundTo(operation, argument);
       if (button && button->Press()) return true;
-      error = "no visible, active button bound to \"" + operation + "\"";
+      error = "no visible, active button bound to " + DescribeButton(operation, argument);
       return false;
     });
   // A recorded press on a button lands on that button, wherever it is on this screen.

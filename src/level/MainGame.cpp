@@ -8,6 +8,7 @@
 
 #include "level/Clock.h"
 #include "level/DVR.h"
+#include "level/RewardedVideo.h"
 #include "level/SavedKeys.h"
 #include "level/TestBuild.h"
 #include "level/TimerAds.h"
@@ -205,8 +206,8 @@ void MainGame::OnFrame() {
     FreeCoinsIsOpen = false;
     CountMoney = true;
   }
-  if (CountMoney) ManageMoney(true);
-  if (CountFX_Money) ManageCountFX_Money();
+  StepMoneyFamily();
+  if (AnimationCountMoney) ManageAnimationCountMoney();
 
   if (IsRevived && rewardClosed) {
     Revive();
@@ -307,8 +308,16 @@ void MainGame::ManageInterstitial(const std::string& AdPlacement, bool Placement
   if (TimerAds* ads = TimerAds::Instance(GetEngine())) ads->ManageInterstitial(AdPlacement, PlacementEscape);
 }
 
+// The mediation service's video for a screen that waits on RewardedVideoAdClosed of TimerAds (the
+// equipment screen's extra start bonus): a watched video sets the flag once, for the waiting screen's
+// next frame to pay and clear; one that fails or is skipped leaves it alone and says so.
 void MainGame::ManageRewardVideo(const std::string& AdPlacement) {
-  if (TimerAds* ads = TimerAds::Instance(GetEngine())) ads->ManageRewardVideo(AdPlacement);
+  TimerAds* ads = TimerAds::Instance(GetEngine());
+  if (!ads) return;
+  Ref<TimerAds> timer(ads);
+  ads->ManageRewardVideo(AdPlacement, RewardOnce(*this, [timer] {
+                           if (TimerAds* t = timer.Get()) t->RewardedVideoAdClosed = true;
+                         }));
 }
 
 // ---- Haptics --------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "level/MoneyFamily.h"
 #include "level/faces/PrisonerHub.h"
 #include "platform/audio/AudioService.h"
 #include "platform/core/Core.h"
@@ -26,8 +27,10 @@ namespace Tq {
 class TjManager;
 }
 
-class MainGame : public Component, public PrisonerHub {
+class MainGame : public Component, public PrisonerHub, public MoneyFamily {
  public:
+  MainGame() : MoneyFamily(MoneyRules::Hub()) {}
+
   // What the prisoner asks of the hub (PrisonerHub); the rest of that face is among the calls below.
   bool LevelStarted() const override { return StartGame; }
   bool LevelLost() const override { return Lose; }
@@ -65,11 +68,9 @@ class MainGame : public Component, public PrisonerHub {
 
   // ---- HUD ----
   Ref<Text> Level;
-  Ref<Text> Money;
   Ref<UiImage> ProgressCastle;
   ObjectRef LogoMoney;
   std::vector<ObjectRef> ListLogoMoneyCount;
-  ObjectRef PointFX_Money;
   Ref<UiImage> Icon_BossFighter;
   ObjectRef Point_BossFighter;
   std::string Button_BossFight;      // sprite name given to the first level-complete button
@@ -80,12 +81,11 @@ class MainGame : public Component, public PrisonerHub {
   TemplateRef ChainRopeTemplate, LongRopeTemplate;
   std::vector<TemplateRef> AllBosses;  // index = type - 1
   TemplateRef Helicopter;
-  TemplateRef FX_Money;
   TemplateRef Smoke;
 
   // ---- Audio ----
   Ref<AudioSource> AS;  // run time: the object's own source
-  AudioClipRef ClipWin, ClipLose, ClipWastedGTA, ClipSiren, ClipMoney, ClipUI, ClipWalls;
+  AudioClipRef ClipWin, ClipLose, ClipWastedGTA, ClipSiren, ClipUI, ClipWalls;  // ClipMoney: MoneyFamily
 
   // ---- Settings read by others ----
   bool SceneGuide = false;  // this scene is the tutorial level
@@ -107,12 +107,8 @@ class MainGame : public Component, public PrisonerHub {
   bool FreeCoinsIsOpen = false;
   bool BossFighter = false;
   bool DoubleGift = false;
-  bool CountMoney = false;
-  bool CountFX_Money = false;
-  float CurrentMoney = 0.0f;
-  std::vector<ObjectRef> ListFX_Money;
-  int LengthFX_Money = 0;
   int LengthAnimationMoney = 0;
+  bool AnimationCountMoney = false;  // the secondary logos are flying (ManageAnimationCountMoney runs)
   bool LongRope = false;
   ObjectRef AllPointBosses;
 
@@ -130,7 +126,7 @@ class MainGame : public Component, public PrisonerHub {
   void DisabledSiren();
   void Haptic(const std::string& Type) override;
   void CountPickedUpMoney() override { CountMoney = true; }
-  void ManageMoney(bool Counter);
+  void ManageMoney(bool Counter) { StepMoneyCounter(Counter); }
   void ManageBossFight();
   void ManageBossIcon();
   bool CheckHasDailyReward();
@@ -182,9 +178,9 @@ class MainGame : public Component, public PrisonerHub {
   void ManageExtraBoulder();
   void DeleteKeyEquipment();
 
-  // ---- Money counter and coin flight (MainGameMoney.cpp) ----
-  void ManageFX_Money();
-  void ManageCountFX_Money();
+  // ---- Money counter and coin flight (MainGameMoney.cpp; the shared steps are MoneyFamily's) ----
+  void ManageFX_Money() { StartMoneyBurst(); }
+  void ManageCountFX_Money() { StepCoinFlight(); }
   void AddLengthAnimationCountMoney();
   void ManageAnimationCountMoney();
 
@@ -199,7 +195,9 @@ class MainGame : public Component, public PrisonerHub {
   Routine ShowLose(bool Revived);
   Routine DisabledRevived();
   Routine ShowInterstitialRunningTheCar();
-  Routine AddNewLengthFX_Money(float Timer);
+  Component& MoneyOwner() override { return *this; }
+  SceneObject* CoinTarget() const override { return LogoMoney.Get(); }
+  void MoneyHaptic(const std::string& type) override { Haptic(type); }
   Routine AddLengthAnimationRoutine();
   void AdvanceCounters();
   void Revive();

@@ -31,11 +31,10 @@ void MainGame::Describe(ClassBuilder<MainGame>& c) {
   SHACKLE_FIELD(c, AllIconStation);
   SHACKLE_FIELD(c, New);
   SHACKLE_FIELD(c, Level);
-  SHACKLE_FIELD(c, Money);
+  DescribeMoneyFields(c);
   SHACKLE_FIELD(c, ProgressCastle);
   SHACKLE_FIELD(c, LogoMoney);
   SHACKLE_FIELD(c, ListLogoMoneyCount);
-  SHACKLE_FIELD(c, PointFX_Money);
   SHACKLE_FIELD(c, Icon_BossFighter);
   SHACKLE_FIELD(c, Point_BossFighter);
   SHACKLE_FIELD(c, Button_BossFight);
@@ -48,13 +47,11 @@ void MainGame::Describe(ClassBuilder<MainGame>& c) {
   SHACKLE_FIELD(c, LongRopeTemplate);
   SHACKLE_FIELD(c, AllBosses);
   SHACKLE_FIELD(c, Helicopter);
-  SHACKLE_FIELD(c, FX_Money);
   SHACKLE_FIELD(c, Smoke);
   SHACKLE_FIELD(c, ClipWin);
   SHACKLE_FIELD(c, ClipLose);
   SHACKLE_FIELD(c, ClipWastedGTA);
   SHACKLE_FIELD(c, ClipSiren);
-  SHACKLE_FIELD(c, ClipMoney);
   SHACKLE_FIELD(c, ClipUI);
   SHACKLE_FIELD(c, ClipWalls);
   SHACKLE_FIELD(c, SceneGuide);
@@ -65,7 +62,6 @@ void MainGame::Describe(ClassBuilder<MainGame>& c) {
   SHACKLE_FIELD(c, Lose);
   SHACKLE_FIELD(c, LongRope);
   SHACKLE_FIELD(c, DoubleGift);
-  SHACKLE_FIELD(c, CountMoney);
 
   SHACKLE_OPERATION(c, PlayGame);
   SHACKLE_OPERATION(c, PlayGame_ChooseEquipment);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "level/DVR.h"
+#include "level/RewardedVideo.h"
 #include "level/SavedKeys.h"
 #include "level/TimerAds.h"
 #include "level/faces/CameraCues.h"
@@ -179,12 +180,7 @@ Routine MainGame::DisabledRevived() {
 }
 
 void MainGame::WhenRewarded(std::string_view placement, std::function<void(MainGame&)> granted) {
-  TQManager* tq = TQManager::Instance(GetEngine());
-  if (!tq) return;
-  Ref<MainGame> self(this);
-  tq->ShowRewardVideo(std::string(placement), [self, granted = std::move(granted)](bool watched) {
-    if (MainGame* hub = self.Get(); watched && hub) granted(*hub);
-  });
+  shackle::WhenRewarded(*this, placement, [this, granted = std::move(granted)] { granted(*this); });
 }
 
 void MainGame::Continue() {

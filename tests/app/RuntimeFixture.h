@@ -62,7 +62,10 @@ class Probe : public Component {
     CountTimes.push_back(Time().unscaledTime);
     CountGameTimes.push_back(Time().time);
   }
-  void Take(int) {}
+  std::vector<std::string> Taken;  // what Take, Label and Scale were given, as "Take(3)"
+  void Take(int amount) { Taken.push_back("Take(" + std::to_string(amount) + ")"); }
+  void Label(const std::string& text) { Taken.push_back("Label(" + text + ")"); }
+  void Scale(float factor) { Taken.push_back("Scale(" + std::to_string(factor) + ")"); }
 
   static void Describe(ClassBuilder<Probe>& c) {
     SHACKLE_OPERATION(c, Design);
@@ -79,6 +82,8 @@ class Probe : public Component {
     SHACKLE_OPERATION(c, NextScene);
     SHACKLE_OPERATION(c, Count);
     SHACKLE_OPERATION(c, Take);
+    SHACKLE_OPERATION(c, Label);
+    SHACKLE_OPERATION(c, Scale);
   }
 };
 

@@ -34,6 +34,14 @@ TEST(ScenarioParseTest, UnreadableLinesAreReportedWithTheirLineNumbers) {
       {R"({"t": 1, "clock": 20240101})", "clock takes"},
       {R"({"t": 1, "invoke": {"tag": "MainGame"}})", "invoke takes"},
       {R"({"t": 1, "invoke": {"tag": "MainGame", "op": "YouWin", "x": 1}})", "invoke takes"},
+      {R"({"t": 1, "invoke": {"tag": "MainGame", "op": "Buy", "args": 3}})", "invoke takes"},
+      {R"({"t": 1, "invoke": {"tag": "MainGame", "op": "Buy", "args": [null]}})", "invoke takes"},
+      {R"({"t": 1, "invoke": {"tag": "MainGame", "op": "Buy", "args": [[1]]}})", "invoke takes"},
+      {R"({"t": 1, "button": {"op": "Select"}})", "button takes an operation name"},
+      {R"({"t": 1, "button": {"op": "Select", "arg": {"a": 1}}})", "button takes an operation name"},
+      {R"({"t": 1, "button": {"op": "Select", "arg": 1, "x": 2}})", "button takes an operation name"},
+      {R"({"t": 1, "ui": 1})", "ui takes true"},
+      {R"({"t": 1, "ui": false})", "ui takes true"},
       {R"({"t": 1, "store": {"Money": 1.5}})", "store key \"Money\" takes a whole number"},
       {R"({"t": 1, "store": {"Money": 2147483648}})", "store key \"Money\" takes a whole number"},
       {R"({"t": 1, "store": [1]})", "store takes"},
@@ -55,6 +63,9 @@ TEST(ScenarioParseTest, UnreadableLinesAreReportedWithTheirLineNumbers) {
       {R"({"t": 1, "press": true, "at": [1]})", "at takes [x, y]"},
       {R"({"t": 1, "press": true, "at": [-1, 2]})", "at takes [x, y]"},
       {R"({"t": 1, "press": true, "on": 3})", "on takes an operation name"},
+      {R"({"t": 1, "ads": {}})", "ads takes"},
+      {R"({"t": 1, "ads": {"watched": "no"}})", "ads takes"},
+      {R"({"t": 1, "ads": {"ready": true, "watched": false, "x": 1}})", "ads takes"},
       // Numbers past a double and keys written twice cost only their line, never the run.
       {R"({"t": 1e400, "press": true})", "number overflow"},
       {R"({"t": 1, "remote": {"Gap": -1e999}})", "number overflow"},
@@ -99,7 +110,8 @@ TEST(ScenarioParseTest, EveryActionReadsItsValue) {
   using Keys = std::vector<std::pair<std::string, std::optional<int32_t>>>;
   EXPECT_EQ(a[5].keys, (Keys{{"Money", -5}, {"Level", std::nullopt}}));
   EXPECT_EQ(a[6].kind, ScenarioKind::Ads);
-  EXPECT_FALSE(a[6].flag);
+  EXPECT_EQ(a[6].ready, std::optional<bool>(false));
+  EXPECT_FALSE(a[6].watched) << "not given: the videos' ending stays as it is";
   using Remote = std::vector<std::pair<std::string, RemoteValue>>;
   EXPECT_EQ(a[7].remote, (Remote{{"On", true}, {"Gap", int64_t(40)}, {"Ratio", 0.5}}));
   EXPECT_EQ(a[8].text, "2024-03-01T08:00:00");
@@ -125,7 +137,7 @@ TEST(ScenarioParseTest, ARecordingsLinesReadTheirValues) {
   EXPECT_EQ(a[1].axes, Vector2(1080, 1920));
   using Keys = std::vector<std::pair<std::string, std::optional<int32_t>>>;
   EXPECT_EQ(a[2].keys, (Keys{{"Money", 40}, {"Level", -2}}));
-  EXPECT_FALSE(a[3].flag);
+  EXPECT_EQ(a[3].ready, false);
   EXPECT_EQ(a[3].placements, (std::vector<std::pair<std::string, bool>>{{"sign_kwpd", true}, {"banner", false}}));
   EXPECT_TRUE(a[4].flag);
   EXPECT_EQ(a[4].at, Vector2(100.5f, 200));
@@ -156,6 +168,29 @@ TEST(ScenarioParseTest, ARecordingsLinesReadTheirValues) {
   EXPECT_FALSE(plain.HoldsSavedProgress());
   EXPECT_FALSE(plain.RecordedSettings().has_value());
   EXPECT_EQ(plain.AdCards(), std::nullopt);
+}
+
+TEST(ScenarioParseTest, ButtonsAndInvokesReadTheirArguments) {
+  Scenario s = ParseScenario(R"({"t": 1, "button": {"op": "SelectItem", "arg": 3}}
+{"t": 1, "button": {"op": "ChooseTab", "arg": "Balls"}}
+{"t": 1, "button": {"op": "Toggle", "arg": true}}
+{"t": 1, "button": "Store"}
+{"t": 2, "invoke": {"tag": "Store", "op": "Buy", "args": [2.5]}}
+{"t": 2, "invoke": {"tag": "Store", "op": "Buy", "args": []}}
+{"t": 2, "invoke": {"tag": "Store", "op": "Buy", "args": [1, "x"]}}
+{"t": 3, "ui": true})");
+  ASSERT_TRUE(s.problems.empty()) << s.problems[0].message;
+  ASSERT_EQ(s.actions.size(), 8u);
+  const auto& a = s.actions;
+  EXPECT_EQ(a[0].text, "SelectItem");
+  EXPECT_EQ(a[0].argument, OperationArgument(3));
+  EXPECT_EQ(a[1].argument, OperationArgument(std::string("Balls")));
+  EXPECT_EQ(a[2].argument, OperationArgument(true));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(a[3].argument)) << "a plain button has no argument";
+  EXPECT_EQ(a[4].arguments, (std::vector<OperationArgument>{2.5f}));
+  EXPECT_TRUE(a[5].arguments.empty());
+  EXPECT_EQ(a[6].arguments, (std::vector<OperationArgument>{1, std::string("x")}));
+  EXPECT_EQ(a[7].kind, ScenarioKind::Ui);
 }
 
 TEST(ScenarioParseTest, FuzzedScenariosNeverCrashAndEveryProblemNamesItsLine) {
@@ -281,6 +316,21 @@ TEST_F(RuntimeTest, AdsReadinessChangesDuringTheRun) {
   EXPECT_TRUE(outside.TqAds().IsAdReady("extra_kwpd"));
 }
 
+TEST_F(RuntimeTest, VideosSetToBeSkippedCloseWithoutTheirReward) {
+  Start(R"({"t": 0.1, "ads": {"watched": false}}
+{"t": 0.2, "invoke": {"tag": "Probe", "op": "Reward"}}
+{"t": 0.5, "ads": {"watched": true}}
+{"t": 0.6, "invoke": {"tag": "Probe", "op": "Reward"}})");
+  RunFor(0.3);
+  ASSERT_NE(FindProbe(), nullptr);
+  EXPECT_FALSE(FindProbe()->Rewarded) << "closed early";
+  EXPECT_TRUE(engine_->Service<OutsideService>().Services().TqAds().IsAdReady("extra_kwpd"))
+      << "readiness untouched by watched";
+  RunFor(0.7);
+  EXPECT_TRUE(FindProbe()->Rewarded);
+  EXPECT_TRUE(TraceOf("scenario-error").empty());
+}
+
 TEST_F(RuntimeTest, ActionsThatCannotBeCarriedOutAreTracedAndTheRunGoesOn) {
   Start(R"({"t": 0, "clock": "2024-02-30T10:00:00"}
 {"t": 0.1, "invoke": {"tag": "Nobody", "op": "Count"}}
@@ -334,7 +384,7 @@ TEST_F(RuntimeTest, ButtonAndAutoplayGoThroughTheirHooks) {
 {"t": 0.3, "autoplay": false})");
   std::vector<std::string> pressed;
   std::vector<bool> bot;
-  runner_->SetButtonHook([&](const std::string& op, std::string& error) {
+  runner_->SetButtonHook([&](const std::string& op, const OperationArgument&, std::string& error) {
     pressed.push_back(op);
     if (op == "NextLevel") return true;
     error = "no visible, active button bound to \"" + op + "\"";
@@ -350,6 +400,56 @@ TEST_F(RuntimeTest, ButtonAndAutoplayGoThroughTheirHooks) {
   std::vector<nlohmann::json> errors = TraceOf("scenario-error");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0]["line"], 2);
+}
+
+TEST_F(RuntimeTest, InvokePassesItsArgumentsAndRefusesThoseThatDoNotFit) {
+  Start(R"({"t": 0.1, "invoke": {"tag": "Probe", "op": "Take", "args": [3]}}
+{"t": 0.1, "invoke": {"tag": "Probe", "op": "Label", "args": ["Hat"]}}
+{"t": 0.1, "invoke": {"tag": "Probe", "op": "Scale", "args": [2]}}
+{"t": 0.1, "invoke": {"tag": "Probe", "op": "Scale", "args": [0.5]}}
+{"t": 0.1, "invoke": {"tag": "Probe", "op": "Take", "args": [0.5]}}
+{"t": 0.1, "invoke": {"tag": "Probe", "op": "Take", "args": ["3"]}}
+{"t": 0.1, "invoke": {"tag": "Probe", "op": "Take", "args": [1, 2]}}
+{"t": 0.1, "invoke": {"tag": "Probe", "op": "Count", "args": [1]}}
+{"t": 0.1, "invoke": {"tag": "Probe", "op": "Count", "args": []}})");
+  RunFor(0.5);
+  ASSERT_NE(FindProbe(), nullptr);
+  EXPECT_EQ(FindProbe()->Taken, (std::vector<std::string>{"Take(3)", "Label(Hat)", "Scale(2.000000)", "Scale(0.500000)"}));
+  EXPECT_EQ(FindProbe()->CountTimes.size(), 1u) << "an empty list is no argument";
+  std::vector<std::string> messages;
+  for (const auto& e : TraceOf("scenario-error")) messages.push_back(e["message"]);
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          R"("Take" of Probe takes a whole number, not [0.5])",
+                          R"("Take" of Probe takes a whole number, not ["3"])",
+                          R"("Take" of Probe takes a whole number, not [1, 2])",
+                          R"("Count" of Probe takes no argument, not [1])",
+                      }));
+}
+
+TEST_F(RuntimeTest, ButtonArgumentsReachTheHookAndUiLinesNeedAHook) {
+  Start(R"({"t": 0.1, "button": {"op": "SelectItem", "arg": 4}}
+{"t": 0.1, "button": "Store"}
+{"t": 0.2, "ui": true}
+{"t": 0.3, "ui": true})");
+  std::vector<std::string> pressed;
+  runner_->SetButtonHook([&](const std::string& op, const OperationArgument& arg, std::string& error) {
+    pressed.push_back(op + (std::holds_alternative<int>(arg) ? "(" + std::to_string(std::get<int>(arg)) + ")" : ""));
+    error = "no visible, active button bound to " + DescribeButton(op, arg);
+    return false;
+  });
+  RunFor(0.25);
+  int uiCalls = 0;
+  runner_->SetUiHook([&](std::string&) { return ++uiCalls, true; });
+  RunFor(0.5);
+  EXPECT_EQ(pressed, (std::vector<std::string>{"SelectItem(4)", "Store"}));
+  EXPECT_EQ(uiCalls, 1);
+  std::vector<std::string> messages;
+  for (const auto& e : TraceOf("scenario-error")) messages.push_back(e["message"]);
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          R"(no visible, active button bound to "SelectItem" with argument 4)",
+                          R"(no visible, active button bound to "Store")",
+                          "ui writes to the trace, and this run has none (--trace FILE)",
+                      }));
 }
 
 TEST_F(RuntimeTest, QuitStopsTheRunAndNothingAfterItRuns) {

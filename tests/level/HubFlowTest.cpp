@@ -713,6 +713,28 @@ TEST_F(HubTest, TheMoneyCounterRunsAtFiveHundredASecondBothWays) {
   EXPECT_EQ(hub.CurrentMoney, 1400);
 }
 
+// The coins reward also flies the secondary logos into the money logo: each vibrates once as it
+// lands, the last entry stays put, and the animation then stops.
+TEST_F(HubTest, TheSecondaryLogosFlyInOnceEachDuringACoinsReward) {
+  Boot({{"Vibrate", 1}});
+  MainGame& hub = *Hub();
+  ASSERT_EQ(hub.ListLogoMoneyCount.size(), 3u);
+  // Logos placed away from the money logo, as a scene may place them.
+  for (const ObjectRef& logo : hub.ListLogoMoneyCount) logo->SetPosition(hub.LogoMoney->Position() + Vector3{-300, -200, 0});
+  Vector3 lastAt = hub.ListLogoMoneyCount[2]->Position();
+  Mark();
+  hub.AddLengthAnimationCountMoney();
+  EXPECT_TRUE(hub.AnimationCountMoney);
+  RunFor(2.0);
+  EXPECT_FALSE(hub.AnimationCountMoney);
+  EXPECT_EQ(hub.LengthAnimationMoney, 2);
+  EXPECT_EQ(hub.ListLogoMoneyCount[0]->Position(), hub.LogoMoney->Position());
+  EXPECT_EQ(hub.ListLogoMoneyCount[1]->Position(), hub.LogoMoney->Position());
+  EXPECT_EQ(hub.ListLogoMoneyCount[2]->Position(), lastAt);
+  auto pulses = Haptics();
+  EXPECT_EQ(std::count(pulses.begin(), pulses.end(), "Vibrate"), 2);
+}
+
 TEST_F(HubTest, ABurstReleasesTenCoinsThatFlyIntoTheLogo) {
   Boot({{"Vibrate", 1}});
   MainGame& hub = *Hub();

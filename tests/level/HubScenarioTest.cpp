@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -160,5 +161,43 @@ INSTANTIATE_TEST_SUITE_P(
                  {{{"kind", "progression"}, {"status", "Fail"}}},
                  {}}),
                          ::shackle::testing::PrintedName{});
+
+// The paths of a "ui" line's elements, with "=text" for those that show one.
+std::vector<std::string> Shown(const json& ui) {
+  std::vector<std::string> shown;
+  for (const json& e : ui["elements"])
+    shown.push_back(e["path"].get<std::string>() + (e.contains("text") ? "=" + e["text"].get<std::string>() : ""));
+  return shown;
+}
+
+bool Has(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// "ui" lines list what is on screen at their moment; a button or an operation asked with an argument
+// that does not fit is a scenario-error naming what was asked, and one that fits runs.
+TEST(HubUiLines, UiLinesListTheShownInterfaceAndArgumentsAreMatched) {
+  std::string failure;
+  std::vector<json> lines = RunScenario("hub_ui.jsonl", 3.5, failure);
+  ASSERT_TRUE(failure.empty()) << failure;
+  std::vector<json> ui, errors, haptics;
+  for (const json& line : lines) {
+    if (line["kind"] == "ui") ui.push_back(line);
+    if (line["kind"] == "scenario-error") errors.push_back(line);
+    if (line["kind"] == "haptic") haptics.push_back(line);
+  }
+  ASSERT_EQ(ui.size(), 2u);
+  std::vector<std::string> before = Shown(ui[0]), paused = Shown(ui[1]);
+  EXPECT_TRUE(Has(before, "Canvas/HUD/Money=50"));
+  EXPECT_TRUE(Has(before, "Canvas/PanelMainMenu/ButtonStore/Text=商店"));
+  EXPECT_FALSE(Has(before, "Canvas/PanelPause")) << "a hidden panel is not listed";
+  EXPECT_TRUE(Has(paused, "Canvas/PanelPause"));
+  EXPECT_TRUE(Has(paused, "Canvas/PanelPause/Frame/ButtonPlay"));
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0]["message"], "no visible, active button bound to \"Pause\" with argument 1");
+  EXPECT_EQ(errors[1]["message"], "\"Haptic\" of MainGame takes a text, not [3]");
+  ASSERT_EQ(haptics.size(), 1u);
+  EXPECT_EQ(haptics[0]["type"], "Heavy");
+}
 
 }  // namespace

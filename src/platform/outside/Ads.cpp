@@ -41,7 +41,7 @@ void AdReadiness::Changed() {
 }
 
 void HeadlessAdPresenter::Present(AdKind kind, std::string_view, AdFinished onFinished) {
-  if (onFinished) onFinished(kind == AdKind::Rewarded);
+  if (onFinished) onFinished(kind == AdKind::Rewarded && watched_);
 }
 
 void SponsorCardPresenter::Present(AdKind kind, std::string_view placement, AdFinished onFinished) {

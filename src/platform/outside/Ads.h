@@ -54,10 +54,15 @@ class AdPresenter {
   virtual void Advance(float dt) {}
 };
 
-// Headless play: every ad closes at once, a rewarded one with its reward.
+// Headless play: every ad closes at once, a rewarded one with its reward unless the views are set
+// to be skipped (a player closing the video early, as a scenario asks).
 class HeadlessAdPresenter : public AdPresenter {
  public:
   void Present(AdKind kind, std::string_view placement, AdFinished onFinished) override;
+  void SetWatchedToTheEnd(bool watched) { watched_ = watched; }
+
+ private:
+  bool watched_ = true;
 };
 
 // What the interface draws for the ad on screen.

@@ -14,7 +14,9 @@ OutsideServices::OutsideServices(OutsideOptions options)
     cards_ = cards.get();
     presenter_ = std::move(cards);
   } else {
-    presenter_ = std::make_unique<HeadlessAdPresenter>();
+    auto headless = std::make_unique<HeadlessAdPresenter>();
+    headless_ = headless.get();
+    presenter_ = std::move(headless);
   }
   opener_ = std::make_unique<WebAddressOpener>(AllowedHosts(settings_),
                                                options.launcher ? std::move(options.launcher) : ProcessLauncher());

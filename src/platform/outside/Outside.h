@@ -60,6 +60,8 @@ class OutsideServices {
   AdPresenter& Presenter() { return *presenter_; }
   // The sponsor card presenter in windowed play, null headless.
   SponsorCardPresenter* Cards() { return cards_; }
+  // The presenter of headless runs, null in windowed play.
+  HeadlessAdPresenter* Headless() { return headless_; }
   PelioVorla& Mediation() { return *mediation_; }
   Tq::ADManager& TqAds() { return *tqAds_; }
   Tq::CoreManager& TqCore() { return *tqCore_; }
@@ -76,6 +78,7 @@ class OutsideServices {
   AdReadiness readiness_;
   std::unique_ptr<AdPresenter> presenter_;
   SponsorCardPresenter* cards_ = nullptr;
+  HeadlessAdPresenter* headless_ = nullptr;
   std::unique_ptr<WebAddressOpener> opener_;
   std::unique_ptr<PelioVorla> mediation_;
   std::unique_ptr<Tq::ADManager> tqAds_;

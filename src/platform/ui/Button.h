@@ -38,6 +38,9 @@ class Button : public Component {
   bool Press();
   void SetInteractable(bool interactable) { Interactable = interactable; }
   bool BindsOperation(std::string_view operation) const { return shackle::BindsOperation(OnClick, operation); }
+  bool BindsOperation(std::string_view operation, const OperationArgument& argument) const {
+    return shackle::BindsOperation(OnClick, operation, argument);
+  }
   void AddListener(std::function<void()> call) { listeners_.calls.push_back(std::move(call)); }
   // The picture: Picture, else the object's own image; null when neither exists.
   UiImage* PictureImage() const;

@@ -41,6 +41,27 @@ bool BindsOperation(const std::vector<UiBinding>& bindings, std::string_view ope
   return false;
 }
 
+namespace {
+bool SameArgument(const OperationArgument& a, const OperationArgument& b) {
+  auto number = [](const OperationArgument& v, double& out) {
+    if (const int* i = std::get_if<int>(&v)) return out = *i, true;
+    if (const float* f = std::get_if<float>(&v)) return out = *f, true;
+    return false;
+  };
+  double x = 0, y = 0;
+  if (number(a, x) && number(b, y)) return x == y;
+  return a == b;
+}
+}  // namespace
+
+bool BindsOperation(const std::vector<UiBinding>& bindings, std::string_view operation,
+                    const OperationArgument& argument) {
+  if (std::holds_alternative<std::monostate>(argument)) return BindsOperation(bindings, operation);
+  for (const UiBinding& b : bindings)
+    if (b.Operation == operation && SameArgument(b.Argument, argument)) return true;
+  return false;
+}
+
 bool FieldCodec<UiBinding>::Read(const DataNode& n, UiBinding& v, LoadContext& ctx, std::string& e) {
   if (!detail::ExpectKind(n, DataNode::Kind::Object, e)) return false;
   UiBinding b;

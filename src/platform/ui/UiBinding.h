@@ -24,6 +24,10 @@ bool CallBinding(const UiBinding& binding);
 // argument wins over it.
 bool CallBinding(const UiBinding& binding, const OperationArgument& controlArgument);
 bool BindsOperation(const std::vector<UiBinding>& bindings, std::string_view operation);
+// One of the bindings calls the operation with this argument (a whole number and a number of the same
+// value are the same argument); with none, any binding of the operation counts.
+bool BindsOperation(const std::vector<UiBinding>& bindings, std::string_view operation,
+                    const OperationArgument& argument);
 
 template <>
 struct FieldCodec<UiBinding> {

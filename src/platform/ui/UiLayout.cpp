@@ -137,14 +137,41 @@ SceneObject* UiService::HitTest(Vector2 pixels) const {
 }
 
 Button* UiService::FindButtonBoundTo(std::string_view operation) const {
+  return FindButtonBoundTo(operation, OperationArgument{});
+}
+
+Button* UiService::FindButtonBoundTo(std::string_view operation, const OperationArgument& argument) const {
   Button* found = nullptr;
   uint64_t bestOrder = UINT64_MAX;
   for (Button* b : buttons_) {
-    if (!b->Interactable || !b->IsActiveAndEnabled() || !b->BindsOperation(operation)) continue;
+    if (!b->Interactable || !b->IsActiveAndEnabled() || !b->BindsOperation(operation, argument)) continue;
     const Canvas* canvas = RootCanvasOf(b->Object());
     if (!canvas || !canvas->IsDrawn()) continue;
     if (canvas->shownOrder_ < bestOrder) found = b, bestOrder = canvas->shownOrder_;
   }
   return found;
 }
+namespace {
+void CollectShown(const SceneObject& object, const std::string& path, std::vector<UiShownElement>& out) {
+  for (const SceneObject* child : object.Children()) {
+    if (!child->ActiveSelf() || child->IsDestroying()) continue;
+    std::string childPath = path + "/" + child->Name();
+    if (child->GetComponent<RectTransform>()) {
+      UiShownElement element{childPath, std::nullopt};
+      if (const Text* text = child->GetComponent<Text>(); text && text->Enabled()) element.text = text->GetText();
+      out.push_back(std::move(element));
+    }
+    CollectShown(*child, childPath, out);
+  }
+}
+}  // namespace
+
+std::vector<UiShownElement> UiService::ShownElements() const {
+  std::vector<Canvas*> canvases;
+  SortedCanvases(canvases);
+  std::vector<UiShownElement> shown;
+  for (const Canvas* c : canvases) CollectShown(c->Object(), c->Object().Name(), shown);
+  return shown;
+}
+
 }  // namespace shackle

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,13 @@ class UiImage;
 struct UiHitTarget;
 struct UiTween;
 enum class UiTweenKind : uint8_t;
+
+// One interface element as a player sees it: its path of object names from its canvas
+// ("Canvas/HUD/Money") and the text it shows, if it shows one.
+struct UiShownElement {
+  std::string path;
+  std::optional<std::string> text;
+};
 
 class UiService : public EngineService {
  public:
@@ -77,6 +85,11 @@ class UiService : public EngineService {
   // shown canvas first, then the button shown first); null when none. For the scenario runner's
   // "button" action.
   Button* FindButtonBoundTo(std::string_view operation) const;
+  // The same for a button bound to the operation with that argument (none: any argument).
+  Button* FindButtonBoundTo(std::string_view operation, const OperationArgument& argument) const;
+  // Every shown element of the drawn canvases, in drawing order: active objects with a rectangle
+  // under a shown canvas. For the scenario's "ui" line.
+  std::vector<UiShownElement> ShownElements() const;
 
   // ---- Tweens ----
   // Moves the object's local position (world position for Move) to `to` over `seconds`.

@@ -128,6 +128,60 @@ TEST(UiButton, FindButtonBoundToAnswersOnlyShownActiveInteractableButtons) {
   EXPECT_EQ(s.ui.FindButtonBoundTo("Store"), nullptr);
 }
 
+TEST(UiButton, FindButtonBoundToWithAnArgumentPicksTheButtonOfThatArgument) {
+  ControlScene s;
+  Button& first = s.AddButton("Slot0", {100, 100}, {-200, 0}, "Select", 0);
+  Button& second = s.AddButton("Slot1", {100, 100}, {0, 0}, "Select", 1);
+  Button& named = s.AddButton("Hat", {100, 100}, {200, 0}, "Select", std::string("Hat"));
+  Button& plain = s.AddButton("Plain", {100, 100}, {0, 300}, "Close");
+  s.Frame();
+  struct Case {
+    const char* op;
+    OperationArgument arg;
+    Button* expected;
+  } cases[] = {
+      {"Select", 1, &second},
+      {"Select", 1.0f, &second},  // a data number and a whole number of one value are one argument
+      {"Select", 0, &first},
+      {"Select", std::string("Hat"), &named},
+      {"Select", 2, nullptr},
+      {"Select", std::string("1"), nullptr},  // a text is not the number it spells
+      {"Select", true, nullptr},
+      {"Close", 0, nullptr},  // bound without an argument: a press with one does not match
+      {"Close", {}, &plain},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(s.ui.FindButtonBoundTo(c.op, c.arg), c.expected) << c.op << " " << c.arg.index();
+  EXPECT_NE(s.ui.FindButtonBoundTo("Select"), nullptr) << "without an argument any binding of the operation";
+  second.Object().SetActive(false);
+  s.Frame();
+  EXPECT_EQ(s.ui.FindButtonBoundTo("Select", 1), nullptr) << "only shown buttons";
+}
+
+TEST(UiShownElements, ListsShownElementsByPathWithTheirTexts) {
+  ControlScene s;
+  SceneObject& panel = s.Box("Panel", {600, 600}, {0, 0});
+  SceneObject& title = s.Box("Title", {400, 100}, {0, 200}, &panel);
+  title.AddComponent<Text>().SetText("商店");
+  SceneObject& closed = s.Box("Closed", {100, 100}, {0, 0}, &panel);
+  s.Box("Inside", {50, 50}, {0, 0}, &closed);
+  closed.SetActive(false);
+  SceneObject& muted = s.Box("Muted", {100, 100}, {0, -200}, &panel);
+  muted.AddComponent<Text>().SetText("hidden text");
+  muted.GetComponent<Text>()->SetEnabled(false);
+  s.AddButton("Buy", {100, 100}, {200, -200}, "Buy", {}, &panel);
+  s.Frame();
+  std::vector<std::string> listed;
+  for (const UiShownElement& e : s.ui.ShownElements())
+    listed.push_back(e.path + (e.text ? "=" + *e.text : ""));
+  const std::string root = s.canvasObject->Name();
+  EXPECT_EQ(listed, (std::vector<std::string>{root + "/Panel", root + "/Panel/Title=商店", root + "/Panel/Muted",
+                                              root + "/Panel/Buy"}));
+  s.canvasObject->SetActive(false);
+  s.Frame();
+  EXPECT_TRUE(s.ui.ShownElements().empty()) << "a hidden canvas shows nothing";
+}
+
 TEST(UiButton, ABoundTargetDestroyedLaterIsSkipped) {
   ControlScene s;
   Button& b = s.AddButton("B", {100, 100}, {0, 0}, "Hit");
