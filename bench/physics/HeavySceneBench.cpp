@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -19,11 +20,8 @@
 namespace shackle {
 namespace {
 
-constexpr int kBricksPerWall = 40;
-constexpr int kWallsPerRow = 12;
-constexpr int kCapsules = 30;
-constexpr int kSteps = 1000;
-constexpr int kImpulseFrame = 10;
+// Walls of 40 bricks, 12 walls a row, 30 capsules, 1,000 steps with the impulse at frame 10.
+enum : int { kBricksPerWall = 40, kWallsPerRow = 12, kCapsules = 30, kSteps = 1000, kImpulseFrame = 10 };
 
 // Where brick i of wall w starts; each further row of 12 walls stands 4 units nearer the capsules.
 Vector3 BrickStart(int w, int i) {
@@ -105,12 +103,11 @@ void BM_HeavySceneStep(benchmark::State& state) {
     }
     double cpu = ThreadCpuMicros() - cpuStart;
     state.PauseTiming();
-    std::vector<double> sorted = micros;
-    std::sort(sorted.begin(), sorted.end());
-    double sum = 0;
-    for (double m : micros) sum += m;
-    state.counters["mean_us"] = sum / double(micros.size());
-    state.counters["p99_us"] = sorted[size_t(double(sorted.size()) * 0.99)];
+    double total = std::accumulate(micros.begin(), micros.end(), 0.0);
+    auto p99 = micros.begin() + std::ptrdiff_t(double(micros.size()) * 0.99);
+    std::nth_element(micros.begin(), p99, micros.end());
+    state.counters["mean_us"] = total / double(kSteps);
+    state.counters["p99_us"] = *p99;
     state.counters["cpu_us"] = cpu / double(kSteps);  // steadier than wall time on a busy machine
     state.counters["awake"] = scene.Awake();
     rusage usage{};

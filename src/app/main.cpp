@@ -206,6 +206,7 @@ int Run(int argc, char** argv) {
   RenderService& render = engine.Service<RenderService>();
   render.SetAssetsFolder(assets);
   render.UseDevice(device.get());
+  render.SetNothingDrawn(!draw);
   struct DeviceRelease {
     RenderService& render;
     ~DeviceRelease() { render.UseDevice(nullptr); }

@@ -19,11 +19,8 @@
 
 namespace {
 
-constexpr int kBricksPerWall = 40;
-constexpr int kWallsPerRow = 12;
-constexpr int kCapsules = 30;
-constexpr int kSteps = 1000;
-constexpr int kImpulseFrame = 10;
+// The scene's numbers, as the engine's bench has them.
+constexpr int kBricksPerWall = 40, kWallsPerRow = 12, kCapsules = 30, kSteps = 1000, kImpulseFrame = 10;
 constexpr float kStep = 0.02f;
 
 struct Options {
