@@ -86,9 +86,11 @@ def main():
     parser.add_argument("--sizes", default="240,480,960,1920")
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--baseline", help="another build's physics_heavy_bench, run alongside as engine-before")
+    parser.add_argument("--engine-bench", help="the engine's physics_heavy_bench to run instead of the build tree's")
     args = parser.parse_args()
     sizes = [int(s) for s in args.sizes.split(",")]
-    programs = Programs(*Build(args.build), baseline=args.baseline)
+    bench, bullet = Build(args.build)
+    programs = Programs(args.engine_bench or bench, bullet, baseline=args.baseline)
     names = [name for name, _ in programs]
     results = {(n, s): [] for n in names for s in sizes}
     for r in range(args.rounds):
