@@ -11,6 +11,13 @@ namespace shackle {
 namespace {
 
 constexpr float kFriction = 0.6f;
+// A body whose island stays below its sleeping speeds for two seconds sleeps. Debris (the breakers give
+// every piece a mass of 0.01) takes Bullet's own speeds, 0.8 units/s and 1 radian/s: fallen bricks come
+// to rest and sleep within seconds of landing, as a player expects, instead of creeping on the ground
+// for the rest of the level. Heavier bodies keep low speeds, so a slowly sliding one is not stopped.
+constexpr float kDebrisMass = 0.05f;
+constexpr float kDebrisLinearSleep = 0.8f, kDebrisAngularSleep = 1.0f;
+constexpr float kLinearSleep = 0.05f, kAngularSleep = 0.05f;
 // Contact points Bullet keeps until they drift this far apart count as touching only within this distance.
 constexpr float kTouchDistance = 0.01f;
 
@@ -186,6 +193,8 @@ void BulletWorld::ApplyMassAndFlags(BodyRecord& body) {
     }
   }
   rigid.setMassProps(body.kinematic ? 0.0f : body.mass, inertia);
+  bool debris = body.mass <= kDebrisMass;
+  rigid.setSleepingThresholds(debris ? kDebrisLinearSleep : kLinearSleep, debris ? kDebrisAngularSleep : kAngularSleep);
   int flags = rigid.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
   if (body.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
   rigid.setCollisionFlags(flags);
@@ -461,9 +470,6 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
   btRigidBody::btRigidBodyConstructionInfo info(body.mass, nullptr, body.compound.get(), btVector3(1, 1, 1));
   info.m_friction = kFriction;
   info.m_restitution = 0;
-  // Bullet's defaults put a body to sleep below 0.8 units/s, which would stop a slowly sliding door.
-  info.m_linearSleepingThreshold = 0.05f;
-  info.m_angularSleepingThreshold = 0.05f;
   body.rigid = std::make_unique<btRigidBody>(info);
   btTransform pose = MakeTransform(desc.position, desc.rotation);
   body.rigid->setWorldTransform(pose);
