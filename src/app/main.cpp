@@ -236,6 +236,9 @@ int Run(int argc, char** argv) {
   // windowed play opens the sound card; without one the game plays on silently.
   AudioService& audio = engine.Service<AudioService>();
   audio.SetClipFolder(assets + "/audio");
+  // Clips synthesized by an earlier run are read back from the data folder: a launch then spends
+  // milliseconds on sound instead of a fifth of a second.
+  audio.Clips().SetCacheFolder(dataDir + "/clips");
   audio.Clips().LoadAll();
   if (!options.headless && !audio.OpenOutput())
     LogWarning("shacklerun: playing without sound: %s", audio.OutputError().c_str());
@@ -250,6 +253,9 @@ int Run(int argc, char** argv) {
   render.SetAssetsFolder(assets);
   if (!device) render.SetHeadlessSize(int(screen.x), int(screen.y));
   render.UseDevice(device.get());
+  render.SetNothingDrawn(!draw);
+  // The interface's sprites drawn by an earlier run are read back from the data folder too.
+  engine.Service<UiService>().SetSpriteCacheFolder(dataDir + "/sprites");
   struct DeviceRelease {
     RenderService& render;
     ~DeviceRelease() { render.UseDevice(nullptr); }

@@ -111,9 +111,9 @@ void Police::OnPhysicsStep() {
   if (PrisonerWasted() || PrisonerInvisible()) return;
   if (Suspicion || Detected) return;
   // Triggers are left out: the officer's own sight cone and touch sphere would sense themselves.
-  std::vector<Collider*> found = Physics::OverlapSphere(GetEngine(), Object().Position(), RadiusSuspicion,
-                                                        uint32_t(Mask), /*includeTriggers=*/false);
-  if (found.empty()) return;
+  if (!Physics::CheckSphere(GetEngine(), Object().Position(), RadiusSuspicion, uint32_t(Mask),
+                           /*includeTriggers=*/false))
+    return;
   SuspicionPoint();
   Suspicion = true;
 }

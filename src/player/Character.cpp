@@ -202,7 +202,8 @@ void Character::OnPhysicsStep() {
 
   // The coin magnet: coins nearby drift straight in (no physics); the trigger then collects them.
   uint32_t moneyMask = uint32_t(MaskMoney);
-  for (SceneObject* coin : Physics::OverlapSphereObjects(engine, here, kMagnetRadius, moneyMask)) {
+  Physics::OverlapSphereObjects(engine, here, kMagnetRadius, moneyMask, true, nearCoins_);
+  for (SceneObject* coin : nearCoins_) {
     if (!coin->CompareTag("Money") || coin->IsDestroying()) continue;
     coin->SetPosition(MoveTowards(coin->Position(), here, kMagnetSpeed * DeltaTime()));
   }

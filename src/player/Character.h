@@ -170,6 +170,7 @@ class Character : public Component, public PrisonerDuty, public LoadoutPiece {
   Routine ElectricFlash();
   Routine InvisibleAfterRevive();
   Color bodyColor_{1, 1, 1, 1};
+  std::vector<SceneObject*> nearCoins_;  // the coin magnet's query, reused step to step
 };
 
 }  // namespace shackle

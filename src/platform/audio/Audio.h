@@ -57,6 +57,12 @@ class ClipLibrary {
   ClipRef Find(std::string_view path);
   // Synthesizes every listed clip now (a scene load), so no first use stalls a frame.
   void LoadAll();
+  // A folder where synthesized clips are kept between runs, each under a name made from its recipe's
+  // text, so a later run reads the samples back instead of synthesizing them again (a changed recipe
+  // gets a new name). Empty, the default: every clip is synthesized. Made when first written to.
+  void SetCacheFolder(std::string folder) { cacheFolder_ = std::move(folder); }
+  // How many clips were read back from the cache folder, for tests and diagnostics.
+  int CacheHits() const { return cacheHits_; }
   // Resource paths listed in the index, sorted.
   std::vector<std::string> Paths() const;
   // The recipe file name the index gives for a path ("" when it is not listed).
@@ -74,6 +80,8 @@ class ClipLibrary {
   std::unordered_map<std::string, ClipRef> cache_;      // resource path -> clip or none (missing)
   std::vector<std::string> errors_;
   int loadAttempts_ = 0;
+  std::string cacheFolder_;
+  int cacheHits_ = 0;
 };
 
 // Handle of an audio source (core's Handle): a default-made one is none. A destroyed source's handle is

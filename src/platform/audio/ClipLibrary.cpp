@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/audio/Audio.h"
+#include "platform/audio/ClipCache.h"
 #include "platform/core/DataNode.h"
 #include "platform/core/Log.h"
 
@@ -61,7 +62,14 @@ ClipRef ClipLibrary::Find(std::string_view path) {
     Report("audio: no clip \"" + key + "\" in " + audioDir_ + "/clips.json");
   } else {
     std::string error;
-    clip = SynthesizeRecipeFile(audioDir_ + "/" + listed->second, error);
+    std::string recipePath = audioDir_ + "/" + listed->second;
+    if (cacheFolder_.empty()) {
+      clip = SynthesizeRecipeFile(recipePath, error);
+    } else {
+      bool fromCache = false;
+      clip = SynthesizeCached(recipePath, listed->second, cacheFolder_, fromCache, error);
+      cacheHits_ += fromCache ? 1 : 0;
+    }
     if (!clip) Report(error);
   }
   cache_.emplace(std::move(key), clip);  // a miss is remembered too

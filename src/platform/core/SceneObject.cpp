@@ -1,6 +1,7 @@
 // Scene objects: the transform hierarchy and component attachment.
 #include "platform/core/SceneObject.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "platform/core/Engine.h"
@@ -25,12 +26,30 @@ void SceneObject::SetActive(bool active) {
   if (live_) engine_->ObjectActivityChanged(*this);
 }
 
+namespace {
+uint64_t latestPlacementStamp = 0;  // one count for every engine: stamps are only ever compared
+}  // namespace
+
+uint64_t SceneObject::NextPlacementStamp() { return ++latestPlacementStamp; }
+uint64_t SceneObject::LatestPlacementStamp() { return latestPlacementStamp; }
+
+uint64_t SceneObject::PlacementStamp() const {
+  uint64_t stamp = changedAt_;
+  for (const SceneObject* o = parent_; o; o = o->parent_) stamp = std::max(stamp, o->changedAt_);
+  return stamp;
+}
+
 void SceneObject::MarkTransformChanged() {
+  changedAt_ = NextPlacementStamp();
+  MarkWorldDirty();
+}
+
+void SceneObject::MarkWorldDirty() {
   // Reading a world placement cleans the whole chain of parents, so a dirty object only ever has dirty
   // descendants: the walk can stop there.
   if (worldDirty_) return;
   worldDirty_ = true;
-  for (SceneObject* c : children_) c->MarkTransformChanged();
+  for (SceneObject* c : children_) c->MarkWorldDirty();
 }
 
 void SceneObject::SetLocalPosition(Vector3 p) {
@@ -51,7 +70,15 @@ void SceneObject::SetLocalScale(Vector3 s) {
 const Matrix4& SceneObject::LocalToWorld() const {
   if (worldDirty_) {
     Matrix4 local = Matrix4::TRS(localPosition_, localRotation_, localScale_);
-    localToWorld_ = parent_ ? parent_->LocalToWorld() * local : local;
+    if (parent_) {
+      localToWorld_ = parent_->LocalToWorld() * local;  // cleans the parent's rotation and scale too
+      worldRotation_ = (parent_->worldRotation_ * localRotation_).Normalized();
+      worldScale_ = Scale(parent_->worldScale_, localScale_);
+    } else {
+      localToWorld_ = local;
+      worldRotation_ = localRotation_;
+      worldScale_ = localScale_;
+    }
     worldDirty_ = false;
   }
   return localToWorld_;
@@ -60,11 +87,13 @@ const Matrix4& SceneObject::LocalToWorld() const {
 Vector3 SceneObject::Position() const { return LocalToWorld().Translation(); }
 
 Quaternion SceneObject::Rotation() const {
-  return parent_ ? (parent_->Rotation() * localRotation_).Normalized() : localRotation_;
+  LocalToWorld();
+  return worldRotation_;
 }
 
 Vector3 SceneObject::LossyScale() const {
-  return parent_ ? Scale(parent_->LossyScale(), localScale_) : localScale_;
+  LocalToWorld();
+  return worldScale_;
 }
 
 void SceneObject::SetPosition(Vector3 p) {

@@ -30,7 +30,10 @@ class SceneObject {
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
   // Physics layer, 0 to 31.
   int Layer() const { return layer_; }
-  void SetLayer(int layer) { layer_ = Clamp(layer, 0, 31); }
+  void SetLayer(int layer) {
+    layer_ = Clamp(layer, 0, 31);
+    changedAt_ = NextPlacementStamp();
+  }
 
   // Active flag of this object alone, and whether it and all its parents are active.
   bool ActiveSelf() const { return activeSelf_; }
@@ -65,6 +68,12 @@ class SceneObject {
   void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
   void SetPositionAndRotation(Vector3 p, Quaternion q);
   const Matrix4& LocalToWorld() const;
+  // Grows whenever the object's world placement or layer may have changed: its own transform or layer,
+  // a parent's transform, or its parent. Compared with LatestPlacementStamp() read at an earlier time, it
+  // tells a server that keeps a copy of the placement whether the copy may be stale, without working the
+  // placement out again.
+  uint64_t PlacementStamp() const;
+  static uint64_t LatestPlacementStamp();
   Matrix4 WorldToLocal() const { return LocalToWorld().Inverse(); }
   Vector3 TransformPoint(Vector3 local) const { return LocalToWorld().MultiplyPoint(local); }
   Vector3 InverseTransformPoint(Vector3 world) const { return WorldToLocal().MultiplyPoint(world); }
@@ -117,6 +126,8 @@ class SceneObject {
   SceneObject(Engine& engine, ObjectId id, std::string name);
   Component& AttachComponent(std::unique_ptr<Component> component, const ComponentClass& cls);
   void MarkTransformChanged();
+  void MarkWorldDirty();
+  static uint64_t NextPlacementStamp();
 
   Engine* engine_;
   ObjectId id_;
@@ -133,8 +144,12 @@ class SceneObject {
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::One();
+  // The world placement, worked out together when first read after a change.
   mutable Matrix4 localToWorld_;
+  mutable Quaternion worldRotation_;
+  mutable Vector3 worldScale_ = Vector3::One();
   mutable bool worldDirty_ = true;
+  uint64_t changedAt_ = 0;  // the placement stamp of this object's own last change
 
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;

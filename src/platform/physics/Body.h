@@ -83,6 +83,8 @@ class Body : public Component {
     // means game code moved the object.
     Vector3 position;
     Quaternion rotation;
+    // The placement stamp when `position` and `rotation` were last taken from the object; 0 for never.
+    uint64_t syncedAt = 0;
     // Field values last pushed.
     float mass = -1, drag = -1, angularDrag = -1;
     bool kinematic = false, useGravity = true;

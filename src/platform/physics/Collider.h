@@ -53,6 +53,7 @@ class Collider : public Component {
     Vector3 scale = Vector3::One();
     int layer = 0;
     bool trigger = false;
+    uint64_t syncedAt = 0;    // the placement stamp when the pose was last worked out; 0 for never
     Link() = default;
     Link(const Link&) {}
     Link& operator=(const Link&) = delete;

@@ -95,11 +95,11 @@ struct RopeRecord {
   std::array<std::vector<std::unique_ptr<RopeTether>>, 2> reach;
 };
 
-// One point of a touching collider pair found after a step; gathered, sorted by pair, then grouped.
+// A collider pair found touching in one of the step's manifolds; gathered, sorted by pair, then grouped.
 struct Touch {
-  ColliderId a, b;  // a < b
-  btVector3 point, normal;  // normal from b to a
-  float separation = 0;
+  ColliderId a, b;     // a < b
+  int manifold = 0;    // the dispatcher's manifold index
+  uint32_t order = 0;  // the order it was found in, which breaks ties when sorting
 };
 
 inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
@@ -165,6 +165,9 @@ class BulletWorld final : public PhysicsWorld {
 
   void OnPreTick();
   void CollectEvents();
+  bool TouchingPair(const btPersistentManifold& m, const btManifoldPoint& pt, ColliderId& a, ColliderId& b,
+                    bool& flipped) const;
+  PhysicsEvent BeginEvent(std::pair<ColliderId, ColliderId> key, size_t first, size_t end) const;
   void RefreshAllPairs();
 
   // Ropes.

@@ -127,6 +127,7 @@ void PhysicsService::ShowBody(Body& body, bool shown) {
   SceneObject& object = body.Object();
   link.position = object.Position();
   link.rotation = object.Rotation();
+  link.syncedAt = 0;
   world_.SetPose(link.id, link.position, link.rotation);
   world_.SetVelocity(link.id, {});
   world_.SetAngularVelocity(link.id, {});
@@ -137,6 +138,9 @@ void PhysicsService::SyncBody(Body& body) {
   if (!link.id || !link.shown) return;
   body.Sync();
   SceneObject& object = body.Object();
+  // Nothing moved it since its pose was last taken from it: it stands where the world has it.
+  bool fromObject = !link.movePosition && !link.moveRotation;
+  if (fromObject && link.syncedAt != 0 && object.PlacementStamp() <= link.syncedAt) return;
   Vector3 position = link.movePosition ? link.targetPosition : object.Position();
   Quaternion rotation = link.moveRotation ? link.targetRotation : object.Rotation();
   bool moved = !Same(position, link.position) || !Same(rotation, link.rotation);
@@ -150,6 +154,7 @@ void PhysicsService::SyncBody(Body& body) {
   }
   link.position = position;
   link.rotation = rotation;
+  link.syncedAt = fromObject ? SceneObject::LatestPlacementStamp() : 0;
 }
 
 void PhysicsService::WriteBack(Body& body) {
@@ -170,6 +175,7 @@ void PhysicsService::WriteBack(Body& body) {
   // Remembered as the object reads it back, so that the parent chain's rounding is not taken for a move.
   link.position = object.Position();
   link.rotation = object.Rotation();
+  link.syncedAt = SceneObject::LatestPlacementStamp();
 }
 
 // ---- Colliders --------------------------------------------------------------------------------
@@ -231,6 +237,7 @@ void PhysicsService::Attach(Collider& collider, const Body* except) {
   world_.AttachCollider(link.id, id);
   link.body = id;
   link.bodyObject = body ? &body->Object() : nullptr;
+  link.syncedAt = 0;
   if (body) {
     RelativePose(body->Object(), object, link.position, link.rotation);
   } else {
@@ -263,6 +270,11 @@ void PhysicsService::PushPlacement(Collider& collider) {
   if (collider.TakeShapeChange()) world_.SetColliderShape(link.id, collider.Shape());
   SceneObject* holder = link.bodyObject.Get();
   if (holder == &object) return;  // rides on its own object's body
+  // Neither it nor its body's object moved since its pose was last worked out: that pose still holds.
+  if (link.syncedAt != 0 && object.PlacementStamp() <= link.syncedAt &&
+      (!holder || holder->PlacementStamp() <= link.syncedAt))
+    return;
+  link.syncedAt = SceneObject::LatestPlacementStamp();
   Vector3 position;
   Quaternion rotation;
   if (link.body && holder) {
@@ -449,21 +461,52 @@ void PhysicsService::DeliverTrigger(Collider& own, Collider& other) {
 
 namespace Physics {
 
+namespace {
+// The handles of what a sphere finds, in the service's list reused from query to query.
+const std::vector<ColliderId>& Found(PhysicsService& physics, Vector3 center, float radius, uint32_t layerMask,
+                                     bool includeTriggers) {
+  physics.SyncScene();
+  std::vector<ColliderId>& found = physics.QueryScratch();
+  physics.World().OverlapSphere(center, radius, layerMask, found, includeTriggers);
+  return found;
+}
+}  // namespace
+
+void OverlapSphere(Engine& engine, Vector3 center, float radius, uint32_t layerMask, bool includeTriggers,
+                   std::vector<Collider*>& out) {
+  out.clear();
+  PhysicsService& physics = engine.Service<PhysicsService>();
+  for (ColliderId id : Found(physics, center, radius, layerMask, includeTriggers))
+    if (Collider* c = physics.FindCollider(id)) out.push_back(c);
+}
+
+void OverlapSphereObjects(Engine& engine, Vector3 center, float radius, uint32_t layerMask, bool includeTriggers,
+                          std::vector<SceneObject*>& out) {
+  out.clear();
+  PhysicsService& physics = engine.Service<PhysicsService>();
+  for (ColliderId id : Found(physics, center, radius, layerMask, includeTriggers))
+    if (Collider* c = physics.FindCollider(id))
+      if (std::find(out.begin(), out.end(), &c->Object()) == out.end()) out.push_back(&c->Object());
+}
+
+bool CheckSphere(Engine& engine, Vector3 center, float radius, uint32_t layerMask, bool includeTriggers) {
+  PhysicsService& physics = engine.Service<PhysicsService>();
+  for (ColliderId id : Found(physics, center, radius, layerMask, includeTriggers))
+    if (physics.FindCollider(id)) return true;
+  return false;
+}
+
 std::vector<Collider*> OverlapSphere(Engine& engine, Vector3 center, float radius, uint32_t layerMask,
                                      bool includeTriggers) {
-  PhysicsService& physics = engine.Service<PhysicsService>();
-  physics.SyncScene();
   std::vector<Collider*> found;
-  for (ColliderId id : physics.World().OverlapSphere(center, radius, layerMask, includeTriggers))
-    if (Collider* c = physics.FindCollider(id)) found.push_back(c);
+  OverlapSphere(engine, center, radius, layerMask, includeTriggers, found);
   return found;
 }
 
 std::vector<SceneObject*> OverlapSphereObjects(Engine& engine, Vector3 center, float radius, uint32_t layerMask,
                                                bool includeTriggers) {
   std::vector<SceneObject*> objects;
-  for (Collider* c : OverlapSphere(engine, center, radius, layerMask, includeTriggers))
-    if (std::find(objects.begin(), objects.end(), &c->Object()) == objects.end()) objects.push_back(&c->Object());
+  OverlapSphereObjects(engine, center, radius, layerMask, includeTriggers, objects);
   return objects;
 }
 

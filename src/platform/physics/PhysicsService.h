@@ -41,6 +41,8 @@ class PhysicsService : public EngineService {
   PhysicsWorld& World() { return world_; }
   // Pushes pending scene changes into the world (done before each step and each query).
   void SyncScene();
+  // A query's list of found handles, reused from query to query.
+  std::vector<ColliderId>& QueryScratch() { return found_; }
 
   // The components behind server handles; null when there is none (or it is gone).
   Collider* FindCollider(ColliderId id) const;
@@ -87,6 +89,7 @@ class PhysicsService : public EngineService {
   std::vector<Collider*> colliders_;
   std::vector<PhysicsRope*> ropes_;
   std::vector<ComponentId> receivers_;  // reused while delivering an event
+  std::vector<ColliderId> found_;       // reused by the queries
   int stepCount_ = 0;
 };
 
@@ -108,6 +111,15 @@ std::vector<Collider*> OverlapSphere(Engine& engine, Vector3 center, float radiu
 // The objects of those colliders, each once.
 std::vector<SceneObject*> OverlapSphereObjects(Engine& engine, Vector3 center, float radius,
                                                uint32_t layerMask = kAllLayers, bool includeTriggers = true);
+// The same two into lists the caller keeps (cleared first): once they have grown to what a frame finds,
+// a query allocates nothing.
+void OverlapSphere(Engine& engine, Vector3 center, float radius, uint32_t layerMask, bool includeTriggers,
+                   std::vector<Collider*>& out);
+void OverlapSphereObjects(Engine& engine, Vector3 center, float radius, uint32_t layerMask, bool includeTriggers,
+                          std::vector<SceneObject*>& out);
+// Whether any switched-on collider of the masked layers lies within `radius` of `center`.
+bool CheckSphere(Engine& engine, Vector3 center, float radius, uint32_t layerMask = kAllLayers,
+                 bool includeTriggers = true);
 
 struct RayHit {
   Vector3 point;

@@ -11,6 +11,13 @@ namespace shackle {
 namespace {
 
 constexpr float kFriction = 0.6f;
+// A body whose island stays below its sleeping speeds for two seconds sleeps. Debris (the breakers give
+// every piece a mass of 0.01) takes Bullet's own speeds, 0.8 units/s and 1 radian/s: fallen bricks come
+// to rest and sleep within seconds of landing, as a player expects, instead of creeping on the ground
+// for the rest of the level. Heavier bodies keep low speeds, so a slowly sliding one is not stopped.
+constexpr float kDebrisMass = 0.05f;
+constexpr float kDebrisLinearSleep = 0.8f, kDebrisAngularSleep = 1.0f;
+constexpr float kLinearSleep = 0.05f, kAngularSleep = 0.05f;
 // Contact points Bullet keeps until they drift this far apart count as touching only within this distance.
 constexpr float kTouchDistance = 0.01f;
 
@@ -186,6 +193,8 @@ void BulletWorld::ApplyMassAndFlags(BodyRecord& body) {
     }
   }
   rigid.setMassProps(body.kinematic ? 0.0f : body.mass, inertia);
+  bool debris = body.mass <= kDebrisMass;
+  rigid.setSleepingThresholds(debris ? kDebrisLinearSleep : kLinearSleep, debris ? kDebrisAngularSleep : kAngularSleep);
   int flags = rigid.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
   if (body.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
   rigid.setCollisionFlags(flags);
@@ -310,69 +319,114 @@ void BulletWorld::OnPreTick() {
   });
 }
 
+// Which collider pair a manifold point stands for, ordered (a < b); false when it does not touch or its
+// layers keep the pair apart. `flipped` says the point's normal must be turned to run from b to a.
+bool BulletWorld::TouchingPair(const btPersistentManifold& m, const btManifoldPoint& pt, ColliderId& a,
+                               ColliderId& b, bool& flipped) const {
+  if (pt.getDistance() > kTouchDistance) return false;
+  ColliderRecord* ca = ColliderAt(m.getBody0(), pt.m_index0);
+  ColliderRecord* cb = ColliderAt(m.getBody1(), pt.m_index1);
+  if (!ca || !cb || !LayerSetsCollide(LayerBit(ca->layer), LayerBit(cb->layer))) return false;
+  flipped = ca->id > cb->id;
+  a = flipped ? cb->id : ca->id;
+  b = flipped ? ca->id : cb->id;
+  return true;
+}
+
+namespace {
+// Whether every point of a manifold on this object names the same collider: a static collider, or a
+// body of one solid collider. Such a manifold needs only its first touching point read.
+bool OneColliderSide(const BulletWorld& bullet, const btCollisionObject* o) {
+  if (static_cast<OwnerKind>(o->getUserIndex()) != OwnerKind::Body) return true;
+  const BodyRecord* body = bullet.BodyInSlot(static_cast<uint32_t>(o->getUserIndex2()));
+  return body && body->children.size() == 1;
+}
+}  // namespace
+
 // Turns the manifolds Bullet holds after the step into one event per collider pair that touches now and
-// did not touch after the previous step. Pairs are sorted by handle, so the order is the same every run.
+// did not touch after the previous step. Pairs are ordered by handle, then by where they were found, so
+// the order is the same every run. Only the pairs are gathered (one entry per pair and manifold, read
+// from the first touching point where one collider stands on each side); the points themselves are read
+// again only for the few pairs that begin to touch. Nothing here allocates once the lists have grown.
 void BulletWorld::CollectEvents() {
   touches.clear();
-  for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+  const int manifolds = dispatcher->getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-    for (int p = 0; p < m->getNumContacts(); ++p) {
-      const btManifoldPoint& pt = m->getContactPoint(p);
-      if (pt.getDistance() > kTouchDistance) continue;
-      ColliderRecord* ca = ColliderAt(m->getBody0(), pt.m_index0);
-      ColliderRecord* cb = ColliderAt(m->getBody1(), pt.m_index1);
-      if (!ca || !cb || !LayerSetsCollide(LayerBit(ca->layer), LayerBit(cb->layer))) continue;
-      Touch t;
-      t.point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
-      t.normal = pt.m_normalWorldOnB;  // from body 1 towards body 0
-      t.separation = pt.getDistance();
-      t.a = ca->id;
-      t.b = cb->id;
-      if (t.a > t.b) {
-        std::swap(t.a, t.b);
-        t.normal = -t.normal;
-      }
-      touches.push_back(t);
+    const int points = m->getNumContacts();
+    if (points == 0) continue;
+    bool single = OneColliderSide(*this, m->getBody0()) && OneColliderSide(*this, m->getBody1());
+    for (int p = 0; p < points; ++p) {
+      ColliderId a, b;
+      bool flipped;
+      if (!TouchingPair(*m, m->getContactPoint(p), a, b, flipped)) continue;
+      bool repeat = !touches.empty() && touches.back().manifold == i && touches.back().a == a && touches.back().b == b;
+      if (!repeat) touches.push_back({a, b, i, uint32_t(touches.size())});
+      if (single) break;
     }
   }
-  std::stable_sort(touches.begin(), touches.end(),
-                   [](const Touch& x, const Touch& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+  // The find order breaks ties, so this sorts as a stable sort would, without its buffer.
+  std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
+    if (x.a != y.a) return x.a < y.a;
+    if (x.b != y.b) return x.b < y.b;
+    return x.order < y.order;
+  });
 
   touchingNow.clear();
+  size_t before = 0;
   for (size_t i = 0; i < touches.size();) {
     size_t end = i;
     while (end < touches.size() && touches[end].a == touches[i].a && touches[end].b == touches[i].b) ++end;
     std::pair<ColliderId, ColliderId> key{touches[i].a, touches[i].b};
     touchingNow.push_back(key);
-    if (!std::binary_search(touchingBefore.begin(), touchingBefore.end(), key)) {
-      ColliderRecord* ca = Collider(key.first);
-      ColliderRecord* cb = Collider(key.second);
-      PhysicsEvent e;
-      e.kind = (ca->trigger || cb->trigger) ? EventKind::TriggerEnter : EventKind::ContactBegin;
-      bool swap = !ca->trigger && cb->trigger;  // a trigger enter names the trigger first
-      ColliderRecord* first = swap ? cb : ca;
-      ColliderRecord* second = swap ? ca : cb;
-      e.collider = first->id;
-      e.other = second->id;
-      e.body = Body(first->body) ? first->body : BodyId{};
-      e.otherBody = Body(second->body) ? second->body : BodyId{};
-      e.userData = first->userData;
-      e.otherUserData = second->userData;
-      float sign = swap ? -1.0f : 1.0f;
-      for (size_t k = i; k < end && e.pointCount < static_cast<int>(e.points.size()); ++k) {
-        e.points[e.pointCount++] = {FromBt(touches[k].point), FromBt(touches[k].normal) * sign, touches[k].separation};
-      }
-      auto velocityAt = [&](const ColliderRecord* c, const btVector3& p) {
-        BodyRecord* b = Body(c->body);
-        if (!b) return btVector3(0, 0, 0);
-        return b->stepLinear + b->stepAngular.cross(p - b->rigid->getCenterOfMassPosition());
-      };
-      e.relativeVelocity = FromBt(velocityAt(first, touches[i].point) - velocityAt(second, touches[i].point));
-      events.push_back(e);
-    }
+    // Both lists are sorted: walk the previous one alongside.
+    while (before < touchingBefore.size() && touchingBefore[before] < key) ++before;
+    bool touchedBefore = before < touchingBefore.size() && touchingBefore[before] == key;
+    if (!touchedBefore) events.push_back(BeginEvent(key, i, end));
     i = end;
   }
   std::swap(touchingBefore, touchingNow);
+}
+
+// The event of a pair that begins to touch, from its entries touches[first, end): up to four of its points
+// in the order they were found.
+PhysicsEvent BulletWorld::BeginEvent(std::pair<ColliderId, ColliderId> key, size_t first, size_t end) const {
+  ColliderRecord* ca = Collider(key.first);
+  ColliderRecord* cb = Collider(key.second);
+  PhysicsEvent e;
+  e.kind = (ca->trigger || cb->trigger) ? EventKind::TriggerEnter : EventKind::ContactBegin;
+  bool swap = !ca->trigger && cb->trigger;  // a trigger enter names the trigger first
+  ColliderRecord* firstCollider = swap ? cb : ca;
+  ColliderRecord* second = swap ? ca : cb;
+  e.collider = firstCollider->id;
+  e.other = second->id;
+  e.body = Body(firstCollider->body) ? firstCollider->body : BodyId{};
+  e.otherBody = Body(second->body) ? second->body : BodyId{};
+  e.userData = firstCollider->userData;
+  e.otherUserData = second->userData;
+  float sign = swap ? -1.0f : 1.0f;
+  btVector3 firstPoint(0, 0, 0);
+  for (size_t k = first; k < end && e.pointCount < static_cast<int>(e.points.size()); ++k) {
+    if (k > first && touches[k].manifold == touches[k - 1].manifold) continue;  // that manifold is read
+    const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(touches[k].manifold);
+    for (int p = 0; p < m->getNumContacts() && e.pointCount < static_cast<int>(e.points.size()); ++p) {
+      const btManifoldPoint& pt = m->getContactPoint(p);
+      ColliderId a, b;
+      bool flipped;
+      if (!TouchingPair(*m, pt, a, b, flipped) || a != key.first || b != key.second) continue;
+      btVector3 point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+      btVector3 normal = flipped ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;  // from body 1 towards body 0
+      if (e.pointCount == 0) firstPoint = point;
+      e.points[e.pointCount++] = {FromBt(point), FromBt(normal) * sign, pt.getDistance()};
+    }
+  }
+  auto velocityAt = [&](const ColliderRecord* c, const btVector3& p) {
+    BodyRecord* b = Body(c->body);
+    if (!b) return btVector3(0, 0, 0);
+    return b->stepLinear + b->stepAngular.cross(p - b->rigid->getCenterOfMassPosition());
+  };
+  e.relativeVelocity = FromBt(velocityAt(firstCollider, firstPoint) - velocityAt(second, firstPoint));
+  return e;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -416,9 +470,6 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
   btRigidBody::btRigidBodyConstructionInfo info(body.mass, nullptr, body.compound.get(), btVector3(1, 1, 1));
   info.m_friction = kFriction;
   info.m_restitution = 0;
-  // Bullet's defaults put a body to sleep below 0.8 units/s, which would stop a slowly sliding door.
-  info.m_linearSleepingThreshold = 0.05f;
-  info.m_angularSleepingThreshold = 0.05f;
   body.rigid = std::make_unique<btRigidBody>(info);
   btTransform pose = MakeTransform(desc.position, desc.rotation);
   body.rigid->setWorldTransform(pose);

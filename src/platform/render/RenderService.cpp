@@ -141,7 +141,13 @@ void RenderService::DeliverFinishedEffects() {
 }
 
 void RenderService::OnLateFrame() {
-  PushFrame();
+  if (nothingDrawn_ && !device_) {
+    // Effects still follow their objects: their emitters' state is kept headless too.
+    ParticleSystem& particles = server_->Particles();
+    for (ParticleEffect* effect : effects_) effect->PushTransform(particles);
+  } else {
+    PushFrame();
+  }
   server_->Particles().Step(engine_.Time().deltaTime);
   DeliverFinishedEffects();
 }

@@ -64,6 +64,9 @@ class RenderService : public EngineService {
   // post-processing values to the server (OnLateFrame does this after the scene's own late work;
   // tests and benchmarks may call it by hand).
   void PushFrame();
+  // For a run that draws no frame at all (headless without a screenshot): the late frame then leaves
+  // the meshes' and sprites' placements unpushed, as nothing will read them. Off by default.
+  void SetNothingDrawn(bool nothingDrawn) { nothingDrawn_ = nothingDrawn; }
   // Steps the particles by the scaled frame time: slow motion slows the dust and the sparks with the
   // game, and a paused game (time scale 0) holds its effects still.
   void OnLateFrame() override;
@@ -101,6 +104,7 @@ class RenderService : public EngineService {
   RenderDevice* device_ = nullptr;
   std::unique_ptr<RenderServer> server_;
   int headlessWidth_ = kHeadlessWidth, headlessHeight_ = kHeadlessHeight;
+  bool nothingDrawn_ = false;
   std::string assetsFolder_;
   // Dense lists of the shown renderers: each knows its place (for a swap-remove), so a frame walks
   // contiguous pointers and never searches.

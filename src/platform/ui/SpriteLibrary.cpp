@@ -1,18 +1,49 @@
 // Reading sprite recipes and packing the drawn sprites into pages.
 #include "platform/ui/SpriteLibrary.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/core/DataNode.h"
 #include "platform/core/Math.h"
+#include "platform/ui/FontLibrary.h"
 #include "platform/ui/SpriteRaster.h"
 
 namespace shackle {
 
 namespace {
+
+// Raise when drawing changes what a recipe looks like: every kept sprite is drawn again.
+constexpr uint64_t kRasterVersion = 1;
+constexpr char kSpriteCacheMagic[8] = {'S', 'R', 'S', 'P', 'R', 'T', '1', '\n'};
+
+uint64_t Fnv1a(const std::string& text, uint64_t hash = 1469598103934665603ull) {
+  for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+  return hash;
+}
+
+// The cache file of a recipe file: named for the recipe file, the hash of its text, the font it draws
+// its texts with (path and size) and the drawing's version.
+std::string SpriteCacheFile(const std::string& folder, const std::string& fileName, const std::string& text,
+                            FontLibrary* font) {
+  std::string fontIdentity = "no font";
+  if (font && !font->FontPath().empty()) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(font->FontPath(), ec);
+    fontIdentity = font->FontPath() + ":" + std::to_string(ec ? 0 : size);
+  }
+  uint64_t hash = Fnv1a(text, Fnv1a(fontIdentity, Fnv1a(std::to_string(kRasterVersion))));
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return (std::filesystem::path(folder) / (std::filesystem::path(fileName).stem().string() + "-" + hex + ".sprites"))
+      .string();
+}
 
 // How a value reads in a message: short kinds by name, texts in quotes.
 std::string Shown(const DataNode& j) {
@@ -196,6 +227,13 @@ bool SpriteLibrary::DrawRecipe(const std::string& text, const std::string& name,
 
 bool SpriteLibrary::LoadRecipes(const std::string& text, const std::string& fileName, FontLibrary* font,
                                 std::string& error) {
+  std::string cacheFile = cacheFolder_.empty() ? std::string() : SpriteCacheFile(cacheFolder_, fileName, text, font);
+  if (!cacheFile.empty() && ReadCache(cacheFile)) {
+    ++cacheHits_;
+    Pack();
+    return true;
+  }
+  std::vector<std::string> drawn;  // in the file's order, for the cache
   DataNode doc;
   std::string problems;
   auto fail = [&](const DataNode& at, const std::string& what) { problems += DataError(fileName, at.line, what) + "\n"; };
@@ -238,12 +276,13 @@ bool SpriteLibrary::LoadRecipes(const std::string& text, const std::string& file
         continue;
       }
       RasterizeSprite(shapes, p.width, p.height, font, p.rgba);
-      auto it = byName_.find(name);
-      if (it != byName_.end()) pictures_[it->second] = std::move(p);
-      else byName_[name] = pictures_.size(), pictures_.push_back(std::move(p));
+      Keep(std::move(p));
+      drawn.push_back(name);
     }
   }
   Pack();
+  // Only a file read without a fault is kept: a faulty one must say so again next run.
+  if (!cacheFile.empty() && problems.empty()) WriteCache(cacheFile, drawn);
   error += problems;
   return problems.empty();
 }
@@ -266,6 +305,69 @@ bool SpriteLibrary::LoadFolder(const std::string& folder, FontLibrary* font, std
     ok = LoadRecipes(text.str(), f.string(), font, error) && ok;
   }
   return ok;
+}
+
+// A later sprite of the same name takes the earlier one's place.
+void SpriteLibrary::Keep(Picture p) {
+  auto it = byName_.find(p.name);
+  if (it != byName_.end()) pictures_[it->second] = std::move(p);
+  else byName_[p.name] = pictures_.size(), pictures_.push_back(std::move(p));
+}
+
+bool SpriteLibrary::ReadCache(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  char magic[sizeof kSpriteCacheMagic];
+  uint32_t count = 0;
+  if (!in.read(magic, sizeof magic) || std::memcmp(magic, kSpriteCacheMagic, sizeof magic) != 0 ||
+      !in.read(reinterpret_cast<char*>(&count), sizeof count) || count > 4096)
+    return false;
+  std::vector<Picture> read(count);
+  for (Picture& p : read) {
+    uint32_t nameLength = 0;
+    int32_t numbers[6];
+    if (!in.read(reinterpret_cast<char*>(&nameLength), sizeof nameLength) || nameLength == 0 || nameLength > 4096)
+      return false;
+    p.name.resize(nameLength);
+    if (!in.read(p.name.data(), nameLength) || !in.read(reinterpret_cast<char*>(numbers), sizeof numbers)) return false;
+    p.width = numbers[0], p.height = numbers[1];
+    if (p.width < 1 || p.width > 512 || p.height < 1 || p.height > 512) return false;
+    for (int i = 0; i < 4; ++i) p.border[i] = numbers[2 + i];
+    p.rgba.resize(size_t(p.width) * size_t(p.height) * 4);
+    if (!in.read(reinterpret_cast<char*>(p.rgba.data()), std::streamsize(p.rgba.size()))) return false;
+  }
+  if (in.peek() != std::char_traits<char>::eof()) return false;  // longer than it says: not ours
+  for (Picture& p : read) Keep(std::move(p));
+  return true;
+}
+
+void SpriteLibrary::WriteCache(const std::string& file, const std::vector<std::string>& names) const {
+  std::error_code ec;
+  std::filesystem::path path(file);
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::filesystem::path scratch = path;
+  scratch += ".part" + std::to_string(::getpid());
+  {
+    std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
+    out.write(kSpriteCacheMagic, sizeof kSpriteCacheMagic);
+    uint32_t count = uint32_t(names.size());
+    out.write(reinterpret_cast<const char*>(&count), sizeof count);
+    for (const std::string& name : names) {
+      const Picture& p = pictures_[byName_.at(name)];
+      uint32_t nameLength = uint32_t(p.name.size());
+      int32_t numbers[6] = {p.width, p.height, p.border[0], p.border[1], p.border[2], p.border[3]};
+      out.write(reinterpret_cast<const char*>(&nameLength), sizeof nameLength);
+      out.write(p.name.data(), nameLength);
+      out.write(reinterpret_cast<const char*>(numbers), sizeof numbers);
+      out.write(reinterpret_cast<const char*>(p.rgba.data()), std::streamsize(p.rgba.size()));
+    }
+    if (!out.flush()) {
+      out.close();
+      std::filesystem::remove(scratch, ec);
+      return;  // the next run draws them again
+    }
+  }
+  std::filesystem::rename(scratch, path, ec);
+  if (ec) std::filesystem::remove(scratch, ec);
 }
 
 void SpriteLibrary::Pack() {

@@ -40,6 +40,13 @@ class SpriteLibrary {
   static bool DrawRecipe(const std::string& json, const std::string& name, int size, FontLibrary* font,
                          std::vector<uint8_t>& rgba, std::string& error);
 
+  // A folder where each recipe file's drawn sprites are kept between runs, under a name made from the
+  // file's text and the font, so that a later run reads the pixels back instead of drawing them again.
+  // Empty, the default: every sprite is drawn. Made when first written to.
+  void SetCacheFolder(std::string folder) { cacheFolder_ = std::move(folder); }
+  // How many recipe files were read back from the cache folder, for tests and diagnostics.
+  int CacheHits() const { return cacheHits_; }
+
   const SpriteFrame* Find(const std::string& name) const;
   bool Has(const std::string& name) const { return Find(name) != nullptr; }
   std::vector<std::string> Names() const;
@@ -60,12 +67,17 @@ class SpriteLibrary {
     std::vector<uint8_t> rgba;
   };
   void Pack();
+  void Keep(Picture p);
+  bool ReadCache(const std::string& file);
+  void WriteCache(const std::string& file, const std::vector<std::string>& names) const;
 
   std::vector<Picture> pictures_;
   std::unordered_map<std::string, size_t> byName_;
   std::unordered_map<std::string, SpriteFrame> frames_;
   std::vector<std::vector<uint8_t>> pages_;
   int generation_ = 0;
+  std::string cacheFolder_;
+  int cacheHits_ = 0;
 };
 
 }  // namespace shackle

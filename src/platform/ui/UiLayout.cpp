@@ -33,9 +33,13 @@ void UiService::SortedCanvases(std::vector<Canvas*>& out) const {
   out.clear();
   for (Canvas* c : canvases_)
     if (c->IsDrawn() && !HasCanvasAbove(c->Object())) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+  // An insertion sort: stable as the order needs, and unlike std::stable_sort it takes no buffer, so a
+  // frame's layout allocates nothing (a scene has a handful of canvases).
+  auto before = [](const Canvas* a, const Canvas* b) {
     return a->SortOrder != b->SortOrder ? a->SortOrder < b->SortOrder : a->shownOrder_ < b->shownOrder_;
-  });
+  };
+  for (size_t i = 1; i < out.size(); ++i)
+    for (size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
 }
 
 void UiService::PlaceCanvas(Canvas& canvas) {

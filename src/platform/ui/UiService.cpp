@@ -39,6 +39,8 @@ void UiService::SetAssetsFolder(std::string folder) {
   spritesLoaded_ = false;
 }
 
+void UiService::SetSpriteCacheFolder(std::string folder) { sprites_->SetCacheFolder(std::move(folder)); }
+
 FontLibrary& UiService::Fonts() {
   // Without a font texts draw nothing; the library keeps the reason for whoever asks Load again.
   std::string noFont;

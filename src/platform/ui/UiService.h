@@ -56,6 +56,8 @@ class UiService : public EngineService {
 
   // Where sprites/ is (the assets folder). Empty: the renderer service's assets folder.
   void SetAssetsFolder(std::string folder);
+  // Where drawn sprites are kept between runs (see SpriteLibrary::SetCacheFolder); empty: nowhere.
+  void SetSpriteCacheFolder(std::string folder);
   // The sprite library, loaded from the assets folder on first use.
   SpriteLibrary& Sprites();
   // The font, found on first use.

@@ -1,6 +1,10 @@
 // Transforms, rotations in Euler degrees and the numeric helpers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <utility>
+
 #include "platform/core/Core.h"
 
 namespace shackle {
@@ -104,6 +108,66 @@ TEST(TransformTest, TurningAboutOwnAndWorldAxesAndLookingAt) {
   b.SetSiblingIndex(0);
   EXPECT_EQ(list.Child(0), &b);
   EXPECT_EQ(a.SiblingIndex(), 1);
+}
+
+// The world rotation and scale are kept with the world matrix: read, then changed anywhere up the chain,
+// a grandchild reads the new ones, exactly as worked out afresh from its parents.
+TEST(TransformTest, KeptWorldRotationAndScaleFollowEveryChangeUpTheChain) {
+  Engine engine;
+  SceneObject& root = engine.CreateObject("root");
+  SceneObject& middle = engine.CreateObject("middle", &root);
+  SceneObject& leaf = engine.CreateObject("leaf", &middle);
+  middle.SetLocalEulerAngles({0, 30, 0});
+  leaf.SetLocalEulerAngles({10, 0, 0});
+  leaf.SetLocalScale({1, 2, 3});
+  auto fresh = [&] {  // the world rotation and scale worked out from the local values alone
+    return std::pair{(root.LocalRotation() * middle.LocalRotation()).Normalized() * leaf.LocalRotation(),
+                     Scale(Scale(root.LocalScale(), middle.LocalScale()), leaf.LocalScale())};
+  };
+  const std::function<void()> changes[] = {
+      [&] { root.SetLocalEulerAngles({0, 0, 45}); },
+      [&] { middle.SetLocalScale({2, 2, 2}); },
+      [&] { root.SetLocalScale({0.5f, 1, 1}); },
+      [&] { middle.SetRotation(Quaternion::Euler(90, 0, 0)); },
+      [&] { leaf.SetLocalRotation(Quaternion::Euler(0, 0, 20)); },
+  };
+  for (const auto& change : changes) {
+    (void)leaf.Rotation(), (void)leaf.LossyScale();  // read: now kept
+    change();
+    auto [rotation, scale] = fresh();
+    EXPECT_GT(std::fabs(Dot(leaf.Rotation(), rotation.Normalized())), 1.0f - 1e-6f);
+    EXPECT_TRUE(Near(leaf.LossyScale(), scale, 1e-6f));
+  }
+}
+
+// The placement stamp grows with a change of the object, a parent or the layer, and with nothing else.
+TEST(TransformTest, PlacementStampTellsWhetherAPlacementMayHaveChanged) {
+  Engine engine;
+  SceneObject& parent = engine.CreateObject("parent");
+  SceneObject& child = engine.CreateObject("child", &parent);
+  SceneObject& other = engine.CreateObject("other");
+  SceneObject& elsewhere = engine.CreateObject("elsewhere");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool childChanges;
+  };
+  const Case cases[] = {
+      {"the child moved", [&] { child.SetLocalPosition({1, 0, 0}); }, true},
+      {"the parent turned", [&] { parent.SetRotation(Quaternion::Euler(0, 10, 0)); }, true},
+      {"the parent scaled", [&] { parent.SetLocalScale({2, 1, 1}); }, true},
+      {"the child's layer", [&] { child.SetLayer(5); }, true},
+      {"the child re-parented", [&] { child.SetParent(&other); }, true},
+      {"its old parent moved", [&] { parent.SetPosition({0, 3, 0}); }, false},
+      {"its new parent moved", [&] { other.SetPosition({0, 3, 0}); }, true},
+      {"an unrelated object moved", [&] { elsewhere.SetPosition({9, 9, 9}); }, false},
+      {"read only", [&] { (void)child.Position(), (void)child.Rotation(), (void)parent.LossyScale(); }, false},
+  };
+  for (const Case& c : cases) {
+    uint64_t seen = SceneObject::LatestPlacementStamp();
+    c.change();
+    EXPECT_EQ(child.PlacementStamp() > seen, c.childChanges) << c.what;
+  }
 }
 
 }  // namespace
