@@ -296,7 +296,8 @@ void RunHeavyLevel(benchmark::State& state, bool tornado) {
     else if (debrisAtTwoSeconds < size_t(debrisMade) / 2) fault = "the debris was gone within two seconds";
     else if (chasing < kOfficers * 3 / 4) fault = "only " + std::to_string(chasing) + " officers chased";
     else if (officersMoved < kOfficers * 3 / 4) fault = "only " + std::to_string(officersMoved) + " officers moved";
-    else if (!tornado && (!ball || ballPath < 100.0f)) fault = "the ball hardly moved (" + std::to_string(ballPath) + ")";
+    else if (!tornado && (!ball || ballPath < 100.0f))
+      fault = "the ball hardly moved (" + std::to_string(ballPath) + ")";
     else if (tornado && tornadoFrames < frames * 95 / 100) fault = "the tornado was not spinning throughout";
     // He runs about 9.5 units a second (12 in the tornado); pinned by the car or a crowd for a third of
     // the run fails this.

@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "BallFixture.h"
-#include "enemies/ExplosionForce.h"
-#include "enemies/Police.h"
+#include "PowersFixture.h"
 #include "level/SavedKeys.h"
-#include "platform/input/Input.h"
 #include "platform/render/RenderComponents.h"
 #include "player/PlayerController.h"
 #include "player/Ricochet.h"
@@ -19,46 +16,8 @@
 namespace shackle::balltest {
 namespace {
 
-class PowersScene : public BallScene {
+class PowersScene : public PowerScene {
  protected:
-  // The shipped prisoner at `at`, facing +z, with the hub's play started.
-  shackle::Character& ShippedPrisoner(Vector3 at = {}) {
-    SceneObject& o = Make("level/Prisoner", at);
-    hub->Character = o;
-    hub->StartGame = true;
-    prisoner = o.GetComponent<shackle::Character>();
-    return *prisoner;
-  }
-
-  // A bare officer standing at `at` (a capsule of his own, no agent), chasing or not.
-  Police& Officer(Vector3 at, bool chasing = false) {
-    SceneObject& o = engine.CreateObject("Officer");
-    o.SetTag("Police");
-    o.SetLayer(13);
-    o.SetPosition(at);
-    auto& capsule = o.AddComponent<CapsuleCollider>();
-    capsule.Radius = 0.35f;
-    capsule.Height = 1.8f;
-    capsule.Center = {0, 0.9f, 0};
-    Police& police = o.AddComponent<Police>();
-    police.StopSearch = true;
-    police.Chase = chasing;
-    return police;
-  }
-
-  // A wall of three bricks, `size` wide along x.
-  SceneObject& Wall(Vector3 at, Vector3 size = {3, 2, 0.5f}) {
-    SceneObject& wall = engine.CreateObject("Wall");
-    wall.SetTag("Bricks");
-    wall.SetPosition(at);
-    auto& box = wall.AddComponent<BoxCollider>();
-    box.Size = size;
-    box.Center = {0, 1, 0};
-    wall.AddComponent<ExplosionForce>().Force = 30;
-    for (int i = 0; i < 3; ++i) engine.CreateObject("Brick", &wall).SetLocalPosition({float(i) - 1.0f, 0.5f, 0});
-    return wall;
-  }
-
   SceneObject& Solid(const std::string& tag, Vector3 at, bool withBody = false) {
     SceneObject& o = engine.CreateObject(tag);
     o.SetTag(tag);
@@ -68,19 +27,6 @@ class PowersScene : public BallScene {
     box.Center = {0, 1, 0};
     if (withBody) o.AddComponent<Body>().Kinematic = true;
     return o;
-  }
-
-  static bool Burst(const SceneObject& wall) { return wall.ChildCount() == 0; }
-
-  void Press(bool held) { engine.Service<Input>().SetPointer({10, 10}, held); }
-
-  // Frames that end their presses the way the executable does.
-  void Frames(double seconds) {
-    const int frames = int(seconds / kFrame + 0.5);
-    for (int i = 0; i < frames; ++i) {
-      engine.Frame(kFrame);
-      engine.Service<Input>().EndFrame();
-    }
   }
 
   int CountProjectiles() const {
@@ -95,15 +41,6 @@ class PowersScene : public BallScene {
       if (o && !o->IsDestroying())
         if (auto* r = o->GetComponent<shackle::Ricochet>()) return r;
     return nullptr;
-  }
-
-  // A fresh scene for the next case of a table.
-  void Reset() {
-    for (SceneObject* o : engine.LiveObjects()) engine.Destroy(o);
-    engine.Frame(kFrame);
-    haptics.pulses.clear();
-    prisoner = nullptr;
-    SetUp();
   }
 };
 

@@ -6,75 +6,24 @@
 #include <cmath>
 #include <vector>
 
-#include "BallFixture.h"
-#include "enemies/ExplosionForce.h"
-#include "enemies/Police.h"
-#include "platform/input/Input.h"
+#include "PowersFixture.h"
 #include "player/ModeRotationBall.h"
 
 namespace shackle::balltest {
 namespace {
 
-class RigScene : public BallScene {
+class RigScene : public PowerScene {
  protected:
   // The shipped prisoner at the origin with the shipped rig on him, as the loadout places it.
   ModeRotationBall& Rig(bool started) {
-    SceneObject& him = Make("level/Prisoner", {});
-    hub->Character = him;
-    prisoner = him.GetComponent<shackle::Character>();
+    ShippedPrisoner();
     hub->StartGame = started;
     SceneObject& rig = Make("level/BallsRotation", {});
     return *rig.GetComponent<ModeRotationBall>();
   }
 
-  Police& Officer(Vector3 at) {
-    SceneObject& o = engine.CreateObject("Officer");
-    o.SetTag("Police");
-    o.SetPosition(at);
-    auto& capsule = o.AddComponent<CapsuleCollider>();
-    capsule.Radius = 0.35f;
-    capsule.Height = 1.8f;
-    capsule.Center = {0, 0.9f, 0};
-    // Carried by a kinematic body, as shipped officers are: knocked out, it goes limp and is pushed aside.
-    Body& body = o.AddComponent<Body>();
-    body.Kinematic = true;
-    body.Mass = 60;
-    Police& police = o.AddComponent<Police>();
-    police.StopSearch = true;
-    return police;
-  }
-
-  SceneObject& Wall(Vector3 at) {
-    SceneObject& wall = engine.CreateObject("Wall");
-    wall.SetTag("Bricks");
-    wall.SetPosition(at);
-    auto& box = wall.AddComponent<BoxCollider>();
-    box.Size = {0.6f, 2, 0.6f};
-    box.Center = {0, 1, 0};
-    wall.AddComponent<ExplosionForce>().Force = 30;
-    for (int i = 0; i < 2; ++i) engine.CreateObject("Brick", &wall).SetLocalPosition({0, 0.5f + i, 0});
-    return wall;
-  }
-
-  void Press(bool held) { engine.Service<Input>().SetPointer({10, 10}, held); }
-
-  void Frames(double seconds) {
-    const int frames = int(seconds / kFrame + 0.5);
-    for (int i = 0; i < frames; ++i) {
-      engine.Frame(kFrame);
-      engine.Service<Input>().EndFrame();
-    }
-  }
-
-  // A fresh scene for the next case, the finger lifted first.
-  void Reset() {
-    Press(false);
-    Frames(kFrame);
-    for (SceneObject* o : engine.LiveObjects()) engine.Destroy(o);
-    engine.Frame(kFrame);
-    haptics.pulses.clear();
-    SetUp();
-  }
+  // A narrow wall the balls sweep through.
+  SceneObject& Post(Vector3 at) { return Wall(at, {0.6f, 2, 0.6f}); }
 
   // How far ball i stands out from the rig's middle.
   static float Reach(const ModeRotationBall& rig, size_t i) { return std::fabs(rig.AllBall[i]->LocalPosition().z); }
@@ -139,8 +88,9 @@ TEST_F(RigScene, OnlyARigBeingSpunKnocksOfficersOut) {
       Frames(kFrame);
     }
     std::vector<Police*> officers;
-    for (float a : {0.0f, 1.57f, 3.14f, 4.71f}) officers.push_back(&Officer({2.2f * std::cos(a), 0, 2.2f * std::sin(a)}));
-    SceneObject& wall = Wall({1.6f, 0, 1.6f});
+    for (float a : {0.0f, 1.57f, 3.14f, 4.71f})
+      officers.push_back(&Officer({2.2f * std::cos(a), 0, 2.2f * std::sin(a)}, false, /*carried=*/true));
+    SceneObject& wall = Post({1.6f, 0, 1.6f});
     Frames(pressed ? 1.0 : 0.4);
     int down = 0;
     for (Police* officer : officers) down += officer->DeathPolice ? 1 : 0;
@@ -155,8 +105,8 @@ TEST_F(RigScene, WallsBrokenWithinHalfASecondGiveOneSoundAndOneHaptic) {
   ModeRotationBall& rig = Rig(true);
   Press(true);
   Frames(0.6);
-  SceneObject& first = Wall({1.6f, 0, 1.6f});
-  SceneObject& second = Wall({-1.6f, 0, -1.6f});
+  SceneObject& first = Post({1.6f, 0, 1.6f});
+  SceneObject& second = Post({-1.6f, 0, -1.6f});
   Frames(0.3);
   EXPECT_EQ(first.ChildCount(), 0);
   EXPECT_EQ(second.ChildCount(), 0);
@@ -164,7 +114,7 @@ TEST_F(RigScene, WallsBrokenWithinHalfASecondGiveOneSoundAndOneHaptic) {
   EXPECT_TRUE(rig.AS->IsPlaying());
   // Later walls are heard again.
   Frames(0.5);
-  SceneObject& third = Wall({-1.6f, 0, 1.6f});
+  SceneObject& third = Post({-1.6f, 0, 1.6f});
   Frames(0.4);
   EXPECT_EQ(third.ChildCount(), 0);
   EXPECT_EQ(haptics.Count("Medium"), 2);
