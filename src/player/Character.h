@@ -80,8 +80,9 @@ class Character : public Component, public PrisonerDuty, public LoadoutPiece {
   bool Win = false;               // the escape began: nothing catches him any more
   bool IsDrag = false;            // a screen press is held
   bool StopPlayClip = false;      // wall-hit sound guard of the powers
-  // Run time: what the laser's ray struck in the last step it hit anything.
-  Physics::RayHit Hit_Laser;
+  // Run time: where the laser's ray struck, and what, in the last step it hit anything.
+  Vector3 Hit_Laser;
+  ObjectRef Hit_LaserObject;
 
   // Keys the electric flash steps through; the last one holds. Distinct colours end the flash there; a
   // colour that repeats makes it cycle between the repeats.

@@ -245,7 +245,9 @@ void Character::ManageCyclops() {
     Show(FX_LaserHit, false);
     return;
   }
-  Hit_Laser = hit;
+  SceneObject* struck = hit.body ? &hit.body->Object() : hit.object;
+  Hit_Laser = hit.point;
+  Hit_LaserObject = struck ? ObjectRef(*struck) : ObjectRef();
   if (SceneObject* glow = FX_LaserHit.Get()) {
     glow->SetPosition(hit.point);
     Show(FX_LaserHit, true);
@@ -263,7 +265,6 @@ void Character::ManageCyclops() {
     }
   }
 
-  SceneObject* struck = hit.body ? &hit.body->Object() : hit.object;
   if (!struck || struck->IsDestroying()) return;
   if (struck->CompareTag("Bricks") || struck->CompareTag("Tower") || struck->CompareTag("Prison_Accessories")) {
     PowerBreak(*struck);
