@@ -1,7 +1,7 @@
 // Whole levels played by the bot: the executable runs headless with autoplay on, and its trace is read
 // back. The tutorial from a fresh install, each layout of world 1 from its saved level, a catch that
-// the bot answers with the revive offer, layouts won with each power equipped, and the power offer
-// panel before level 2.
+// the bot answers with the revive offer, layouts won with each power equipped, the tornado under a
+// scripted finger, and the power offer panel before level 2.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -211,6 +211,35 @@ INSTANTIATE_TEST_SUITE_P(WorldOne, PowerLayouts,
                                            PowerCase{"SHURIKEN", 0}, PowerCase{"SHURIKEN", 3},
                                            PowerCase{"CYCLOPS", 0}, PowerCase{"CYCLOPS", 3}),
                          ::shackle::testing::PrintedName{});
+
+// The tornado, with no ball to swing, breaks only while the finger is down: run at the first level's
+// prison with the press held, he bursts its walls and the level is won; with the finger up he breaks
+// nothing on the way.
+TEST(PowerScenario, TheTornadoBreaksOnlyWhileTheFingerIsDown) {
+  for (bool held : {true, false}) {
+    SCOPED_TRACE(held);
+    const std::string scenario =
+        R"({"t": 0, "store": {"FirstLoading": 1, "World": 1, "Level": 0, "ProgressLevel": 1, "TORNADO": 1, "Vibrate": 1}}
+{"t": 0.6, "joystick": [0, 1]}
+{"t": 0.6, "press": )" + std::string(held ? "true" : "false") + R"(}
+{"t": 3.0, "joystick": [0, 0]})";
+    std::string failure;
+    std::vector<json> lines = RunScenario(held ? "tornado-held" : "tornado-up", scenario, 12, failure);
+    ExpectCleanRun(lines, failure);
+    size_t at = 0;
+    const double burst = FirstTime(lines, {{"kind", "haptic"}, {"type", "Medium"}}, at);
+    size_t from = 0;
+    const double won = FirstTime(lines, {{"kind", "progression"}, {"status", "Complete"}, {"name", "Level1"}}, from);
+    if (held) {
+      EXPECT_GT(burst, 0.6);
+      EXPECT_GT(won, burst);
+    } else {
+      EXPECT_LT(burst, 0) << "a wall broke with no tornado spinning";
+      EXPECT_LT(won, 0);
+    }
+    for (const json& line : lines) EXPECT_FALSE(Matches(line, {{"kind", "store"}, {"key", "TORNADO"}, {"value", 0}}));
+  }
+}
 
 // Before level 2, with the equipment screen due: the remote setting puts the single-card power offer
 // in its place. Taking the card equips its power; continuing reloads the level, which starts at once.
