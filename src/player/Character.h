@@ -179,11 +179,9 @@ class Character : public Component, public PrisonerDuty, public LoadoutPiece {
   void PowerBreak(SceneObject& target);
   // An officer knocked out by a power; false when he was already down or diving.
   bool PowerKnockOut(SceneObject& officer);
-  // The hit sound of the powers: at most once per 0.5 s.
-  void PlayPowerClip(const AudioClipRef& clip);
   // The outfit shown for the level's police kind, or null.
   SceneObject* LevelOutfit() const;
-  // Puffs of FX_ModePolice for each outfit currently shown (or hidden).
+  // A puff of FX_ModePolice as the level's outfit comes off (`shownOnes`: it is shown now) or goes on.
   void PuffOutfits(bool shownOnes);
 
   void YouLoseByName() { YouLose(); }

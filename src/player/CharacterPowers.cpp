@@ -185,13 +185,6 @@ void Character::PowersStep() {
   else if (ModeCyclops) ManageCyclops();
 }
 
-void Character::PlayPowerClip(const AudioClipRef& clip) {
-  if (StopPlayClip) return;
-  if (AS && clip) AS->PlayOneShot(clip);
-  StopPlayClip = true;
-  Invoke("ReloadPlayClip", kClipGuardSeconds);
-}
-
 void Character::PowerBreak(SceneObject& target) {
   BreakHit hit = BreakHit::From(Object().Position(), Smoke, AS.Get(), ClipWalls);
   hit.wallForceScale = kWallForceScale;

@@ -156,13 +156,19 @@ TEST_F(PowersScene, TheLaserBreaksWhatItsBeamStrikesAndFellsOfficersCloseBy) {
     Press(true);
     Frames(0.1);
     EXPECT_TRUE(him.FX_Laser->ActiveSelf());
-    if (wall) EXPECT_EQ(Burst(*wall), c.struck);
-    if (officerAhead) EXPECT_EQ(officerAhead->DeathPolice, c.struck);
+    if (wall) {
+      EXPECT_EQ(Burst(*wall), c.struck);
+    }
+    if (officerAhead) {
+      EXPECT_EQ(officerAhead->DeathPolice, c.struck);
+    }
     if (door) {
       EXPECT_EQ(door->CompareTag("Door"), !c.struck);
       EXPECT_EQ(door->GetComponent<Body>()->Kinematic, !c.struck);
     }
-    if (ahead == "Cage") EXPECT_GE(CountNamed("SlashFire"), 1) << "sparks while the beam rests on it";
+    if (ahead == "Cage") {
+      EXPECT_GE(CountNamed("SlashFire"), 1) << "sparks while the beam rests on it";
+    }
     if (beside) {
       EXPECT_EQ(beside->DeathPolice, c.closeFalls);
       if (c.closeFalls) {
