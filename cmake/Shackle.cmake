@@ -28,12 +28,21 @@ function(shackle_link_whole target)
   endforeach()
 endfunction()
 
+# The level hub's template holds the meta-game screens' panels, so a program that links the hub whole
+# links the screens' roles too (the game_screens folder sits above the hub).
+macro(shackle_screens_with_hub whole_list)
+  if("game_level" IN_LIST ${whole_list} AND TARGET game_screens AND NOT "game_screens" IN_LIST ${whole_list})
+    list(APPEND ${whole_list} game_screens)
+  endif()
+endmacro()
+
 # shackle_test(NAME SOURCES... [LIBS lib...] [WHOLE lib...]): a GoogleTest executable registered with CTest.
 function(shackle_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;WHOLE" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  shackle_screens_with_hub(ARG_WHOLE)
   shackle_link_whole(${name} ${ARG_WHOLE})
   target_compile_definitions(${name} PRIVATE SHACKLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     SHACKLE_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
@@ -46,6 +55,7 @@ function(shackle_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;WHOLE" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  shackle_screens_with_hub(ARG_WHOLE)
   shackle_link_whole(${name} ${ARG_WHOLE})
   target_compile_definitions(${name} PRIVATE SHACKLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endfunction()

@@ -4,6 +4,8 @@
 // joystick with his ball swinging on its chain. Reports the mean and the 99th percentile of whole frames
 // at the headless 1/60 s over 20 s of game time from the first burst, the debris made and the most
 // loose at once, and the process's memory high-water mark before and after the run.
+// The tornado case is the same level with the tornado equipped instead of the ball, held for 10 s
+// while the walls burst and the officers run into it.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -27,6 +29,7 @@
 #include "platform/nav/NavService.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderService.h"
+#include "platform/store/SavedProgress.h"
 #include "platform/ui/UiService.h"
 #include "player/Bomb.h"
 #include "player/Character.h"
@@ -42,6 +45,7 @@ constexpr float kRunRadius = 18.0f;     // the prisoner's circle, clear of the p
 constexpr double kBurstSpan = 1.0;      // every wall goes within this long
 constexpr double kMeasured = 20.0;      // game time measured from the first burst
 constexpr double kWarmUp = 1.0;         // play time before the first burst (nav build, starts)
+constexpr double kTornadoHeld = 10.0;   // the tornado case measures the press held this long
 
 long MaxRssKb() {
   rusage usage{};
@@ -68,6 +72,8 @@ float Flat(Vector3 a, Vector3 b) {
 // the hub) with the prisons and the officers, then the shipped level hub, which spawns the prisoner, his
 // ball and chain and the car from its loadout.
 struct HeavyLevel {
+  explicit HeavyLevel(bool tornado) : tornado(tornado) {}
+  const bool tornado;  // the tornado equipped instead of the ball, spinning while the press is held
   Engine engine{3};
   std::string error;
   MainGame* hub = nullptr;
@@ -121,6 +127,12 @@ struct HeavyLevel {
       engine.Instantiate(*officerTemplate, {r * std::cos(a), 0, r * std::sin(a)}, Quaternion::Identity(), &layout);
     }
 
+    if (tornado) {
+      Saved(engine).SetInt("TORNADO", 1);
+      // One prisoner never freed, so opening every prison does not start the run to the car (the ball
+      // case stops it by marking him as escaped, which would also stop the tornado).
+      engine.CreateObject("Kept inside").SetTag("Prisonnier");
+    }
     SceneObject* hubTemplate = engine.FindTemplate("level/MainGame", error);
     if (!hubTemplate) return false;
     hub = engine.Instantiate(*hubTemplate).GetComponent<MainGame>();
@@ -135,7 +147,7 @@ struct HeavyLevel {
     // Nobody catches him: a caught prisoner stands still and the officers stop running, which would
     // leave the rest of the run measuring an idle level. Set before play, it also keeps the opened
     // prisons from starting the run to the car.
-    hub->Character->GetComponent<Character>()->Win = true;
+    if (!tornado) hub->Character->GetComponent<Character>()->Win = true;
 
     for (Prison* prison : engine.FindComponents<Prison>()) {
       prisons.push_back(prison);
@@ -167,6 +179,7 @@ struct HeavyLevel {
   double Frame() {
     Input& input = engine.Service<Input>();
     input.SetStick(StickFor(Prisoner().Position()));
+    if (tornado) input.SetPointer({1, 1}, true);  // the finger stays down: the tornado spins throughout
     const auto t0 = std::chrono::steady_clock::now();
     engine.Frame(kFrame);
     input.EndFrame();
@@ -193,10 +206,10 @@ struct HeavyLevel {
   }
 };
 
-void BM_HeavyLevel(benchmark::State& state) {
+void RunHeavyLevel(benchmark::State& state, bool tornado) {
   for (auto _ : state) {
     const long rssBefore = MaxRssKb();
-    HeavyLevel level;
+    HeavyLevel level(tornado);
     if (!level.Build()) {
       state.SkipWithError(("cannot build the level: " + level.error).c_str());
       return;
@@ -208,7 +221,7 @@ void BM_HeavyLevel(benchmark::State& state) {
       return;
     }
 
-    const int frames = int(kMeasured / kFrame + 0.5);
+    const int frames = int((tornado ? kTornadoHeld : kMeasured) / kFrame + 0.5);
     const int burstFrames = int(kBurstSpan / kFrame);
     const int wallCount = int(level.walls.size());
     int debrisMade = 0;
@@ -220,12 +233,14 @@ void BM_HeavyLevel(benchmark::State& state) {
     for (Police* officer : level.officers) officerLast.push_back(officer->Object().Position());
     std::vector<float> officerPath(level.officers.size(), 0.0f);
     SceneObject* ballObject = level.engine.FindWithTag("Bomb");
-    if (!ballObject) {
-      state.SkipWithError("the level hub spawned no ball");
+    if (!ballObject != tornado) {
+      state.SkipWithError(tornado ? "the tornado level has a ball" : "the level hub spawned no ball");
       return;
     }
-    ObjectRef ball(ballObject);
-    Vector3 ballLast = ball->Position(), prisonerLast = level.Prisoner().Position();
+    const Character& prisoner = *level.Prisoner().GetComponent<Character>();
+    int tornadoFrames = 0;
+    ObjectRef ball = ballObject ? ObjectRef(*ballObject) : ObjectRef();
+    Vector3 ballLast = ball ? ball->Position() : Vector3{}, prisonerLast = level.Prisoner().Position();
     float ballPath = 0, prisonerPath = 0;
     int chasing = 0;
 
@@ -244,6 +259,7 @@ void BM_HeavyLevel(benchmark::State& state) {
       const double burstCost =
           std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - burstStart).count();
       costs.push_back(burstCost + level.Frame());
+      tornadoFrames += prisoner.ActiveTornado ? 1 : 0;
 
       const size_t loose = level.engine.FindComponents<Bricks>().size();
       if (loose > debrisPeak) {
@@ -280,9 +296,13 @@ void BM_HeavyLevel(benchmark::State& state) {
     else if (debrisAtTwoSeconds < size_t(debrisMade) / 2) fault = "the debris was gone within two seconds";
     else if (chasing < kOfficers * 3 / 4) fault = "only " + std::to_string(chasing) + " officers chased";
     else if (officersMoved < kOfficers * 3 / 4) fault = "only " + std::to_string(officersMoved) + " officers moved";
-    else if (!ball || ballPath < 100.0f) fault = "the ball hardly moved (" + std::to_string(ballPath) + ")";
-    // He runs about 9.5 units a second; pinned by the car or a crowd for a third of the run fails this.
-    else if (prisonerPath < 120.0f) fault = "the prisoner hardly ran (" + std::to_string(prisonerPath) + ")";
+    else if (!tornado && (!ball || ballPath < 100.0f))
+      fault = "the ball hardly moved (" + std::to_string(ballPath) + ")";
+    else if (tornado && tornadoFrames < frames * 95 / 100) fault = "the tornado was not spinning throughout";
+    // He runs about 9.5 units a second (12 in the tornado); pinned by the car or a crowd for a third of
+    // the run fails this.
+    else if (prisonerPath < (tornado ? 70.0f : 120.0f))
+      fault = "the prisoner hardly ran (" + std::to_string(prisonerPath) + ")";
     else if (level.hub->Lose) fault = "the prisoner was caught";
     // With every prison open the escape would start (he is retagged as a runner and the rope let go),
     // ending the chase this level stands for.
@@ -306,14 +326,24 @@ void BM_HeavyLevel(benchmark::State& state) {
     state.counters["officers_chasing"] = chasing;
     state.counters["officers_moved"] = officersMoved;
     state.counters["debris_live_at_end"] = double(debrisAtEnd);
-    state.counters["ball_path"] = ballPath;
+    if (tornado) {
+      int knockedOut = 0;
+      for (Police* officer : level.officers) knockedOut += officer->DeathPolice ? 1 : 0;
+      state.counters["tornado_frames"] = tornadoFrames;
+      state.counters["officers_knocked_out"] = knockedOut;
+    } else {
+      state.counters["ball_path"] = ballPath;
+    }
     state.counters["prisoner_path"] = prisonerPath;
     state.counters["maxrss_before_kb"] = double(rssBefore);
     state.counters["maxrss_after_kb"] = double(rssAfter);
     state.counters["rss_at_debris_peak_kb"] = double(rssAtPeak);
   }
 }
+void BM_HeavyLevel(benchmark::State& state) { RunHeavyLevel(state, false); }
+void BM_HeavyLevelTornado(benchmark::State& state) { RunHeavyLevel(state, true); }
 BENCHMARK(BM_HeavyLevel)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_HeavyLevelTornado)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace
 }  // namespace shackle

@@ -11,6 +11,7 @@
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/ui/Ui.h"
 #include "player/Character.h"
+#include "player/ModeRotationBall.h"
 #include "player/PlayerController.h"
 #include "screens/MainChooseEquipment.h"
 
@@ -94,6 +95,7 @@ void Autoplay::SetEnabled(bool on) {
   if (on == enabled_) return;
   enabled_ = on;
   if (!on) {
+    ReleasePowerPress();
     input_.SetStick({});
     if (pointerDown_) input_.SetPointer(tapAt_, false);
     pointerDown_ = false;
@@ -124,6 +126,7 @@ void Autoplay::BeforeFrame() {
     return;
   }
   // Between plays: hands off the stick, and a finger for whatever button moves the game on.
+  ReleasePowerPress();
   input_.SetStick({});
   target_ = {};
   activity_ = PressButtons() ? Activity::Tapping : Activity::Idle;
@@ -425,11 +428,13 @@ void Autoplay::Play(const SceneObject& prisoner) {
     }
   }
 
+  const PowerPlay power = PlanPower(*prisoner.GetComponent<Character>(), view_.FindComponent<ModeRotationBall>());
   if (!target) {
     // Nothing to strike: stand still unless an officer is coming, then go wherever is safest.
     Vector3 way = SafeDirection(here, {}, 0.0f, nullptr);
     Steer({way.x, way.z}, 1.0f);
     activity_ = way.Length() > 1e-4f ? Activity::Evading : Activity::Idle;
+    HoldPowerPress(power);
     return;
   }
 
@@ -437,7 +442,8 @@ void Autoplay::Play(const SceneObject& prisoner) {
   // inside the circle, sweeps through it; from further off, walk to the circle.
   const Vector3 centre = target->Position();
   const bool officer = StandingOfficer(*target) != nullptr;
-  const float radius = officer ? tuning_.officerRadius : tuning_.circleRadius;
+  const float radius =
+      officer ? (power.officerRadius > 0 ? power.officerRadius : tuning_.officerRadius) : tuning_.circleRadius;
   Vector3 out = Flat(here - centre);
   float d = out.Length();
   Vector3 direction;
@@ -460,12 +466,35 @@ void Autoplay::Play(const SceneObject& prisoner) {
   }
   // Every officer is looked at, not only the target: the way is bent (at full speed) off any that
   // would get within reach of him.
-  Vector3 way = SafeDirection(here, direction, deflection, target);
+  if (power.fireRange > 0 && d <= power.fireRange) {
+    direction = Flat(centre - here);
+    deflection = power.creep;
+  }
+  Vector3 way = power.fearless ? Flat(direction).Normalized() : SafeDirection(here, direction, deflection, target);
   if (Dot(way, Flat(direction).Normalized()) < 0.999f) {
     deflection = 1.0f;
     activity_ = Activity::Evading;
   }
   Steer({way.x, way.z}, deflection);
+  HoldPowerPress(power);
+}
+
+void Autoplay::HoldPowerPress(const PowerPlay& power) {
+  const bool moving = input_.Stick().Length() > 1e-4f;
+  const bool hold = power.press == PowerPlay::Press::Hold || (power.press == PowerPlay::Press::WhileMoving && moving);
+  if (hold == powerHeld_) return;
+  // The finger rests on the joystick's middle, where it adds no deflection of its own.
+  Vector2 at{1, 1};
+  if (const SceneObject* stick = view_.FindWithTag("Joystick"))
+    if (const auto* joystick = stick->GetComponent<Joystick>()) at = joystick->BaseCenterPixels();
+  input_.SetPointer(at, hold);
+  powerHeld_ = hold;
+}
+
+void Autoplay::ReleasePowerPress() {
+  if (!powerHeld_) return;
+  input_.SetPointer(input_.PointerPosition(), false);
+  powerHeld_ = false;
 }
 
 }  // namespace shackle

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/AutoplayPowers.h"
 #include "platform/core/Core.h"
 
 namespace shackle {
@@ -111,6 +112,9 @@ class Autoplay {
   };
 
   void Play(const SceneObject& prisoner);
+  // The power's screen press (AutoplayPowers.h), held or let go as the play asks.
+  void HoldPowerPress(const PowerPlay& power);
+  void ReleasePowerPress();
   bool PressButtons();
   // A screen shown before play (the equipment cards) is answered first: the free card, then Continue.
   // True while such a screen is up.
@@ -141,6 +145,7 @@ class Autoplay {
 
   // The tap in progress: down this frame, up the next.
   bool pointerDown_ = false;
+  bool powerHeld_ = false;  // the power's press is down
   Vector2 tapAt_;
   double lastTapTime_ = -1e9;
   std::string lastTap_;

@@ -87,7 +87,7 @@ void LoosenPiece(SceneObject& piece, float force, Vector3 origin, bool includesH
 void BurstWall(SceneObject& wall, const BreakHit& hit) {
   Engine& engine = wall.GetEngine();
   PlayWallClip(hit);
-  HubHaptic(engine, "Medium");
+  if (*hit.haptic) HubHaptic(engine, hit.haptic);
   if (ParticleEffect* dust = MakeSmoke(engine, hit, wall)) dust->SetShapeScale(wall.LocalScale());
 
   const bool hasForce = wall.GetComponent<ExplosionForce>() != nullptr;
@@ -100,7 +100,7 @@ void BurstWall(SceneObject& wall, const BreakHit& hit) {
       // A metal group stays on the wall; its pieces fly off one by one and none carries the haptic.
       for (SceneObject* metal : ChildrenInOrder(child)) LoosenPiece(*metal, force, hit.origin, false);
     } else {
-      LoosenPiece(child, hasForce ? force : 0.0f, hit.origin, i == 0);
+      LoosenPiece(child, hasForce ? force : 0.0f, hit.origin, hit.piecesCarryHaptic && i == 0);
     }
   }
 
@@ -118,7 +118,7 @@ void BurstWall(SceneObject& wall, const BreakHit& hit) {
 void CollapseTower(SceneObject& tower, const BreakHit& hit) {
   Engine& engine = tower.GetEngine();
   PlayWallClip(hit);
-  HubHaptic(engine, "Medium");
+  if (*hit.haptic) HubHaptic(engine, hit.haptic);
   if (ParticleEffect* dust = MakeSmoke(engine, hit, tower)) {
     if (const auto* box = tower.GetComponent<BoxCollider>()) {
       dust->SetShapePosition(box->Center);
@@ -127,7 +127,8 @@ void CollapseTower(SceneObject& tower, const BreakHit& hit) {
   }
   const float force = ForceOf(tower);
   const std::vector<SceneObject*> children = ChildrenInOrder(tower);
-  for (size_t i = 0; i < children.size(); ++i) LoosenPiece(*children[i], force, hit.origin, i == 0);
+  for (size_t i = 0; i < children.size(); ++i)
+    LoosenPiece(*children[i], force, hit.origin, hit.piecesCarryHaptic && i == 0);
 
   RemoveSolidity(tower);
   engine.Destroy(&tower, kBrokenObjectLifetime);

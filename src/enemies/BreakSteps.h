@@ -24,6 +24,20 @@ struct BreakHit {
   bool* wallClipPlayed = nullptr;
   // The TNT blast pushes walls' pieces with ten times the wall's (divided) force; weapons use 1.
   float wallForceScale = 1.0f;
+  // The haptic a wall or tower break requests, and whether its first piece carries the delayed one
+  // (a thrown projectile's breaks are lighter: "Vibrate", and no haptic from the pieces).
+  const char* haptic = "Medium";  // empty: the breaker requests its own
+  bool piecesCarryHaptic = true;
+
+  // A weapon's hit: pushed from `origin`, its dust, its own source and wall clip; the rest as above.
+  static BreakHit From(Vector3 origin, const TemplateRef& smoke, AudioSource* audio, const AudioClipRef& clipWalls) {
+    BreakHit hit;
+    hit.origin = origin;
+    hit.smoke = smoke;
+    hit.audio = audio;
+    hit.clipWalls = clipWalls;
+    return hit;
+  }
 };
 
 // A wall ("Bricks"): dust, every child loosened into a `Bricks` piece (metal groups piece by piece),

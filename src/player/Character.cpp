@@ -48,6 +48,10 @@ void Character::Describe(ClassBuilder<Character>& c) {
   SHACKLE_FIELD(c, FX_ModePolice);
   SHACKLE_FIELD(c, FX_Tornado);
   SHACKLE_FIELD(c, FX_Laser);
+  SHACKLE_FIELD(c, FX_LaserHit);
+  SHACKLE_FIELD(c, Ricochet);
+  SHACKLE_FIELD(c, Smoke);
+  SHACKLE_FIELD(c, Slash_Fire);
   SHACKLE_FIELD(c, ClothCharacter);
   SHACKLE_FIELD(c, ClothPolice);
   SHACKLE_FIELD(c, Laser_Glasses);
@@ -79,6 +83,8 @@ void Character::Describe(ClassBuilder<Character>& c) {
   SHACKLE_FIELD(c, ModeTornado);
   SHACKLE_FIELD(c, ModeCyclops);
   SHACKLE_FIELD(c, UnRotateJoyStick);
+  SHACKLE_FIELD(c, ActiveTornado);
+  SHACKLE_FIELD(c, StopPlayClip);
   SHACKLE_FIELD(c, Win);
   SHACKLE_FIELD(c, IsDrag);
   SHACKLE_FIELD(c, Color_Electricity);
@@ -101,6 +107,8 @@ void Character::Describe(ClassBuilder<Character>& c) {
   SHACKLE_OPERATION(c, GoToVehicle);
   SHACKLE_OPERATION(c, SoundEscape);
   SHACKLE_OPERATION(c, UnConnectRope);
+  SHACKLE_OPERATION(c, ReloadPlayClip);
+  SHACKLE_OPERATION(c, EnabledRotateJoyStick);
 }
 
 void Character::OnCreate() {
@@ -171,6 +179,7 @@ void Character::OnFrame() {
       if (RB) RB->Kinematic = true;
       PowersOnPress(false);
     }
+    PowersFrame();
   }
 
   // 4. The running pose and sound.
@@ -347,10 +356,6 @@ void Character::ManageFootStep(int Length) {
   // The print points the way he runs.
   if (auto* effect = print->GetComponent<ParticleEffect>())
     effect->SetStartRotation(Object().LocalEulerAngles().y * kRadiansPerDegree);
-}
-
-void Character::ManageClothPolice(bool Enabled) {
-  for (const ObjectRef& outfit : ClothPolice) ShowObject(outfit, Enabled);
 }
 
 void Character::OnStart() {

@@ -1,7 +1,7 @@
 // The prisoner's role: state, animation, sounds, footprints, coin pick-up and the coin magnet, being
 // caught (with the baton's electric flash) and revived, and the run to the getaway car once the last
-// prisoner is free. The super powers hang off the marked extension points below; the flags the loadout
-// sets for them are here already.
+// prisoner is free. The four powers he carries himself (tornado, laser, disguise, thrown projectile)
+// live in CharacterPowers.cpp; the loadout switches them on through PrisonerDuty.
 #pragma once
 
 #include <vector>
@@ -33,6 +33,10 @@ class Character : public Component, public PrisonerDuty, public LoadoutPiece {
   TemplateRef FX_FootSteps;            // one footprint
   TemplateRef FX_ModePolice;           // puff when the disguise goes on or off
   ObjectRef FX_Tornado, FX_Laser;
+  ObjectRef FX_LaserHit;               // glow kept at the beam's hit point while it fires
+  TemplateRef Ricochet;                // the thrown projectile
+  TemplateRef Smoke;                   // dust cloud where a power breaks a wall or tower
+  TemplateRef Slash_Fire;              // spark where the laser strikes a cage
   std::vector<ObjectRef> AllPolice;      // run time: every object tagged "Police"
   std::vector<ObjectRef> AllPrisonnier;  // run time: every object tagged "Prisonnier"
   ObjectRef ClothCharacter;              // his own look
@@ -76,6 +80,9 @@ class Character : public Component, public PrisonerDuty, public LoadoutPiece {
   bool Win = false;               // the escape began: nothing catches him any more
   bool IsDrag = false;            // a screen press is held
   bool StopPlayClip = false;      // wall-hit sound guard of the powers
+  // Run time: where the laser's ray struck, and what, in the last step it hit anything.
+  Vector3 Hit_Laser;
+  ObjectRef Hit_LaserObject;
 
   // Keys the electric flash steps through; the last one holds. Distinct colours end the flash there; a
   // colour that repeats makes it cycle between the repeats.
@@ -101,8 +108,17 @@ class Character : public Component, public PrisonerDuty, public LoadoutPiece {
   void Revived() override;
   // Leaves one footprint under foot `Length` (0 or 1).
   void ManageFootStep(int Length);
-  // Shows or hides the police outfits of the disguise.
+  // Shows or hides the disguise's outfit for the level's police kind; the other outfits are left alone.
   void ManageClothPolice(bool Enabled);
+  // The outfit index in ClothPolice for a police kind (a MainGame::Type value); -1 outside the table.
+  static int ClothPoliceIndex(int policeType);
+  // The powers' per-step work, each physics step while the level runs (PowersStep calls them).
+  void ManageTornado();
+  void ManageCyclops();
+  void ManageAttackPolice(int Type);
+  // Delayed calls: the powers' hit sound may play again; the joystick may turn him again.
+  void ReloadPlayClip() { StopPlayClip = false; }
+  void EnabledRotateJoyStick() { UnRotateJoyStick = false; }
   // One more prisoner is free. Once all prisoners found at creation are counted (and he is not caught),
   // he lets go of the ball and runs to the car on his own; the police chase the car instead.
   void GoToVehicle() override;
@@ -118,8 +134,9 @@ class Character : public Component, public PrisonerDuty, public LoadoutPiece {
 
   // What the hub and the enemies ask of him (PrisonerDuty), and where the loadout places him.
   void SetRunSpeed(float speed) override;
-  void EquipTornado() override { ModeTornado = true; }
-  void EquipCyclops() override { ModeCyclops = true; }
+  // The loadout equips him after his creation, so each power also sets up its look here.
+  void EquipTornado() override;
+  void EquipCyclops() override;
   void EquipDisguise() override { ModePolice = true; }
   void EquipAttack(int typeOfAttack) override {
     ModeAttackPolice = true;
@@ -146,17 +163,27 @@ class Character : public Component, public PrisonerDuty, public LoadoutPiece {
   void OnCreate() override;
   void OnStart() override;
   void OnFrame() override;
+  void OnLateFrame() override;
   void OnPhysicsStep() override;
   void OnTriggerEnter(const TriggerEvent& trigger) override;
 
   static void Describe(ClassBuilder<Character>& c);
 
- protected:
-  // Extension points: the powers' press handling, per-frame visuals and per-step attacks.
-  virtual void PowersOnPress(bool /*pressed*/) {}
-  virtual void PowersStep() {}
-
  private:
+  // The powers (CharacterPowers.cpp): the press going down or up, the frame's look while pressed, and
+  // the physics step's attacks.
+  void PowersOnPress(bool pressed);
+  void PowersFrame();
+  void PowersStep();
+  // A wall, tower or piece of furniture broken by the tornado or the laser (the shared break rules).
+  void PowerBreak(SceneObject& target);
+  // An officer knocked out by a power; false when he was already down or diving.
+  bool PowerKnockOut(SceneObject& officer);
+  // The outfit shown for the level's police kind, or null.
+  SceneObject* LevelOutfit() const;
+  // A puff of FX_ModePolice as the level's outfit comes off (`shownOnes`: it is shown now) or goes on.
+  void PuffOutfits(bool shownOnes);
+
   void YouLoseByName() { YouLose(); }
   // The level hub's face, found again when the hub was made after him; null without a hub.
   PrisonerHub* Hub();
@@ -171,6 +198,10 @@ class Character : public Component, public PrisonerDuty, public LoadoutPiece {
   Routine InvisibleAfterRevive();
   Color bodyColor_{1, 1, 1, 1};
   std::vector<SceneObject*> nearCoins_;  // the coin magnet's query, reused step to step
+  // The tornado's spin of his look, laid over the pose each frame (the pose writes the same part).
+  float tornadoSpin_ = 0.0f;
+  Quaternion spinBase_, spinWritten_;
+  bool spinning_ = false;
 };
 
 }  // namespace shackle

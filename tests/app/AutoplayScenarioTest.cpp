@@ -1,14 +1,15 @@
 // Whole levels played by the bot: the executable runs headless with autoplay on, and its trace is read
 // back. The tutorial from a fresh install, each layout of world 1 from its saved level, a catch that
-// the bot answers with the revive offer, and a recorded run replayed to the same trace.
+// the bot answers with the revive offer, a recorded run replayed to the same trace, layouts won with
+// each power equipped, the tornado under a scripted finger, and the power offer panel before level 2.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <iostream>
@@ -227,6 +228,119 @@ TEST(AutoplayScenario, ARecordedRunReplaysToTheSameTrace) {
   EXPECT_EQ(FileText(recording).rfind(R"({"t": 0, "seed": 5})", 0), 0u) << "the recording starts with its seed";
   EXPECT_FALSE(std::filesystem::exists(replayData / "progress.db")) << "the replay wrote a player's store";
   std::filesystem::remove_all(dir);
+}
+
+// Each power equipped before the level, as the equipment screen saves it: the bot, using the power as a
+// player would, wins the first and the fourth layout without failing, and the power is still equipped.
+struct PowerCase {
+  const char* key;
+  int layout;
+};
+void PrintTo(const PowerCase& c, std::ostream* os) { *os << c.key << " layout " << c.layout; }
+
+class PowerLayouts : public ::testing::TestWithParam<PowerCase> {};
+
+TEST_P(PowerLayouts, BotWinsTheLayoutWithThePower) {
+  const PowerCase c = GetParam();
+  const std::string level = "Level" + std::to_string(c.layout + 1);
+  const std::string scenario = R"({"t": 0, "store": {"FirstLoading": 1, "World": 1, "Level": )" +
+                               std::to_string(c.layout) + R"(, "ProgressLevel": )" +
+                               std::to_string(c.layout + 1) + R"(, ")" + c.key + R"(": 1}})" + "\n" +
+                               R"({"t": 0, "autoplay": true})";
+  std::string failure;
+  std::string name = std::string(c.key) + std::to_string(c.layout);
+  std::replace(name.begin(), name.end(), ' ', '_');
+  std::vector<json> lines = RunScenario(name, scenario, kLevelBound, failure);
+  ExpectCleanRun(lines, failure);
+  size_t at = 0;
+  ASSERT_GE(FirstTime(lines, {{"kind", "progression"}, {"status", "Start"}, {"name", level}}, at), 0);
+  double won = FirstTime(lines, {{"kind", "progression"}, {"status", "Complete"}, {"name", level}}, at);
+  ASSERT_GE(won, 0) << "the bot did not win " << level << " with " << c.key << " in " << kLevelBound << " s";
+  for (const json& line : lines) {
+    if (line["t"].get<double>() > won) break;
+    EXPECT_FALSE(Matches(line, {{"kind", "progression"}, {"status", "Fail"}})) << line.dump();
+    EXPECT_FALSE(Matches(line, {{"kind", "store"}, {"key", c.key}, {"value", 0}})) << line.dump();
+  }
+  std::cout << level << " won with " << c.key << " at t = " << won << " s\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(WorldOne, PowerLayouts,
+                         ::testing::Values(PowerCase{"TWO BALLS", 0}, PowerCase{"TWO BALLS", 3},
+                                           PowerCase{"LONG ROPE", 0}, PowerCase{"LONG ROPE", 3},
+                                           PowerCase{"TORNADO", 0}, PowerCase{"TORNADO", 3},
+                                           PowerCase{"SPEED UP", 0}, PowerCase{"SPEED UP", 3},
+                                           PowerCase{"HIDE UP", 0}, PowerCase{"HIDE UP", 3},
+                                           PowerCase{"SHURIKEN", 0}, PowerCase{"SHURIKEN", 3},
+                                           PowerCase{"CYCLOPS", 0}, PowerCase{"CYCLOPS", 3}),
+                         ::shackle::testing::PrintedName{});
+
+// The tornado, with no ball to swing, breaks only while the finger is down: run at the first level's
+// prison with the press held, he bursts its walls and the level is won; with the finger up he breaks
+// nothing on the way.
+TEST(PowerScenario, TheTornadoBreaksOnlyWhileTheFingerIsDown) {
+  for (bool held : {true, false}) {
+    SCOPED_TRACE(held);
+    const std::string scenario =
+        R"({"t": 0, "store": {"FirstLoading": 1, "World": 1, "Level": 0, "ProgressLevel": 1, "TORNADO": 1, "Vibrate": 1}}
+{"t": 0.6, "joystick": [0, 1]}
+{"t": 0.6, "press": )" + std::string(held ? "true" : "false") + R"(}
+{"t": 3.0, "joystick": [0, 0]})";
+    std::string failure;
+    std::vector<json> lines = RunScenario(held ? "tornado-held" : "tornado-up", scenario, 12, failure);
+    ExpectCleanRun(lines, failure);
+    size_t at = 0;
+    const double burst = FirstTime(lines, {{"kind", "haptic"}, {"type", "Medium"}}, at);
+    size_t from = 0;
+    const double won = FirstTime(lines, {{"kind", "progression"}, {"status", "Complete"}, {"name", "Level1"}}, from);
+    if (held) {
+      EXPECT_GT(burst, 0.6);
+      EXPECT_GT(won, burst);
+    } else {
+      EXPECT_LT(burst, 0) << "a wall broke with no tornado spinning";
+      EXPECT_LT(won, 0);
+    }
+    for (const json& line : lines) EXPECT_FALSE(Matches(line, {{"kind", "store"}, {"key", "TORNADO"}, {"value", 0}}));
+  }
+}
+
+// Before level 2, with the equipment screen due: the remote setting puts the single-card power offer
+// in its place. Taking the card equips its power; continuing reloads the level, which starts at once.
+// With the setting off the offer is not there to take.
+TEST(PowerOffer, TheRemoteSettingDecidesWhetherLevelTwoOffersThePower) {
+  for (bool offered : {true, false}) {
+    SCOPED_TRACE(offered);
+    const std::string scenario =
+        R"({"t": 0, "store": {"FirstLoading": 1, "World": 1, "Level": 1, "ProgressLevel": 2, "ChooseEquipment": 1}}
+{"t": 0, "remote": {"B_META_SUPERPOWER": )" +
+        std::string(offered ? "true" : "false") + R"(}}
+{"t": 1.5, "button": "FreeButton"}
+{"t": 2.5, "button": "Continue"})";
+    std::string failure;
+    std::vector<json> lines = RunScenario(offered ? "offer-on" : "offer-off", scenario, 5, failure);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_FALSE(lines.empty());
+    size_t at = 0;
+    EXPECT_GE(FirstTime(lines, {{"kind", "store"}, {"key", "ChooseEquipment_IsOpen"}, {"value", 1}}, at), 0);
+    size_t taken = 0;
+    const double took = FirstTime(lines, {{"kind", "store"}, {"key", "TORNADO"}, {"value", 1}}, taken);
+    size_t refused = 0;
+    const double noButton = FirstTime(lines, {{"kind", "scenario-error"}, {"line", 3}}, refused);
+    if (offered) {
+      EXPECT_DOUBLE_EQ(took, 1.5);
+      EXPECT_LT(noButton, 0);
+      size_t next = taken;
+      const double reloaded = FirstTime(lines, {{"kind", "scene"}, {"name", "World 1"}}, next);
+      EXPECT_GT(reloaded, 2.5);
+      const double started = FirstTime(lines, {{"kind", "stats"}, {"op", "StartLevel"}, {"level", "L_2"}}, next);
+      EXPECT_GE(started, reloaded);
+      EXPECT_LT(started, reloaded + 0.1) << "the level starts with no menu in between";
+      EXPECT_EQ(lines.back()["store"].value("TORNADO", 0), 1);
+    } else {
+      EXPECT_LT(took, 0);
+      EXPECT_GE(noButton, 0) << "no offer to take";
+      EXPECT_EQ(lines.back()["store"].value("TORNADO", 0), 0);
+    }
+  }
 }
 
 }  // namespace
