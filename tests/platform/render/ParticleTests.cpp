@@ -25,7 +25,7 @@ TEST(ParticleRecipes, EveryShippedRecipeLoads) {
   int loaded = system.LoadRecipes(std::string(SHACKLE_SOURCE_DIR) + "/assets/particles", errors);
   for (auto& e : errors) ADD_FAILURE() << e;
   const char* names[] = {"smoke", "dust", "sparks", "footprints", "coin_pickup", "confetti", "fireworks",
-                         "explosion", "stars_head", "tornado", "laser"};
+                         "explosion", "stars_head", "tornado", "laser", "rocket_trail"};
   EXPECT_EQ(loaded, int(std::size(names)));
   for (const char* name : names) {
     const ParticleRecipe* r = system.FindRecipe(name);
