@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <ostream>
+#include <type_traits>
 
 #include "CaseNames.h"
 #include "PropsFixture.h"
@@ -14,8 +15,6 @@
 #include "enemies/Rocket.h"
 #include "enemies/SignRocket.h"
 #include "enemies/TNT.h"
-#include "platform/audio/AudioService.h"
-#include "platform/data/Data.h"
 #include "player/Character.h"
 
 namespace shackle::propstest {
@@ -25,10 +24,7 @@ class HelicopterScene : public PropsScene {
  protected:
   void SetUp() override {
     PropsScene::SetUp();
-    std::string error;
-    const std::string assets = std::string(SHACKLE_SOURCE_DIR) + "/assets";
-    ASSERT_TRUE(UseAssets(engine, assets, error)) << error;
-    engine.Service<AudioService>().SetClipFolder(assets + "/audio");
+    ASSERT_TRUE(UseShippedAssets());
     hub = &MakeHub(3);
   }
 
@@ -38,28 +34,21 @@ class HelicopterScene : public PropsScene {
     for (Vector3 p : points) engine.CreateObject("Point", &parent).SetPosition(p);
   }
 
-  // The hub's prisoner: tagged "Character" on the prisoner's layer, with his capsule.
+  // The hub's prisoner: the shipped figure (tagged "Character") on the prisoner's layer, standing in
+  // a capsule half a unit round.
   shackle::Character& Prisoner(Vector3 at) {
-    SceneObject& o = engine.CreateObject("Prisoner");
-    o.SetTag("Character");
-    o.SetLayer(8);
-    o.SetPosition(at);
-    auto& capsule = o.AddComponent<CapsuleCollider>();
-    capsule.Radius = 0.35f;
-    capsule.Height = 1.8f;
-    capsule.Center = {0, 0.9f, 0};
-    auto& prisoner = o.AddComponent<shackle::Character>();
-    hub->Character = o;
-    return prisoner;
+    SceneObject& figure = FromTemplate("characters/prisoner", at);
+    figure.SetLayer(8);
+    figure.AddComponent<CapsuleCollider>().Center = {0, 1, 0};
+    hub->Character = figure;
+    return figure.AddComponent<shackle::Character>();
   }
 
   SceneObject& FromTemplate(const std::string& name, Vector3 at) {
     std::string error;
     SceneObject* root = engine.FindTemplate(name, error);
     EXPECT_NE(root, nullptr) << error;
-    SceneObject& copy = engine.Instantiate(*root);
-    copy.SetPosition(at);
-    return copy;
+    return *engine.Instantiate(TemplateRef{ObjectRef(*root), name}, at, Quaternion());
   }
 
   Helicopter& MakeHelicopter(Vector3 at) { return *FromTemplate("police/Helicopter", at).GetComponent<Helicopter>(); }
@@ -88,6 +77,15 @@ class HelicopterScene : public PropsScene {
 
   MainGame* hub = nullptr;
 };
+
+// A table of cases run on a fixture: each case names itself.
+template <class Fixture, class Case>
+class CaseTable : public Fixture, public ::testing::WithParamInterface<Case> {};
+template <class Case>
+  requires std::is_same_v<decltype(Case::name), const char*>
+std::ostream& operator<<(std::ostream& os, const Case& c) {
+  return os << c.name;
+}
 
 TEST_F(HelicopterScene, WaitsForPlayThenWandersWithItsBeamCircling) {
   PatrolPoints({{20, 0, 0}});
@@ -120,9 +118,7 @@ struct BeamCase {
   int rocketsFired;
   bool chases;
 };
-void PrintTo(const BeamCase& c, std::ostream* os) { *os << c.name; }
-
-class BeamFinds : public HelicopterScene, public ::testing::WithParamInterface<BeamCase> {};
+using BeamFinds = CaseTable<HelicopterScene, BeamCase>;
 
 TEST_P(BeamFinds, OnlyAFreeVisiblePrisoner) {
   const BeamCase& c = GetParam();
@@ -279,9 +275,7 @@ struct ReachCase {
   float distance;
   bool caught;
 };
-void PrintTo(const ReachCase& c, std::ostream* os) { *os << c.name; }
-
-class RocketReach : public RocketScene, public ::testing::WithParamInterface<ReachCase> {};
+using RocketReach = CaseTable<RocketScene, ReachCase>;
 
 TEST_P(RocketReach, ItsBlastCatchesAPrisonerWithinReachOnly) {
   const ReachCase& c = GetParam();
@@ -302,12 +296,9 @@ INSTANTIATE_TEST_SUITE_P(Table, RocketReach,
 
 struct AlarmCase {
   const char* name;
-  bool rocket;
-  bool alerts;
+  bool rocket, alerts;  // whose blast; whether the helicopter hears it
 };
-void PrintTo(const AlarmCase& c, std::ostream* os) { *os << c.name; }
-
-class BlastAlarm : public RocketScene, public ::testing::WithParamInterface<AlarmCase> {};
+using BlastAlarm = CaseTable<RocketScene, AlarmCase>;
 
 TEST_P(BlastAlarm, ABarrelsBlastAlertsTheHelicopterAndARocketsDoesNot) {
   const AlarmCase& c = GetParam();
@@ -336,9 +327,7 @@ struct GoneCase {
   const char* name;
   void (*happen)(shackle::Character&, MainGame&);
 };
-void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
-
-class RocketCalledOff : public RocketScene, public ::testing::WithParamInterface<GoneCase> {};
+using RocketCalledOff = CaseTable<RocketScene, GoneCase>;
 
 TEST_P(RocketCalledOff, TheRocketAndItsSignGoAtOnce) {
   const GoneCase& c = GetParam();
@@ -373,9 +362,7 @@ struct ColourCase {
   int lastIndex;
   bool grows;
 };
-void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
-
-class SignColours : public HelicopterScene, public ::testing::WithParamInterface<ColourCase> {};
+using SignColours = CaseTable<HelicopterScene, ColourCase>;
 
 TEST_P(SignColours, StepEveryOneAndAHalfSecondsAndTheSignGrows) {
   const ColourCase& c = GetParam();
