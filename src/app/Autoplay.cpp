@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/AutoplayHelicopter.h"
+
 #include "enemies/Police.h"
 #include "enemies/Prison.h"
 #include "level/MainGame.h"
@@ -349,7 +351,7 @@ float Autoplay::Danger(Vector3 here, Vector3 way, float speed, const SceneObject
     }
     if (nearest < keep) danger += weight * (keep - nearest) / keep;
   }
-  return danger;
+  return danger + HelicopterDanger(view_, here, way, speed, tuning_.lookAhead);
 }
 
 Vector3 Autoplay::SafeDirection(Vector3 here, Vector3 wanted, float deflection, const SceneObject* target) const {
@@ -431,8 +433,9 @@ void Autoplay::Play(const SceneObject& prisoner) {
   const PowerPlay power = PlanPower(*prisoner.GetComponent<Character>(), view_.FindComponent<ModeRotationBall>());
   if (!target) {
     // Nothing to strike: stand still unless an officer is coming, then go wherever is safest.
-    Vector3 way = SafeDirection(here, {}, 0.0f, nullptr);
+    Vector3 way = RocketToDodge(view_) ? DodgeDirection(here, nullptr) : SafeDirection(here, {}, 0.0f, nullptr);
     Steer({way.x, way.z}, 1.0f);
+    lastWay_ = way;
     activity_ = way.Length() > 1e-4f ? Activity::Evading : Activity::Idle;
     HoldPowerPress(power);
     return;
@@ -464,6 +467,14 @@ void Autoplay::Play(const SceneObject& prisoner) {
     Vector3 push = WallRepulsion(here);
     if (push.Length() > 1e-4f) direction = direction.Normalized() + push;
   }
+  // A rocket about to leave for where he stands, or on its way: straight on, flat out.
+  if (RocketToDodge(view_)) {
+    Vector3 dodge = DodgeDirection(here, target);
+    Steer({dodge.x, dodge.z}, 1.0f);
+    lastWay_ = dodge;
+    activity_ = Activity::Evading;
+    return;
+  }
   // Every officer is looked at, not only the target: the way is bent (at full speed) off any that
   // would get within reach of him.
   if (power.fireRange > 0 && d <= power.fireRange) {
@@ -476,6 +487,7 @@ void Autoplay::Play(const SceneObject& prisoner) {
     activity_ = Activity::Evading;
   }
   Steer({way.x, way.z}, deflection);
+  lastWay_ = way;
   HoldPowerPress(power);
 }
 

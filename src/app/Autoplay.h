@@ -38,6 +38,12 @@ class SceneView {
   const T* FindComponent() const {
     return engine_->FindComponent<T>();
   }
+  // Every live object's component of this class.
+  template <class T>
+  std::vector<const T*> FindComponents() const {
+    std::vector<T*> found = engine_->FindComponents<T>();
+    return {found.begin(), found.end()};
+  }
   // The object behind an id, or null once it is gone.
   const SceneObject* Resolve(ObjectId id) const { return engine_->Resolve(id); }
   // The interface, once the game has made it; null before.
@@ -132,6 +138,9 @@ class Autoplay {
   Vector3 WallRepulsion(Vector3 here) const;
   // The way to go nearest `wanted` that keeps out of officers' reach; `target` is being struck.
   Vector3 SafeDirection(Vector3 here, Vector3 wanted, float deflection, const SceneObject* target) const;
+  // The way to run flat out from a rocket's landing: the nearest to the way he was going that keeps
+  // clear of solid things and officers (in AutoplayHelicopter.cpp).
+  Vector3 DodgeDirection(Vector3 here, const SceneObject* target) const;
   // How badly walking this way at this speed runs into officers: 0 for not at all.
   float Danger(Vector3 here, Vector3 way, float speed, const SceneObject* target,
                const std::vector<const SceneObject*>& officers) const;
@@ -159,6 +168,7 @@ class Autoplay {
   double watchSince_ = 0;
   int turns_ = 0;
   std::vector<SetAside> setAside_;
+  Vector3 lastWay_;  // the way he was last steered, kept while a rocket is dodged
 };
 
 }  // namespace shackle

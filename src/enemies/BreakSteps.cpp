@@ -6,6 +6,7 @@
 
 #include "enemies/Bricks.h"
 #include "enemies/ExplosionForce.h"
+#include "enemies/Helicopter.h"
 #include "enemies/Police.h"
 #include "enemies/Prison.h"
 #include "enemies/PrisonAccessories.h"
@@ -69,8 +70,8 @@ void AlertPolice(Engine& engine) {
 }
 
 void AlertHelicopter(Engine& engine) {
-  // The helicopter boss (Helicopter, in this folder) comes with the boss levels: its ChaseCharacter is
-  // called here then. Until it exists no scene has one to alert.
+  if (SceneObject* object = engine.FindWithTag("Helicopter"))
+    if (auto* helicopter = object->GetComponent<Helicopter>()) helicopter->ChaseCharacter();
 }
 
 void LoosenPiece(SceneObject& piece, float force, Vector3 origin, bool includesHaptic) {
@@ -112,7 +113,7 @@ void BurstWall(SceneObject& wall, const BreakHit& hit) {
   engine.Destroy(&wall, kBrokenObjectLifetime);
 
   AlertPolice(engine);
-  AlertHelicopter(engine);
+  if (hit.alertHelicopter) AlertHelicopter(engine);
 }
 
 void CollapseTower(SceneObject& tower, const BreakHit& hit) {
@@ -133,7 +134,7 @@ void CollapseTower(SceneObject& tower, const BreakHit& hit) {
   RemoveSolidity(tower);
   engine.Destroy(&tower, kBrokenObjectLifetime);
   AlertPolice(engine);
-  AlertHelicopter(engine);
+  if (hit.alertHelicopter) AlertHelicopter(engine);
 }
 
 void ShatterFurniture(SceneObject& furniture, const BreakHit& hit) {
@@ -144,16 +145,17 @@ void ShatterFurniture(SceneObject& furniture, const BreakHit& hit) {
   for (SceneObject* piece : ChildrenInOrder(furniture)) LoosenPiece(*piece, 0.0f, hit.origin, false);
   RemoveSolidity(furniture);
   engine.Destroy(&furniture);
-  AlertHelicopter(engine);
+  if (hit.alertHelicopter) AlertHelicopter(engine);
 }
 
-bool KnockOut(SceneObject& officer, SceneObject* point, const TemplateRef& puff, Vector3 contactPoint) {
+bool KnockOut(SceneObject& officer, SceneObject* point, const TemplateRef& puff, Vector3 contactPoint,
+              bool alertHelicopter) {
   auto* police = officer.GetComponent<Police>();
   if (!police || police->DeathPolice) return false;
   Engine& engine = officer.GetEngine();
   if (police->Health > 0) engine.Instantiate(puff, contactPoint, Quaternion());
   police->Death(point);
-  AlertHelicopter(engine);
+  if (alertHelicopter) AlertHelicopter(engine);
   AlertPolice(engine);
   HubHaptic(engine, "Medium");
   return true;

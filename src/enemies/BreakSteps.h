@@ -38,6 +38,8 @@ struct BreakHit {
     hit.clipWalls = clipWalls;
     return hit;
   }
+  // The helicopter hears every break but its own rockets' (they would restart the chase they end).
+  bool alertHelicopter = true;
 };
 
 // A wall ("Bricks"): dust, every child loosened into a `Bricks` piece (metal groups piece by piece),
@@ -61,8 +63,9 @@ void BlowDoor(SceneObject& door, Vector3 from);
 // An officer struck: a puff at the contact point when the officer still had health (puff may be empty),
 // Death with `point` (the prisoner's scene point for the prisoner's weapons, a blast's own object for
 // blasts and rockets), the helicopter and every officer alerted, a medium haptic. Officers already
-// knocked out are skipped (false).
-bool KnockOut(SceneObject& officer, SceneObject* point, const TemplateRef& puff, Vector3 contactPoint);
+// knocked out are skipped (false). A rocket's blast leaves the helicopter out (alertHelicopter false).
+bool KnockOut(SceneObject& officer, SceneObject* point, const TemplateRef& puff, Vector3 contactPoint,
+              bool alertHelicopter = true);
 
 // One piece of a broken thing: shown, a box collider, a body of mass 0.01, an optional push from
 // `origin` (force 0: none), a `Bricks` component (IncludesHaptic when asked) and detached.

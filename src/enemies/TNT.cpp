@@ -1,20 +1,13 @@
 // The TNT blast and its sweep.
 #include "enemies/TNT.h"
 
-#include "enemies/BreakSteps.h"
-#include "enemies/Police.h"
+#include "enemies/BlastSweep.h"
 #include "level/MainGame.h"
-#include "level/faces/PrisonerDuty.h"
-#include "platform/physics/PhysicsComponents.h"
 #include "platform/store/SavedProgress.h"
 
 namespace shackle {
 
 SHACKLE_COMPONENT(TNT)
-
-namespace {
-constexpr float kTntWallForceScale = 10.0f;  // undoes the wall setting's division by 10
-}  // namespace
 
 void TNT::Describe(ClassBuilder<TNT>& c) {
   SHACKLE_FIELD(c, Smoke);
@@ -57,14 +50,7 @@ void TNT::OnCreate() {
   Expload();
 }
 
-void TNT::Expload() {
-  Engine& engine = GetEngine();
-  if (AS && ClipTNT) AS->PlayOneShot(ClipTNT);
-  const Vector3 at = Object().Position();
-  engine.Instantiate(EffectSmokeTNT, at, Quaternion());
-  engine.Instantiate(FX_Explosion_Barrel, at, Quaternion::Euler({90, 0, 0}));
-  GrowUPRadius = true;
-}
+void TNT::Expload() { StartBlast(*this); }
 
 void TNT::OnFrame() {
   if (!GrowUPRadius) return;
@@ -77,36 +63,7 @@ void TNT::OnFrame() {
 }
 
 void TNT::Effect() {
-  Engine& engine = GetEngine();
-  SceneObject& blast = Object();
-  BreakHit hit;
-  hit.origin = blast.Position();
-  hit.smoke = Smoke;
-  hit.audio = AS.Get();
-  hit.clipWalls = ClipWalls;
-  hit.wallClipPlayed = &StopShotClip;
-
-  for (SceneObject* object : Physics::OverlapSphereObjects(engine, hit.origin, Radius)) {
-    if (!object || object->IsDestroying()) continue;
-    if (object->CompareTag("Bricks")) {
-      hit.wallForceScale = kTntWallForceScale;
-      BurstWall(*object, hit);  // also opens its prison and alerts every officer and the helicopter
-    } else if (object->CompareTag("Tower")) {
-      hit.wallForceScale = 1.0f;
-      CollapseTower(*object, hit);
-    } else if (object->CompareTag("Prison_Accessories")) {
-      ShatterFurniture(*object, hit);
-    } else if (object->CompareTag("Police")) {
-      RefillPolice();
-      auto* officer = object->GetComponent<Police>();
-      if (!officer || officer->DeathPolice) continue;
-      // KnockOut alerts the helicopter and every officer and pulses the haptic.
-      KnockOut(*object, &blast, TemplateRef(), hit.origin);
-      // A prisoner hidden by a power is revealed by the bang; the police disguise still holds.
-      if (Character)
-        if (auto* prisoner = Character->GetComponent<PrisonerDuty>()) prisoner->RevealedByBlast();
-    }
-  }
+  if (SweepBlast(SweepOf(*this, /*rocket=*/false)) > 0) RefillPolice();  // the officer list is found again after a knock-out
 }
 
 }  // namespace shackle

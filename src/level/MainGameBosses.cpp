@@ -30,11 +30,17 @@ void MainGame::ManageBosses() {
   if (index < 0 || index >= int(PoliceTypes.size())) return;
   Type type = PoliceTypes[index];
   if (type == Type::Nothing) return;
-  // The world scenes list no enemy templates until the officers exist; a missing entry places nothing.
+  // A boss kind whose officer has no template yet is played by ordinary officers (entry 0), so the
+  // level still has its enemies; the scene's gap is reported.
   int templateIndex = int(type) - 1;
-  if (AllPointBosses && templateIndex < int(AllBosses.size()) && AllBosses[templateIndex])
+  if (type != Type::Normal &&
+      (templateIndex >= int(AllBosses.size()) || !AllBosses[size_t(templateIndex)])) {
+    LogWarning("level index %d: no enemy template for kind %d; ordinary officers stand in", index, int(type));
+    templateIndex = 0;
+  }
+  if (AllPointBosses && !AllBosses.empty() && AllBosses[size_t(templateIndex)])
     for (SceneObject* point : AllPointBosses->Children())
-      engine.Instantiate(AllBosses[templateIndex], point->Position(), Quaternion::Euler({0, 180, 0}));
+      engine.Instantiate(AllBosses[size_t(templateIndex)], point->Position(), Quaternion::Euler({0, 180, 0}));
   if (type == Type::Boss_Helicopter && Helicopter)
     engine.Instantiate(Helicopter, Helicopter.root->LocalPosition(), Quaternion());
 }

@@ -96,8 +96,13 @@ TEST(AutoplayScenario, FreshInstallWinsTheTutorialAndReachesLevelOne) {
 // Layout index and the level number its events carry.
 struct LayoutCase {
   int layout;
+  // The boss level of world 1 (global level index 5): the helicopter, alarmed by every wall the bot
+  // breaks, fires at him; the bot dodges the rockets and skirts the beam.
+  bool helicopter = false;
 };
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << "layout " << c.layout; }
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+  *os << "layout " << c.layout << (c.helicopter ? " with the helicopter" : "");
+}
 
 class AutoplayLayouts : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -106,9 +111,13 @@ TEST_P(AutoplayLayouts, BotWinsTheLayout) {
   const std::string level = "Level" + std::to_string(layout + 1);
   std::string scenario = R"({"t": 0, "store": {"FirstLoading": 1, "World": 1, "Level": )" +
                          std::to_string(layout) + R"(, "ProgressLevel": )" + std::to_string(layout + 1) +
-                         "}}\n" + R"({"t": 0, "autoplay": true})";
+                         (GetParam().helicopter ? R"(, "LengthDataPolice": 5)" : "") + "}}\n" +
+                         R"({"t": 0, "autoplay": true})";
+  // A call that changes nothing in play, and a scenario error were there no helicopter.
+  if (GetParam().helicopter) scenario += "\n" R"({"t": 1, "invoke": {"tag": "Helicopter", "op": "ResetRocket"}})";
   std::string failure;
-  std::vector<json> lines = RunScenario("layout" + std::to_string(layout), scenario, kLevelBound, failure);
+  std::vector<json> lines = RunScenario("layout" + std::to_string(layout) + (GetParam().helicopter ? "h" : ""),
+                                        scenario, kLevelBound, failure);
   ExpectCleanRun(lines, failure);
   size_t at = 0;
   double started = FirstTime(lines, {{"kind", "progression"}, {"status", "Start"}, {"name", level}}, at);
@@ -123,7 +132,7 @@ TEST_P(AutoplayLayouts, BotWinsTheLayout) {
 
 INSTANTIATE_TEST_SUITE_P(WorldOne, AutoplayLayouts,
                          ::testing::Values(LayoutCase{0}, LayoutCase{1}, LayoutCase{2}, LayoutCase{3},
-                                           LayoutCase{4}, LayoutCase{5}),
+                                           LayoutCase{4}, LayoutCase{5}, LayoutCase{5, true}),
                          ::shackle::testing::PrintedName{});
 
 // With no revive video to fall back on, the bot wins the fifth layout on its first try: it is never

@@ -13,7 +13,9 @@
 #include "enemies/Bricks.h"
 #include "level/MainGame.h"
 #include "platform/animation/Animation.h"
+#include "platform/audio/AudioService.h"
 #include "platform/core/Core.h"
+#include "platform/data/Data.h"
 #include "HapticLog.h"
 #include "platform/outside/OutsideService.h"
 #include "platform/physics/PhysicsComponents.h"
@@ -35,6 +37,16 @@ class PropsScene : public ::testing::Test {
     SceneObject& ground = engine.CreateObject("Ground");
     ground.SetPosition({0, -0.5f, 0});
     ground.AddComponent<BoxCollider>().Size = {100, 1, 100};
+  }
+
+  // The templates, layouts and clips as shipped in assets/. False (with a test failure) when they do
+  // not load.
+  bool UseShippedAssets() {
+    std::string error;
+    const std::string assets = std::string(SHACKLE_SOURCE_DIR) + "/assets";
+    EXPECT_TRUE(UseAssets(engine, assets, error)) << error;
+    engine.Service<AudioService>().SetClipFolder(assets + "/audio");
+    return error.empty();
   }
 
   // The hub, made with its fields set before it comes to life (it reads them at creation).

@@ -22,10 +22,7 @@ class TemplateScene : public PropsScene {
  protected:
   void SetUp() override {
     PropsScene::SetUp();
-    std::string error;
-    const std::string assets = std::string(SHACKLE_SOURCE_DIR) + "/assets";
-    ASSERT_TRUE(UseAssets(engine, assets, error)) << error;
-    engine.Service<AudioService>().SetClipFolder(assets + "/audio");
+    ASSERT_TRUE(UseShippedAssets());
     MakeHub(3);
   }
 

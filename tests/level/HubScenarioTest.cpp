@@ -154,6 +154,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{"kind", "design"}, {"name", "Clicked:No Thanks Revive"}}, 7, 7.05}},
                  {{{"kind", "ad"}, {"service", "PelioVorla"}}},
                  {}},
+        // Five wins of world 1 bring its sixth level, the boss level: the helicopter is there to be
+        // alarmed (an invoke on a missing tag would be a scenario error).
+        FlowCase{"boss_five_wins.jsonl", 23,
+                 {{{{"kind", "progression"}, {"status", "Complete"}, {"name", "Level1"}}, 2, 2.1},
+                  {{{"kind", "progression"}, {"status", "Complete"}, {"name", "Level5"}}, 18, 18.1},
+                  {{{"kind", "store"}, {"key", "BossFight"}, {"value", 5}}, 18, 18.1},
+                  {{{"kind", "progression"}, {"status", "Start"}, {"name", "Level6"}}, 20.5, 20.7}},
+                 {},
+                 {{"BossFight", 5}, {"LengthDataPolice", 5}, {"Level", 5}}},
+        // On the helicopter level a prisoner who stands still is locked on and caught by the rocket.
+        FlowCase{"boss_rocket.jsonl", 9,
+                 {{{{"kind", "progression"}, {"status", "Start"}, {"name", "Level6"}}, 0, 1},
+                  {{{"kind", "progression"}, {"status", "Fail"}, {"name", "Level6"}}, 6.5, 8},
+                  {{{"kind", "haptic"}, {"type", "Medium"}}, 6.5, 8}},
+                 {},
+                 {}},
         // The Back key during play opens the quit panel with its ad.
         FlowCase{"hub_back_key.jsonl", 4,
                  {{{{"kind", "stats"}, {"op", "StartLevel"}, {"level", "L_3"}}, 2, 2.1},

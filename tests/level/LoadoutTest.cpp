@@ -272,6 +272,7 @@ struct BossCase {
   int bossesSpawned;
   int spawnedKind;  // type of the spawned template
   bool helicopter;
+  bool bossTemplatesMissing = false;  // only the officer (type 1) has a template
 };
 
 void PrintTo(const BossCase& c, std::ostream* os) { *os << c.name; }
@@ -280,7 +281,7 @@ class BossSchedule : public LoadoutTest, public ::testing::WithParamInterface<Bo
  protected:
   // Seven enemy templates (one per type 1..7), a helicopter, two spawn points, and a table whose entry
   // 5 is a ghost boss and entry 2 a swat boss; the rest are officers or nothing.
-  MainGame& BuildBosses(int levelIndex) {
+  MainGame& BuildBosses(int levelIndex, bool bossTemplatesMissing = false) {
     SceneObject& points = engine_.CreateObject("AllPointBosses");
     points.SetTag("AllPointBosses");
     engine_.CreateObject("PointA", &points).SetLocalPosition({-3, 0, 12});
@@ -289,7 +290,7 @@ class BossSchedule : public LoadoutTest, public ::testing::WithParamInterface<Bo
     for (int kind = 1; kind <= 7; ++kind) {
       SceneObject& boss = engine_.CreatePrototype("Boss" + std::to_string(kind));
       boss.AddComponent<BossMarker>().Kind = kind;
-      bosses.push_back(Template(boss));
+      bosses.push_back(bossTemplatesMissing && kind > 1 ? TemplateRef() : Template(boss));
     }
     SceneObject& helicopter = engine_.CreatePrototype("Helicopter");
     helicopter.AddComponent<BossMarker>().Kind = 100;
@@ -308,8 +309,15 @@ TEST_P(BossSchedule, PlacesTheLevelsEnemiesAtEverySpawnPoint) {
   const BossCase& c = GetParam();
   if (c.sequence)
     engine_.Service<OutsideService>().Services().Mediation().SetRemoteValue("I_CORE_BOSSES_SEQUENCE", *c.sequence);
-  MainGame& hub = BuildBosses(c.levelIndex);
+  LogCapture log;
+  MainGame& hub = BuildBosses(c.levelIndex, c.bossTemplatesMissing);
   EXPECT_EQ(hub.PoliceTypes[5], c.entry5After) << c.name;
+  // A stand-in is reported; a level whose kind has its template logs nothing.
+  bool warned = false;
+  for (const LogCapture::Message& m : log.Messages())
+    warned |= m.level == LogLevel::kWarning && m.text.find("ordinary officers stand in") != std::string::npos;
+  const bool bossLevel = c.levelIndex < int(hub.PoliceTypes.size()) && int(hub.PoliceTypes[size_t(c.levelIndex)]) > 1;
+  EXPECT_EQ(warned, c.bossTemplatesMissing && bossLevel) << c.name;
   int bosses = 0, helicopters = 0;
   for (BossMarker* marker : Live<BossMarker>()) {
     if (marker->Kind == 100) {
@@ -336,6 +344,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BossCase{"the sixth level takes the remote default", 5, {}, T::Boss_Helicopter, 2, 5, true},
                       BossCase{"remote 3 makes it a trawl level", 5, 3, T::Boss_Trawl, 2, 6, false},
                       BossCase{"remote 1 makes it a diver level", 5, 1, T::Boss_Dive, 2, 2, false},
+                      BossCase{"remote 2 makes it a swat level", 5, 2, T::Boss_Swat, 2, 3, false},
+                      BossCase{"remote 4 makes it a summoner level", 5, 4, T::Boss_Summons, 2, 7, false},
+                      BossCase{"remote 5 makes it a ghost level", 5, 5, T::Boss_Ghost, 2, 4, false},
+                      BossCase{"remote 6 makes it a helicopter level", 5, 6, T::Boss_Helicopter, 2, 5, true},
+                      BossCase{"a boss kind without its template gets officers", 2, {}, T::Boss_Ghost, 2, 1, false, true},
+                      BossCase{"the helicopter comes without its officers' template", 4, {}, T::Boss_Ghost, 2, 1, true,
+                               true},
+                      BossCase{"officers need no stand-in", 0, {}, T::Boss_Ghost, 2, 1, false, true},
                       BossCase{"remote 0 leaves the table", 5, 0, T::Boss_Ghost, 2, 4, false},
                       BossCase{"remote 7 leaves the table", 5, 7, T::Boss_Ghost, 2, 4, false},
                       BossCase{"only the sixth level is overridden", 2, 3, T::Boss_Ghost, 2, 3, false},

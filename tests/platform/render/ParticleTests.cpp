@@ -25,7 +25,8 @@ TEST(ParticleRecipes, EveryShippedRecipeLoads) {
   int loaded = system.LoadRecipes(std::string(SHACKLE_SOURCE_DIR) + "/assets/particles", errors);
   for (auto& e : errors) ADD_FAILURE() << e;
   const char* names[] = {"smoke", "dust", "sparks", "footprints", "coin_pickup", "confetti", "fireworks",
-                         "explosion", "stars_head", "tornado", "laser", "laser_hit", "shuriken_trail"};
+                         "explosion", "stars_head", "tornado", "laser", "laser_hit", "shuriken_trail",
+                         "rocket_trail"};
   EXPECT_EQ(loaded, int(std::size(names)));
   for (const char* name : names) {
     const ParticleRecipe* r = system.FindRecipe(name);
