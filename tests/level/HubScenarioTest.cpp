@@ -33,6 +33,7 @@ struct FlowCase {
   std::vector<Expect> inOrder;
   std::vector<json> never;
   json finalStore;  // keys the final line's store must hold
+  const char* aspect = nullptr;  // what a second case on the same scenario looks at
 };
 
 bool Matches(const json& line, const json& pattern) {
@@ -65,7 +66,10 @@ std::vector<json> RunScenario(const std::string& scenario, double seconds, std::
 }
 
 // Names the case in failure messages.
-void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.scenario; }
+void PrintTo(const FlowCase& c, std::ostream* os) {
+  *os << c.scenario;
+  if (c.aspect) *os << " " << c.aspect;
+}
 
 class HubFlows : public ::testing::TestWithParam<FlowCase> {};
 
@@ -153,6 +157,28 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{"kind", "design"}, {"name", "Clicked:No Thanks Revive"}}, 7, 7.05}},
                  {{{"kind", "ad"}, {"service", "PelioVorla"}}},
                  {}},
+        // The end of loading asks for the main view's push item; leaving the menu for play closes it.
+        FlowCase{"hub_play_start.jsonl", 4.5,
+                 {{{{"kind", "ad"}, {"op", "OpenYsAdWhenReady"}, {"placement", "mini_video"}}, 1.9, 2.1},
+                  {{{"kind", "ad"}, {"op", "CloseAd"}, {"placement", "mini_video"}}, 2.5, 2.6}},
+                 {},
+                 {},
+                 "push item"},
+        // The level-complete panel hides the banner for its native ad, closed as the next level loads.
+        FlowCase{"hub_win_next.jsonl", 6.5,
+                 {{{{"kind", "ad"}, {"op", "CloseAd"}, {"placement", "banner"}}, 5, 5.05},
+                  {{{"kind", "ad"}, {"op", "OpenYsAd"}, {"placement", "load_msg"}}, 5, 5.05},
+                  {{{"kind", "ad"}, {"op", "CloseAd"}, {"placement", "load_msg"}}, 5.5, 5.6}},
+                 {},
+                 {},
+                 "native ad"},
+        // So does the failure panel.
+        FlowCase{"hub_no_video.jsonl", 12,
+                 {{{{"kind", "ad"}, {"op", "CloseAd"}, {"placement", "banner"}}, 6, 6.05},
+                  {{{"kind", "ad"}, {"op", "OpenYsAd"}, {"placement", "load_msg"}}, 6, 6.05}},
+                 {},
+                 {},
+                 "native ad"},
         // The Back key during play opens the quit panel with its ad.
         FlowCase{"hub_back_key.jsonl", 4,
                  {{{{"kind", "stats"}, {"op", "StartLevel"}, {"level", "L_3"}}, 2, 2.1},
