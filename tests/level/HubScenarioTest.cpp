@@ -102,6 +102,15 @@ TEST_P(HubFlows, TraceShowsTheFlow) {
   for (const auto& [key, value] : c.finalStore.items()) EXPECT_EQ(store.value(key, json()), value) << key;
 }
 
+// What a result panel writes as it appears at `t`: the banner closed, then the native ad opened in
+// its place; `then` follows.
+std::vector<Expect> NativeAdShownAt(double t, std::vector<Expect> then = {}) {
+  std::vector<Expect> lines = {{{{"kind", "ad"}, {"op", "CloseAd"}, {"placement", "banner"}}, t, t + 0.05},
+                               {{{"kind", "ad"}, {"op", "OpenYsAd"}, {"placement", "load_msg"}}, t, t + 0.05}};
+  lines.insert(lines.end(), then.begin(), then.end());
+  return lines;
+}
+
 const json kStartLevel = {{"kind", "stats"}, {"op", "StartLevel"}};
 const json kFail = {{"kind", "progression"}, {"status", "Fail"}};
 const json kFailStats = {{"kind", "stats"}, {"op", "FailLevel"}};
@@ -164,21 +173,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {},
                  "push item"},
-        // The level-complete panel hides the banner for its native ad, closed as the next level loads.
+        // The level-complete panel hides the banner for its native ad, closed as the next level loads;
+        // the failure panel does the same.
         FlowCase{"hub_win_next.jsonl", 6.5,
-                 {{{{"kind", "ad"}, {"op", "CloseAd"}, {"placement", "banner"}}, 5, 5.05},
-                  {{{"kind", "ad"}, {"op", "OpenYsAd"}, {"placement", "load_msg"}}, 5, 5.05},
-                  {{{"kind", "ad"}, {"op", "CloseAd"}, {"placement", "load_msg"}}, 5.5, 5.6}},
-                 {},
-                 {},
-                 "native ad"},
-        // So does the failure panel.
-        FlowCase{"hub_no_video.jsonl", 12,
-                 {{{{"kind", "ad"}, {"op", "CloseAd"}, {"placement", "banner"}}, 6, 6.05},
-                  {{{"kind", "ad"}, {"op", "OpenYsAd"}, {"placement", "load_msg"}}, 6, 6.05}},
-                 {},
-                 {},
-                 "native ad"},
+                 NativeAdShownAt(5, {{{{"kind", "ad"}, {"op", "CloseAd"}, {"placement", "load_msg"}}, 5.5, 5.6}}),
+                 {}, {}, "native ad"},
+        FlowCase{"hub_no_video.jsonl", 12, NativeAdShownAt(6), {}, {}, "native ad"},
         // The Back key during play opens the quit panel with its ad.
         FlowCase{"hub_back_key.jsonl", 4,
                  {{{{"kind", "stats"}, {"op", "StartLevel"}, {"level", "L_3"}}, 2, 2.1},
