@@ -72,6 +72,17 @@ bool SegmentNearBox(Vector3 a, Vector3 b, const SceneObject& o, float margin) {
   return true;
 }
 
+// Flat distance from a point to the object's box collider (0 inside it); very far when it has none.
+float FlatDistanceToBox(Vector3 point, const SceneObject& o) {
+  const BoxCollider* box = o.GetComponent<BoxCollider>();
+  if (!box) return 1e30f;
+  Vector3 half = box->Size * 0.5f;
+  Vector3 centre = o.Position() + o.TransformDirection(box->Center);
+  Vector3 local = o.InverseTransformDirection(Flat(point - centre));
+  float dx = std::max(std::fabs(local.x) - half.x, 0.0f), dz = std::max(std::fabs(local.z) - half.z, 0.0f);
+  return std::sqrt(dx * dx + dz * dz);
+}
+
 }  // namespace
 
 std::vector<const SceneObject*> SceneView::FindAllWithTag(std::string_view tag) const {
@@ -284,7 +295,9 @@ const SceneObject* Autoplay::ChooseTarget(const SceneObject& prisoner) {
     return best;
   };
 
-  // Officers: the guard first in the tutorial, else those close on his heels.
+  // Officers: the guard first in the tutorial. Elsewhere a careful player does not turn on those
+  // running after him while there are walls to break: he keeps out of their reach (SafeDirection)
+  // and lets the swinging ball meet them; only with nothing else to strike does he take them on.
   const SceneObject* officer = nearest(
       [&](const SceneObject& o) {
         const Police* police = StandingOfficer(o);
@@ -292,9 +305,9 @@ const SceneObject* Autoplay::ChooseTarget(const SceneObject& prisoner) {
         return tutorial || (Pursuing(*police) && FlatDistance(here, o.Position()) < tuning_.threatRange);
       },
       "Police");
-  if (officer) return officer;
+  if (officer && tutorial) return officer;
 
-  // Then the walls of prisons still closed, the nearest first.
+  // The walls of prisons still closed, the nearest first.
   const SceneObject* wall = nearest(
       [](const SceneObject& o) {
         if (!Breakable(o) || !o.Parent()) return false;
@@ -302,7 +315,7 @@ const SceneObject* Autoplay::ChooseTarget(const SceneObject& prisoner) {
         return prison && !prison->IsOpen;
       },
       "Bricks");
-  if (!wall) return nullptr;
+  if (!wall) return officer;
   // A wall or tower in the way comes down first.
   if (const SceneObject* blocking = BlockingWall(here, wall->Position(), wall))
     if (!IsSetAside(*blocking)) return blocking;
@@ -341,6 +354,16 @@ float Autoplay::Danger(Vector3 here, Vector3 way, float speed, const SceneObject
       if (pursuing) d -= police->RunningSpeed * t;
       nearest = std::min(nearest, d);
     }
+    // Walking into a patrolling officer's sight cone starts a chase: the cone is skirted like the sphere.
+    if (!pursuing && tuning_.coneWeight > 0.0f)
+      if (const SceneObject* cone = police->Radar.Get(); cone && cone->ActiveInHierarchy())
+        for (int i = 1; i <= kSteps; ++i) {
+          const Vector3 at = here + way * (speed * float(tuning_.lookAhead) * float(i) / kSteps);
+          if (SegmentNearBox(at, at, *cone, tuning_.senseMargin)) {
+            danger += tuning_.coneWeight;
+            break;
+          }
+        }
     float keep, weight;
     if (pursuing) {
       keep = Police::kCatchDistance + (o == target ? tuning_.targetMargin : tuning_.catchMargin);
@@ -366,7 +389,21 @@ Vector3 Autoplay::SafeDirection(Vector3 here, Vector3 wanted, float deflection, 
   // Something is in reach: every way at full speed, the wanted one among them, scored by how near it
   // keeps to what he wanted less how far into reach it leads.
   const std::vector<const SceneObject*> obstacles = Obstacles(target);
-  auto blocked = [&](Vector3 way) { return ObstacleAhead(here, way, obstacles) ? tuning_.obstaclePenalty : 0.0f; };
+  // Pursued, he keeps to open ground: where the look-ahead ends near the yard's edge he could be
+  // pinned, so those ways weigh less the nearer they end to it.
+  const std::vector<const SceneObject*> edges = view_.FindAllNamed("Border");
+  auto cornered = [&](Vector3 way) {
+    const Vector3 end = here + way * (tuning_.fullSpeed * float(tuning_.lookAhead));
+    float penalty = 0.0f;
+    for (const SceneObject* edge : edges) {
+      float d = FlatDistanceToBox(end, *edge);
+      if (d < tuning_.edgeRoom) penalty += tuning_.edgeWeight * (tuning_.edgeRoom - d) / tuning_.edgeRoom;
+    }
+    return penalty;
+  };
+  auto blocked = [&](Vector3 way) {
+    return (ObstacleAhead(here, way, obstacles) ? tuning_.obstaclePenalty : 0.0f) + cornered(way);
+  };
   Vector3 best = want;
   float bestScore = length > 1e-5f ? 1.0f - Danger(here, want, tuning_.fullSpeed, target, officers) - blocked(want) : -1e30f;
   const int count = std::max(tuning_.directions, 4);

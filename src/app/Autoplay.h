@@ -64,7 +64,7 @@ struct AutoplayTuning {
   float approachSpeed = 1.0f;   // stick deflection on the way to a target
   float officerRadius = 2.4f;   // officers are circled like anything else from further off
   float officerSpeed = 0.75f;
-  float threatRange = 6.0f;     // pursuing officers this close are dealt with first
+  float threatRange = 6.0f;     // with no wall left to strike, pursuing officers this close are struck
   double giveUpSeconds = 14.0;  // a target not broken by then is set aside for a while
   double setAsideSeconds = 8.0;
   double tapGap = 0.6;          // unscaled seconds between two taps
@@ -83,12 +83,15 @@ struct AutoplayTuning {
   float dangerWeight = 4.0f;
   float senseMargin = 0.8f;     // patrolling officers' sensing sphere is skirted by this much more
   float senseWeight = 1.0f;
+  float coneWeight = 1.0f;      // and their sight cones, skirted by senseMargin too
   float lyingWeight = 1.0f;     // knocked-out officers, who may get up beside him
   // Getting away, he keeps off solid things (the car, towers, walls, barrels, furniture): pinned
   // against one he is caught.
   float obstacleReach = 2.0f;   // how far along a way is checked
   float obstacleMargin = 0.25f;
   float obstaclePenalty = 2.0f;
+  float edgeRoom = 4.0f;        // chased, ways that end this close to the yard's edge are avoided
+  float edgeWeight = 1.0f;
 };
 
 class Autoplay {

@@ -369,6 +369,9 @@ void Character::OnStart() {
 void Character::SetBodyColor(Color color) {
   bodyColor_ = color;
   if (Body) Body->SetTint(color);
+  // The cage is not part of him: the baton's flash leaves it in its own colour.
+  if (CageCharacter)
+    for (MeshRenderer* bar : CageCharacter->GetComponentsInChildren<MeshRenderer>(true)) bar->SetTint(Color::White());
 }
 
 void Character::SetBallDrag(float drag) {

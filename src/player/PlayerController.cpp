@@ -1,6 +1,8 @@
 // The prisoner's steering.
 #include "player/PlayerController.h"
 
+#include <algorithm>
+
 #include "platform/core/Core.h"
 #include "platform/input/Input.h"
 #include "player/Character.h"
@@ -10,6 +12,13 @@ namespace shackle {
 SHACKLE_COMPONENT(PlayerController)
 
 namespace {
+
+// The prisoner's body, swept ahead of a kinematic move: his capsule's radius, at the height of his
+// hips, so the ground never counts while borders (1.5 high) and walls do.
+constexpr float kProbeRadius = 0.3f;
+constexpr float kProbeHeight = 0.8f;
+// Kept between him and what stops him, so the next step's sweep does not start inside it.
+constexpr float kSkin = 0.02f;
 
 // The steering permission of one running game.
 class SteeringPermission : public EngineService {
@@ -91,11 +100,44 @@ void PlayerController::OnPhysicsStep() {
     thisRigidbody->SetVelocity(velocity);
     // With no screen press held (keys or a gamepad steering) the body is kinematic and ignores its
     // velocity: it travels the same way, pushing what is in the way.
-    if (thisRigidbody->Kinematic) thisRigidbody->MovePosition(Object().Position() + velocity * DeltaTime());
+    // A kinematic body is not stopped by static colliders, so his steering stops him at them.
+    if (thisRigidbody->Kinematic)
+      thisRigidbody->MovePosition(Object().Position() + StopAtStatic(velocity * DeltaTime()));
   } else {
     // Letting go stops him in this very step: no gliding.
     thisRigidbody->SetVelocity({});
   }
+}
+
+Vector3 PlayerController::StopAtStatic(Vector3 step) const {
+  Engine& engine = GetEngine();
+  const PhysicsService& physics = engine.Service<PhysicsService>();
+  uint32_t mask = 0;
+  for (int layer = 0; layer < 32; ++layer)
+    if (physics.LayersCollide(Object().Layer(), layer)) mask |= Physics::Layers({layer});
+  Vector3 at = Object().Position() + Vector3{0.0f, kProbeHeight, 0.0f};
+  Vector3 moved;
+  // Two sweeps: straight on, then what is left of the move along the first thing it met.
+  for (int sweep = 0; sweep < 2; ++sweep) {
+    float length = step.Length();
+    if (length < 1e-6f) break;
+    Vector3 direction = step / length;
+    Physics::RayHit hit;
+    if (!Physics::SphereCast(engine, at, kProbeRadius, direction, length + kSkin, mask, hit, true)) {
+      moved += step;
+      break;
+    }
+    float free = std::max(hit.distance - kSkin, 0.0f);
+    moved += direction * free;
+    at += direction * free;
+    Vector3 normal{hit.normal.x, 0.0f, hit.normal.z};
+    if (normal.Length() < 1e-4f) break;
+    normal = normal.Normalized();
+    Vector3 rest = step - direction * free;
+    float into = Dot(rest, normal);
+    step = into < 0.0f ? rest - normal * into : rest;
+  }
+  return moved;
 }
 
 }  // namespace shackle

@@ -41,6 +41,9 @@ class PlayerController : public Component {
  private:
   Vector2 Axes() const;
   PrisonerHub* Hub() const;
+  // The part of this step's move a kinematic body may make: up to the first static solid thing in the
+  // way (a border, a wall), then along it.
+  Vector3 StopAtStatic(Vector3 step) const;
 };
 
 }  // namespace shackle

@@ -100,8 +100,9 @@ TEST_F(ScenarioRunTest, ARecordingCarriesThePlayersChannelSettings) {
   ASSERT_EQ(replayed.code, 0) << replayed.err;
   const std::string trace = ReadFile(dir_ / "played.jsonl");
   EXPECT_NE(trace.find(R"("op": "OpenAd", "placement": "exit_game")"), std::string::npos) << trace;
-  // The quit panel would have taken the push item down.
-  EXPECT_EQ(trace.find(R"("placement": "mini_video")"), std::string::npos) << trace;
+  // The quit panel would have taken down the push item the end of loading put up.
+  EXPECT_NE(trace.find(R"("op": "OpenYsAdWhenReady", "placement": "mini_video")"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find(R"("op": "CloseAd", "placement": "mini_video")"), std::string::npos) << trace;
   EXPECT_TRUE(trace == ReadFile(dir_ / "replayed.jsonl"))
       << "the replay's trace differs:\n" << ReadFile(dir_ / "replayed.jsonl");
 }

@@ -228,7 +228,7 @@ TEST_F(PoliceScene, SensingAndTheSightCone) {
     bool chasing;        // right after the first steps
   };
   const Case cases[] = {
-      {"in the cone, beyond the sensing sphere", {0, 0, 4.5f}, false, false, true},
+      {"in the cone, beyond the sensing sphere", {0, 0, 5.5f}, false, false, true},
       {"in the cone and the sphere", {0.5f, 0, 2.0f}, false, true, true},
       {"behind, inside the sphere", {0, 0, -2.5f}, false, true, false},
       {"behind, out of reach", {0, 0, -8.0f}, false, false, false},
@@ -435,8 +435,8 @@ TEST_F(PoliceScene, TheDisguiseConfusesAChasingOfficerForFourAndAHalfSeconds) {
 
 TEST_F(PoliceScene, AnAlarmDuringConfusionResumesTheChaseAndTheTimerLetsItBe) {
   PatrolPoints({{0, 0, 20}});
-  Character& prisoner = Prisoner({0, 0, 0});
-  Police& police = Officer({-26, 0, 0}, 90);  // far enough not to catch him meanwhile
+  Character& prisoner = Prisoner({12, 0, 0});
+  Police& police = Officer({-28, 0, 0}, 90);  // far enough not to catch him meanwhile
   Run(0.05);
   Play(police);
   police.ChaseCharacter();

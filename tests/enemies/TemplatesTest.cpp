@@ -2,6 +2,9 @@
 // break steps, the barrel and the prison work on them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iostream>
+
 #include "PropsFixture.h"
 #include "enemies/Barrel.h"
 #include "enemies/BreakSteps.h"
@@ -50,6 +53,51 @@ TEST_F(TemplateScene, EveryPropAndPrisonTemplateLoads) {
   }
 }
 
+// Where the pieces of a struck wall or tower come to rest, read from their bodies: a ball swung into
+// it from 1.5 units in front throws them visibly outward (most beyond the far face), yet they land
+// close by, in the yard, where a player sees them settle, sink and vanish. Pieces that fly off across
+// the level were the fault this guards against.
+TEST_F(TemplateScene, PiecesOfAStruckWallOrTowerLandOutwardAndNearby) {
+  struct Case {
+    const char* name;
+    bool tower;
+  };
+  const Case cases[] = {{"props/Wall", false}, {"props/WallMetal", false}, {"props/Tower", true}};
+  float x = -30.0f;  // each case on its own stretch of the ground
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneObject& target = Make(c.name, {x, 0, 0});
+    x += 30.0f;
+    const Vector3 at = target.Position();
+    engine.Frame(kFrame);
+    BreakHit hit;
+    hit.origin = {at.x, 0.5f, at.z - 1.5f};  // the ball, on the near side (-z)
+    if (c.tower) CollapseTower(target, hit);
+    else BurstWall(target, hit);
+    engine.Frame(kFrame);
+    std::vector<const SceneObject*> pieces;
+    for (const SceneObject* o : engine.LiveObjects())
+      if (o && !o->IsDestroying() && o->GetComponent<Bricks>() && std::fabs(o->Position().x - at.x) < 10.0f)
+        pieces.push_back(o);
+    ASSERT_GE(pieces.size(), 6u);
+    float fastest = 0.0f;
+    for (const SceneObject* piece : pieces) fastest = std::max(fastest, piece->GetComponent<Body>()->Speed());
+    RunFor(2.5);  // before BrickTimer: every piece still has its body, at rest by now
+    int outward = 0, nearby = 0;
+    for (const SceneObject* piece : pieces) {
+      const Vector3 p = piece->Position();
+      const float flat = Vector3{p.x - at.x, 0.0f, p.z - at.z}.Length();
+      if (p.z > at.z + 1.0f) ++outward;
+      if (flat <= 6.0f && p.y > -0.1f) ++nearby;
+    }
+    const float n = float(pieces.size());
+    std::cout << c.name << ": " << pieces.size() << " pieces, fastest " << fastest << " units/s, " << outward
+              << " beyond the far face, " << nearby << " within 6 units\n";
+    EXPECT_GE(float(outward), 0.5f * n) << "a burst throws most pieces outward";
+    EXPECT_GE(float(nearby), 0.8f * n) << "and most land close to where it stood";
+  }
+}
+
 TEST_F(TemplateScene, AShippedPrisonOpensWhenOneOfItsWallsBursts) {
   SceneObject& copy = Make("prison/Prison", {0, 0, 0});
   auto* prison = copy.GetComponent<Prison>();
@@ -68,7 +116,7 @@ TEST_F(TemplateScene, AShippedPrisonOpensWhenOneOfItsWallsBursts) {
   for (SceneObject* child : copy.Children())
     if (child->CompareTag("Bricks")) walls.push_back(child);
   ASSERT_EQ(walls.size(), 4u);
-  EXPECT_FLOAT_EQ(walls[0]->GetComponent<ExplosionForce>()->Force, 30.0f);
+  EXPECT_FLOAT_EQ(walls[0]->GetComponent<ExplosionForce>()->Force, 1.6f);
   engine.Frame(kFrame);
 
   const int bricks = walls[2]->ChildCount();

@@ -34,6 +34,7 @@ struct FlowCase {
   std::vector<Expect> inOrder;
   std::vector<json> never;
   json finalStore;  // keys the final line's store must hold
+  const char* aspect = nullptr;  // what a second case on the same scenario looks at
 };
 
 bool Matches(const json& line, const json& pattern) {
@@ -66,7 +67,10 @@ std::vector<json> RunScenario(const std::string& scenario, double seconds, std::
 }
 
 // Names the case in failure messages.
-void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.scenario; }
+void PrintTo(const FlowCase& c, std::ostream* os) {
+  *os << c.scenario;
+  if (c.aspect) *os << " " << c.aspect;
+}
 
 class HubFlows : public ::testing::TestWithParam<FlowCase> {};
 
@@ -97,6 +101,15 @@ TEST_P(HubFlows, TraceShowsTheFlow) {
     for (const json& line : lines) EXPECT_FALSE(Matches(line, pattern)) << c.scenario << ": unexpected " << line.dump();
   const json& store = lines.back()["store"];
   for (const auto& [key, value] : c.finalStore.items()) EXPECT_EQ(store.value(key, json()), value) << key;
+}
+
+// What a result panel writes as it appears at `t`: the banner closed, then the native ad opened in
+// its place; `then` follows.
+std::vector<Expect> NativeAdShownAt(double t, std::vector<Expect> then = {}) {
+  std::vector<Expect> lines = {{{{"kind", "ad"}, {"op", "CloseAd"}, {"placement", "banner"}}, t, t + 0.05},
+                               {{{"kind", "ad"}, {"op", "OpenYsAd"}, {"placement", "load_msg"}}, t, t + 0.05}};
+  lines.insert(lines.end(), then.begin(), then.end());
+  return lines;
 }
 
 const json kStartLevel = {{"kind", "stats"}, {"op", "StartLevel"}};
@@ -170,6 +183,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{"kind", "haptic"}, {"type", "Medium"}}, 6.5, 8}},
                  {},
                  {}},
+        // The end of loading asks for the main view's push item; leaving the menu for play closes it.
+        FlowCase{"hub_play_start.jsonl", 4.5,
+                 {{{{"kind", "ad"}, {"op", "OpenYsAdWhenReady"}, {"placement", "mini_video"}}, 1.9, 2.1},
+                  {{{"kind", "ad"}, {"op", "CloseAd"}, {"placement", "mini_video"}}, 2.5, 2.6}},
+                 {},
+                 {},
+                 "push item"},
+        // The level-complete panel hides the banner for its native ad, closed as the next level loads;
+        // the failure panel does the same.
+        FlowCase{"hub_win_next.jsonl", 6.5,
+                 NativeAdShownAt(5, {{{{"kind", "ad"}, {"op", "CloseAd"}, {"placement", "load_msg"}}, 5.5, 5.6}}),
+                 {}, {}, "native ad"},
+        FlowCase{"hub_no_video.jsonl", 12, NativeAdShownAt(6), {}, {}, "native ad"},
         // The Back key during play opens the quit panel with its ad.
         FlowCase{"hub_back_key.jsonl", 4,
                  {{{{"kind", "stats"}, {"op", "StartLevel"}, {"level", "L_3"}}, 2, 2.1},

@@ -1,11 +1,14 @@
 // Every world scene with each of its six level layouts switched on: the level holds what a level needs
 // (prisons with prisoners and brick walls, officers, solid ground), the shared points lie on the
 // navigation mesh within reach of the prisoner's start, and the car's road to its escape point is open.
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <tuple>
 
 #include "HubFixture.h"
+#include "player/Character.h"
 #include "enemies/Police.h"
 #include "enemies/Prison.h"
 #include "platform/nav/NavService.h"
@@ -19,7 +22,57 @@ constexpr Vector3 kPrisonerStart{0, 0, -4};
 constexpr Vector3 kCarSpot{6, 0, 8};
 constexpr Vector3 kOpenGround{4, 0, -10};  // kept free in every layout
 
-class LayoutsTest : public HubTest, public ::testing::WithParamInterface<std::tuple<int, int>> {
+class LevelEdges : public HubTest {
+ protected:
+  // Steered with the keys or a gamepad, the prisoner is held in each of eight directions for longer
+  // than it takes to cross the level, back at the start each time, first with his body as a level
+  // starts, then kinematic as it is once a screen press has ended (only his steering stops him then); wherever he ends he still stands over the level's ground. Officers
+  // are told to ignore him and the walls cannot break, so neither a catch nor a win ends the run early.
+  void PushEveryWayAndStayOnTheGround() {
+    Engine& engine = *engine_;
+    Input& input = engine.Service<Input>();
+    input.SetStick({0, 1});
+    for (int i = 0; i < 10; ++i) Frame();  // the first deflection starts the level
+    SceneObject* prisoner = engine.FindWithTag("Character");
+    ASSERT_NE(prisoner, nullptr);
+    auto* character = prisoner->GetComponent<Character>();
+    ASSERT_NE(character, nullptr);
+    // The ball he drags breaks nothing here: a freed last prison would end the run in the car.
+    for (SceneObject* wall : engine.FindAllWithTag("Bricks")) wall->SetTag("Untagged");
+    auto* body = prisoner->GetComponent<Body>();
+    ASSERT_NE(body, nullptr);
+    float farthest = 0.0f;
+    for (int way = 0; way < 16; ++way) {
+      const float angle = 6.2831853f * float(way % 8) / 8.0f;
+      if (way == 8) {
+        // A tap on the screen and off again: from then on his body is kinematic, and the keys steer
+        // it past anything the steering itself does not stop at.
+        input.SetPointer({200, 200}, true);
+        Frame();
+        input.SetPointer({200, 200}, false);
+        Frame();
+        ASSERT_TRUE(body->Kinematic);
+      }
+      character->InvisibleFromPolice = true;
+      prisoner->SetPosition(kPrisonerStart);
+      input.SetStick({std::cos(angle), std::sin(angle)});
+      for (int i = 0; i < 240; ++i) Frame();  // 4 s at 10 units a second: farther than any edge
+      input.SetStick({});
+      Frame();
+      const Vector3 at = prisoner->Position();
+      farthest = std::max(farthest, Distance(at, kPrisonerStart));
+      Physics::RayHit down;
+      const bool ground = Physics::Raycast(engine, at + Vector3{0, 0.05f, 0}, {0, -1, 0}, 10, kAllLayers, down, false) &&
+                          down.object && down.object->CompareTag("Step");
+      EXPECT_TRUE(ground) << (body->Kinematic ? "kinematic, " : "") << "pushed at " << angle * 57.3f << " degrees he stands off the ground at (" << at.x << ", "
+                          << at.z << ")" << (down.object ? " over " + down.object->Name() : "");
+      EXPECT_NEAR(at.y, 0.0f, 0.05f);
+    }
+    EXPECT_GT(farthest, 10.0f) << "the stick never moved him";
+  }
+};
+
+class LayoutsTest : public LevelEdges, public ::testing::WithParamInterface<std::tuple<int, int>> {
  protected:
   static void Descendants(SceneObject& root, std::vector<SceneObject*>& out) {
     for (SceneObject* child : root.Children()) {
@@ -106,6 +159,24 @@ TEST_P(LayoutsTest, LayoutHoldsAPlayableLevel) {
                                     /*hitTriggers=*/false);
     EXPECT_FALSE(blocked) << "the road at side " << side << " is blocked by " << (hit.object ? hit.object->Name() : "?");
   }
+}
+
+TEST_P(LayoutsTest, ThePrisonerCannotLeaveTheGround) {
+  const auto [world, level] = GetParam();
+  Boot({{"World", world}, {"Level", level}});
+  PushEveryWayAndStayOnTheGround();
+}
+
+TEST_F(LevelEdges, ThePrisonerCannotLeaveTheTutorialGround) {
+  Boot({{"FirstLoading", 0}});
+  ASSERT_TRUE(Hub() && Hub()->SceneGuide) << "the tutorial level";
+  // The car's escape point lies on the tutorial's ground too.
+  SceneObject* escape = engine_->Find("Point Vehicle Escape");
+  ASSERT_NE(escape, nullptr);
+  Physics::RayHit down;
+  ASSERT_TRUE(Physics::Raycast(*engine_, escape->Position() + Vector3{0, 5, 0}, {0, -1, 0}, 10, kAllLayers, down, false));
+  EXPECT_TRUE(down.object && down.object->CompareTag("Step")) << "the car drives off into the void";
+  PushEveryWayAndStayOnTheGround();
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {

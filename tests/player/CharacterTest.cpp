@@ -417,6 +417,27 @@ TEST_F(PrisonerScene, AReviveGivesTheFigureItsOwnColoursBack) {
   }
 }
 
+// Caught by a baton, he is flashed and caged: the flash stays on his figure, the cage keeps its colour.
+TEST_F(PrisonerScene, TheBatonFlashLeavesTheCageInItsOwnColour) {
+  SceneObject& o = Prisoner();
+  std::vector<MeshRenderer*> parts = CharacterRenderer::BuildFigure(o, {0.94f, 0.48f, 0.12f, 1}, {0.9f, 0.72f, 0.59f, 1});
+  SceneObject& cage = engine_->CreateObject("Cage", &o);
+  cage.SetActive(false);
+  SceneObject& bar = engine_->CreateObject("Bar", &cage);
+  auto& steel = bar.AddComponent<MeshRenderer>();
+  steel.SetColor({0.23f, 0.25f, 0.27f, 1});
+  auto& figure = o.AddComponent<CharacterRenderer>();
+  prisoner_->Body = Ref<CharacterRenderer>(&figure);
+  prisoner_->CageCharacter = ObjectRef(cage);
+  prisoner_->Color_Electricity = {{0.3f, 0.5f, 1, 1}, {0.1f, 0.2f, 1, 1}};
+  Step(kFrame);
+  prisoner_->YouLose(true, true);
+  Step(1.5f);
+  ASSERT_TRUE(cage.ActiveInHierarchy());
+  for (MeshRenderer* part : parts) EXPECT_NE(part->DrawnColor(), part->Color()) << "the flash stays on him";
+  EXPECT_EQ(steel.DrawnColor(), steel.Color()) << "the cage is drawn in its own colour";
+}
+
 TEST_F(PrisonerScene, AfterARevivePoliceIgnoreHimForTwoSeconds) {
   for (bool disguise : {false, true}) {
     Build();

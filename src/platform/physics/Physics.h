@@ -248,6 +248,11 @@ class PhysicsWorld {
   std::optional<RaycastHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance = kInfinity,
                                     uint32_t layerMask = kAllLayers, bool hitTriggers = true) const;
   static constexpr float kMaxRayLength = 100000.0f;
+  // The first solid collider a sphere of `radius` meets moving from `origin` along `direction`
+  // within `maxDistance` (triggers never); `staticOnly` skips every collider of a body. A sphere that
+  // starts touching a collider hits it at distance 0. The point and normal are where they touch.
+  std::optional<RaycastHit> SphereCast(Vector3 origin, float radius, Vector3 direction, float maxDistance,
+                                       uint32_t layerMask = kAllLayers, bool staticOnly = false) const;
 
   // Events of the last step, in a fixed order. Reads the next one into `out`, skipping any whose collider
   // or body has been destroyed since (by an earlier handler, say); false when none is left.

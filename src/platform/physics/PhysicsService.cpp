@@ -510,21 +510,35 @@ std::vector<SceneObject*> OverlapSphereObjects(Engine& engine, Vector3 center, f
   return objects;
 }
 
+namespace {
+// A server hit as the game sees it; false when its collider is no longer known.
+bool ToRayHit(PhysicsService& physics, const RaycastHit& found, RayHit& hit) {
+  Collider* collider = physics.FindCollider(found.collider);
+  if (!collider) return false;
+  hit.point = found.point;
+  hit.normal = found.normal;
+  hit.distance = found.distance;
+  hit.collider = collider;
+  hit.object = &collider->Object();
+  hit.body = physics.FindBody(found.body);
+  return true;
+}
+}  // namespace
+
+bool SphereCast(Engine& engine, Vector3 origin, float radius, Vector3 direction, float maxDistance,
+                uint32_t layerMask, RayHit& hit, bool staticOnly) {
+  PhysicsService& physics = engine.Service<PhysicsService>();
+  physics.SyncScene();
+  std::optional<RaycastHit> found = physics.World().SphereCast(origin, radius, direction, maxDistance, layerMask, staticOnly);
+  return found && ToRayHit(physics, *found, hit);
+}
+
 bool Raycast(Engine& engine, Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask, RayHit& hit,
              bool hitTriggers) {
   PhysicsService& physics = engine.Service<PhysicsService>();
   physics.SyncScene();
   std::optional<RaycastHit> found = physics.World().Raycast(origin, direction, maxDistance, layerMask, hitTriggers);
-  if (!found) return false;
-  Collider* collider = physics.FindCollider(found->collider);
-  if (!collider) return false;
-  hit.point = found->point;
-  hit.normal = found->normal;
-  hit.distance = found->distance;
-  hit.collider = collider;
-  hit.object = &collider->Object();
-  hit.body = physics.FindBody(found->body);
-  return true;
+  return found && ToRayHit(physics, *found, hit);
 }
 
 }  // namespace Physics

@@ -136,6 +136,11 @@ bool Raycast(Engine& engine, Vector3 origin, Vector3 direction, float maxDistanc
 inline bool Raycast(Engine& engine, Vector3 origin, Vector3 direction, RayHit& hit) {
   return Raycast(engine, origin, direction, kInfinity, kAllLayers, hit);
 }
+// A sphere swept from `origin` along `direction`: the first solid collider it meets within
+// `maxDistance`, as a ray hit (distance travelled before touching, contact point and normal);
+// `staticOnly` looks only at colliders without a body (ground, borders, walls).
+bool SphereCast(Engine& engine, Vector3 origin, float radius, Vector3 direction, float maxDistance,
+                uint32_t layerMask, RayHit& hit, bool staticOnly = false);
 
 }  // namespace Physics
 }  // namespace shackle

@@ -1,4 +1,4 @@
-// Overlap spheres and ray casts with layer masks. Both filter per collider, so a body whose colliders sit
+// Overlap spheres, ray casts and sphere sweeps with layer masks. All filter per collider, so a body whose colliders sit
 // on different layers is matched collider by collider.
 #include <algorithm>
 #include <cmath>
@@ -92,7 +92,55 @@ class RayCallback : public btCollisionWorld::RayResultCallback {
   float length_;
 };
 
+class SweepCallback : public btCollisionWorld::ClosestConvexResultCallback {
+ public:
+  SweepCallback(const BulletWorld& bullet, uint32_t mask, bool staticOnly, const btVector3& from, const btVector3& to)
+      : ClosestConvexResultCallback(from, to), bullet_(bullet), mask_(mask), staticOnly_(staticOnly) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (staticOnly_ && static_cast<OwnerKind>(o->getUserIndex()) != OwnerKind::Collider) return false;
+    return ObjectMayMatch(bullet_, o, mask_, false);
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    const ColliderRecord* c = bullet_.ColliderAt(r.m_hitCollisionObject, child);
+    if (!ColliderMatches(c, mask_, false)) return m_closestHitFraction;
+    hit = c;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+  }
+
+  const ColliderRecord* hit = nullptr;
+
+ private:
+  const BulletWorld& bullet_;
+  uint32_t mask_;
+  bool staticOnly_;
+};
+
 }  // namespace
+
+std::optional<RaycastHit> PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 direction,
+                                                   float maxDistance, uint32_t layerMask, bool staticOnly) const {
+  Vector3 dir = direction.Normalized();
+  if (dir.LengthSquared() == 0.0f || !(maxDistance > 0.0f) || !(radius > 0.0f)) return std::nullopt;
+  float length = std::min(maxDistance, kMaxRayLength);
+  btSphereShape sphere(radius);
+  btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+  SweepCallback callback(Bullet(this), layerMask, staticOnly, from, to);
+  Bullet(this).world->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                                      btTransform(btQuaternion::getIdentity(), to), callback);
+  if (!callback.hasHit() || !callback.hit) return std::nullopt;
+  RaycastHit hit;
+  hit.collider = {callback.hit->id};
+  hit.body = ColliderBody(hit.collider);
+  hit.distance = callback.m_closestHitFraction * length;
+  hit.point = FromBt(callback.m_hitPointWorld);
+  hit.normal = FromBt(callback.m_hitNormalWorld.normalized());
+  hit.userData = callback.hit->userData;
+  return hit;
+}
 
 void PhysicsWorld::OverlapSphere(Vector3 center, float radius, uint32_t layerMask, std::vector<ColliderId>& out,
                                  bool includeTriggers) const {

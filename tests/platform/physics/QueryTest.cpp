@@ -1,4 +1,4 @@
-// Overlap spheres and ray casts: layer masks, triggers, nearest hits, lengths and compound bodies.
+// Overlap spheres, ray casts and sphere sweeps: layer masks, triggers, nearest hits, lengths and compound bodies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -239,6 +239,58 @@ TEST(Raycast, IgnoresTheColliderItStartsInAndNamesTheBodyHit) {
   EXPECT_EQ(side->body, prisoner.body);
   EXPECT_NEAR(side->distance, 4.5f, 1e-3f);
   EXPECT_FALSE(world.Raycast({0, 1, 0}, {0, 0, 0}).has_value());
+}
+
+// A sphere of radius 0.5 swept along +x from the origin, past a trigger gate, a ball on a body and a
+// row of static boxes: the distance is how far its centre travels before it touches.
+TEST(SphereCast, StopsAtTheFirstSolidColliderTheSphereTouches) {
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create();
+  PhysicsWorld& world = *server;
+  world.SetGravity({0, 0, 0});
+  AddStaticBox(world, {1.5f, 0, 0}, {0.2f, 2, 2}, 0, true);  // a trigger: never stops a sweep
+  auto ball = AddBall(world, {3, 0.8f, 0}, 0.5f, 1.0f, false);  // off the axis: the sphere's side meets it
+  ColliderId wall = AddStaticBox(world, {6, 0, 0}, {1, 4, 4}, 0);
+  ColliderId far = AddStaticBox(world, {9, 0, 0}, {1, 4, 4}, 5);
+  struct Case {
+    const char* name;
+    float maxDistance;
+    uint32_t mask;
+    bool staticOnly;
+    bool hitsBall;
+    ColliderId expected;  // none, and not the ball: a miss
+    float distance;
+  };
+  const Case cases[] = {
+      {"the ball on its body first", kInfinity, kAllLayers, false, true, {}, 0},
+      {"static only: the wall behind it", kInfinity, kAllLayers, true, false, wall, 5.0f},
+      {"masked to the far box's layer", kInfinity, LayerBit(5), true, false, far, 8.0f},
+      {"too short to reach the wall", 4.9f, kAllLayers, true, false, {}, 0},
+      {"just long enough", 5.1f, kAllLayers, true, false, wall, 5.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto hit = world.SphereCast({0, 0, 0}, 0.5f, {2, 0, 0}, c.maxDistance, c.mask, c.staticOnly);
+    if (c.hitsBall) {
+      ASSERT_TRUE(hit.has_value());
+      EXPECT_EQ(hit->collider, ball.collider);
+      EXPECT_EQ(hit->body, ball.body);
+      EXPECT_LT(hit->distance, 3.0f);
+      continue;
+    }
+    if (!c.expected) {
+      EXPECT_FALSE(hit.has_value());
+      continue;
+    }
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, c.expected);
+    EXPECT_FALSE(hit->body);
+    EXPECT_NEAR(hit->distance, c.distance, 0.02f);
+    EXPECT_NEAR(hit->point.x, c.distance + 0.5f, 0.02f);
+    EXPECT_TRUE(Near(hit->normal, {-1, 0, 0}, 1e-2f));
+  }
+  // Moving away from the wall it already touches, nothing is in the way.
+  EXPECT_FALSE(world.SphereCast({5.0f, 0, 0}, 0.5f, {-1, 0, 0}, 0.5f, kAllLayers, true).has_value());
+  EXPECT_FALSE(world.SphereCast({0, 0, 0}, 0.5f, {0, 0, 0}, 10.0f).has_value());
 }
 
 }  // namespace
