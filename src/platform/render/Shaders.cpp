@@ -51,15 +51,15 @@ uniform float uShadowTexel;   // one shadow-map texel in map coordinates
 uniform float uNormalOffset;  // world units the lookup steps off the surface, against self-shadowing
 out vec4 fragColor;
 
-// 0 in full shadow .. 1 in full sun: 3 x 3 hardware-compared lookups, each itself a 2 x 2 blend,
-// spread over a little more than a texel each, so a shadow's edge fades over a few texels.
+// 0 in full shadow .. 1 in full sun: four hardware-compared lookups a texel apart, each itself a
+// 2 x 2 blend, so a shadow's edge fades over some four texels at the cost of four lookups.
 float Sunlit(vec3 n) {
   vec3 p = (uShadowMatrix * vec4(vWorld + n * uNormalOffset, 1.0)).xyz;
   if (any(lessThan(p, vec3(0.0))) || any(greaterThan(p, vec3(1.0)))) return 1.0;
   float sum = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x) sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel * 1.5, p.z));
-  return sum / 9.0;
+  for (int y = -1; y <= 1; y += 2)
+    for (int x = -1; x <= 1; x += 2) sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z));
+  return sum * 0.25;
 }
 
 // A cube's faces darken over a few centimetres towards their edges: the joints between bricks.
