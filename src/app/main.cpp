@@ -262,6 +262,8 @@ int Run(int argc, char** argv) {
   } deviceRelease{render};
   RenderServer& renderer = render.Server();
   renderer.SetClearColor({0.53f, 0.74f, 0.86f, 1.0f});
+  // Shadows, smooth edges and the scene's resolution: the shipped defaults, lowered by a player's settings.
+  renderer.SetPictureOptions(outside.Services().GetSettings().picture);
   Input& input = engine.Service<Input>();
 
   // Every scene the build lists is read now, once everything its fields name (sounds, effects,

@@ -1,5 +1,5 @@
-// Headless screenshots show what a player sees in a window: the banner along the bottom, and the Back
-// key's quit question readable above everything else.
+// Headless screenshots show what a player sees in a window: the banner along the bottom, the Back
+// key's quit question readable above everything else, and the sun's shadows as the settings ask.
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
@@ -70,6 +70,29 @@ TEST_F(ScreenshotRunTest, TheBackKeyAsksToQuitReadablyAboveEverything) {
   // The quit panel's shade lies over the banner too: nothing is drawn above the question.
   const unsigned char* banner = picture.At(520, 950);
   EXPECT_LT(banner[0], 200) << "the banner is not under the quit panel's shade";
+}
+
+TEST_F(ScreenshotRunTest, ThePlayersSettingsTurnTheShadowsOff) {
+  // A level's menu before play: the prisoner, officers, coins and walls stand in the sun.
+  const std::string level = "{\"t\": 0, \"store\": {\"FirstLoading\": 1, \"World\": 1, \"Level\": 2}}\n";
+  // Edge smoothing off in both, so that nothing but the shadows can tell the two frames apart.
+  Picture shadowed, plain;
+  std::filesystem::create_directories(dir_ / "data");
+  WriteFile(dir_ / "data" / "settings.json", "{\"antiAliasing\": \"off\"}");
+  Shoot(level, 4, shadowed);
+  WriteFile(dir_ / "data" / "settings.json", "{\"antiAliasing\": \"off\", \"shadows\": false}");
+  Shoot(level, 4, plain);
+  // The same deterministic frame, but for the shadows: they only ever darken, and there are many.
+  int darker = 0, brighter = 0;
+  for (int y = 0; y < shadowed.height; ++y)
+    for (int x = 0; x < shadowed.width; ++x) {
+      int a = shadowed.At(x, y)[0] + shadowed.At(x, y)[1] + shadowed.At(x, y)[2];
+      int b = plain.At(x, y)[0] + plain.At(x, y)[1] + plain.At(x, y)[2];
+      if (a < b - 30) ++darker;
+      if (a > b + 6) ++brighter;
+    }
+  EXPECT_GT(darker, 2000) << "no shadows in the default picture";
+  EXPECT_EQ(brighter, 0) << "turning shadows off changed more than the shadows";
 }
 
 }  // namespace

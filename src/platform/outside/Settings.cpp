@@ -25,6 +25,12 @@ bool IsPlainName(std::string_view text) {
   });
 }
 
+std::string FormatNumber(float value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
 class Reader {
  public:
   Reader(const DataNode& root, std::string_view source) : root_(root), source_(source) {}
@@ -59,6 +65,23 @@ class Reader {
       return WrongType(key, "a whole number from " + std::to_string(low) + " to " + std::to_string(high));
     }
     out = int(it->integer);
+  }
+
+  void Float(const char* key, float& out, float low, float high) {
+    const DataNode* it = root_.Member(key);
+    if (!it) return;
+    if (!it->IsNumber() || !(it->number >= low && it->number <= high)) {
+      return WrongType(key, "a number from " + FormatNumber(low) + " to " + FormatNumber(high));
+    }
+    out = float(it->number);
+  }
+
+  void AntiAliasingMode(const char* key, AntiAliasing& out) {
+    const DataNode* it = root_.Member(key);
+    if (!it) return;
+    if (!it->IsString() || !ParseAntiAliasing(it->text, &out)) {
+      return WrongType(key, "\"off\", \"smooth\" or \"multisample\"");
+    }
   }
 
   void StringList(const char* key, std::vector<std::string>& out) {
@@ -101,7 +124,9 @@ bool IsShippedOnly(std::string_view key) {
 const char* const kKnownKeys[] = {
     "channel",          "isPingCe",         "isTest",       "crashReporterId", "storeHost",    "packageId",
     "privacyPolicyUrl", "userAgreementUrl", "allowedHosts", "adsReady",        "adReady",      "rewardedPlacements",
-    "bannerPlacements", "windowWidth",      "windowHeight", "fullScreen",      "exitSupported"};
+    "bannerPlacements", "windowWidth",      "windowHeight", "fullScreen",      "exitSupported",
+    "shadows",          "shadowMapSize",    "shadowDistance", "antiAliasing",  "samples",      "resolutionScale",
+    "ambientOcclusion"};
 
 }  // namespace
 
@@ -144,6 +169,14 @@ Settings ParseSettings(std::string_view text, std::string_view source, SettingsS
   read.Int("windowHeight", settings.windowHeight, 64, 16384);
   read.Bool("fullScreen", settings.fullScreen);
   read.Bool("exitSupported", settings.exitSupported);
+  PictureOptions& picture = settings.picture;
+  read.Bool("shadows", picture.shadows);
+  read.Int("shadowMapSize", picture.shadowMapSize, 256, 8192);
+  read.Float("shadowDistance", picture.shadowDistance, 5, 1000);
+  read.AntiAliasingMode("antiAliasing", picture.antiAliasing);
+  read.Int("samples", picture.samples, 1, 16);
+  read.Float("resolutionScale", picture.resolutionScale, 0.25f, 1);
+  read.Bool("ambientOcclusion", picture.ambientOcclusion);
   return settings;
 }
 

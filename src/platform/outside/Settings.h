@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/render/Render.h"
+
 namespace shackle {
 
 // A build configured with -DSHACKLE_TEST_BUILD=ON is a test build whatever its settings say.
@@ -56,6 +58,9 @@ struct Settings {
   bool fullScreen = false;
   // The channel has its own exit dialog ("exitSupported").
   bool exitSupported = false;
+  // The picture: "shadows", "shadowMapSize", "shadowDistance", "antiAliasing" ("off", "smooth" or
+  // "multisample"), "samples", "resolutionScale" and "ambientOcclusion"; a slow device turns them down.
+  PictureOptions picture;
 };
 
 // Where a settings file comes from: the game's own may set every key; the player's may not set the

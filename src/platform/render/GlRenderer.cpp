@@ -1,53 +1,19 @@
-// The GL half of the renderer server: shaders, instanced mesh draws, billboards, the highlight mask and
-// the post-processing pass (depth of field, saturation, outline), then read-back and PNG output.
+// The GL half of the renderer server: the sun's shadow map, instanced mesh draws (multisampled when
+// asked), billboards, the highlight mask and the post-processing pass (edge smoothing, depth of field,
+// saturation, outline), then read-back and PNG output.
 #include <epoxy/gl.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/render/RenderInternal.h"
+#include "platform/render/Shaders.h"
 
 namespace shackle {
 
 namespace {
-
-const char* kMeshVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-layout(location = 6) in vec4 aColor;
-uniform mat4 uViewProjection;
-out vec3 vNormal;
-out vec4 vColor;
-void main() {
-  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-  vNormal = transpose(inverse(mat3(model))) * aNormal;
-  vColor = aColor;
-  gl_Position = uViewProjection * (model * vec4(aPosition, 1.0));
-})";
-
-const char* kLitFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec4 vColor;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-out vec4 fragColor;
-void main() {
-  vec3 n = normalize(vNormal);
-  float diffuse = max(dot(n, uToLight), 0.0);
-  fragColor = vec4(vColor.rgb * (uAmbient + uLightColor * diffuse), vColor.a);
-})";
-
-// The mask keeps the highlight colour and its width exactly as packed, unlit.
-const char* kMaskFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec4 vColor;
-out vec4 fragColor;
-void main() { fragColor = vColor; })";
 
 const char* kBillboardVertex = R"(#version 330 core
 layout(location = 0) in vec2 aCorner;
@@ -88,76 +54,6 @@ void main() {
   fragColor = c;
 })";
 
-const char* kPostVertex = R"(#version 330 core
-out vec2 vUv;
-void main() {
-  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-  vUv = p;
-  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-})";
-
-const char* kPostFragment = R"(#version 330 core
-in vec2 vUv;
-uniform sampler2D uScene;
-uniform sampler2D uDepth;
-uniform sampler2D uMask;
-uniform vec2 uTexel;
-uniform float uSaturation;
-uniform int uDof;
-uniform float uFocus;
-uniform float uFocusRange;
-uniform float uMaxBlur;
-uniform float uNear;
-uniform float uFar;
-uniform int uOutlineRadius;
-uniform float uMaskWidthScale;
-out vec4 fragColor;
-
-float LinearDepth(vec2 uv) {
-  float z = texture(uDepth, uv).r * 2.0 - 1.0;
-  return 2.0 * uNear * uFar / (uFar + uNear - z * (uFar - uNear));
-}
-
-void main() {
-  vec3 color = texture(uScene, vUv).rgb;
-  if (uDof != 0) {
-    // Gather on a golden-angle spiral whose radius grows with the distance from the focus plane.
-    float blur = clamp(abs(LinearDepth(vUv) - uFocus) / uFocusRange, 0.0, 1.0) * uMaxBlur;
-    if (blur > 0.5) {
-      vec3 sum = color;
-      float weight = 1.0;
-      for (int i = 1; i < 24; ++i) {
-        float r = sqrt(float(i) / 23.0) * blur;
-        float a = float(i) * 2.39996;
-        sum += texture(uScene, vUv + vec2(cos(a), sin(a)) * r * uTexel).rgb;
-        weight += 1.0;
-      }
-      color = sum / weight;
-    }
-  }
-  float luma = dot(color, vec3(0.2126, 0.7152, 0.0722));
-  color = max(mix(vec3(luma), color, 1.0 + uSaturation), 0.0);
-
-  // Outline: a pixel outside every highlighted object takes the colour of a masked pixel within that
-  // object's width; the outline is left unaffected by the grading so it stays readable.
-  if (uOutlineRadius > 0) {
-    ivec2 p = ivec2(gl_FragCoord.xy);
-    if (texelFetch(uMask, p, 0).a == 0.0) {
-      float best = 1e9;
-      vec3 outline = vec3(0.0);
-      for (int dy = -uOutlineRadius; dy <= uOutlineRadius; ++dy)
-        for (int dx = -uOutlineRadius; dx <= uOutlineRadius; ++dx) {
-          vec4 m = texelFetch(uMask, p + ivec2(dx, dy), 0);
-          float d2 = float(dx * dx + dy * dy);
-          float w = m.a * uMaskWidthScale;
-          if (m.a > 0.0 && d2 <= w * w + 0.5 && d2 < best) { best = d2; outline = m.rgb; }
-        }
-      if (best < 1e9) color = outline;
-    }
-  }
-  fragColor = vec4(color, 1.0);
-})";
-
 // The overlay works in pixels of the target, origin bottom-left; uv (0, 0) is a texture's top-left,
 // which is where its first stored row lands, so uv passes through unchanged.
 const char* kOverlayVertex = R"(#version 330 core
@@ -183,7 +79,7 @@ void main() { fragColor = texture(uTexture, vUv) * vColor; })";
 }  // namespace
 
 struct GlState {
-  GLuint meshProgram = 0, maskProgram = 0, billboardProgram = 0, postProgram = 0;
+  GLuint meshProgram = 0, maskProgram = 0, billboardProgram = 0, postProgram = 0, depthProgram = 0;
   GLuint meshVao[kPrimitiveMeshCount] = {}, meshVbo[kPrimitiveMeshCount] = {}, meshEbo[kPrimitiveMeshCount] = {};
   GLsizei indexCount[kPrimitiveMeshCount] = {};
   GLuint instanceVbo = 0;
@@ -196,12 +92,22 @@ struct GlState {
   GLint overlayTargetSize = -1, overlayTexture = -1;
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0, maskFbo = 0, maskColor = 0, finalFbo = 0, finalColor = 0;
   int width = 0, height = 0;
+  // The 3D scene may be drawn smaller than the target (the resolution scale) and with several samples a
+  // pixel: then into msaaFbo, resolved into sceneColor and sceneDepth before post-processing.
+  int sceneWidth = 0, sceneHeight = 0, samples = 1;
+  GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+  int maxSamples = 0;  // what the context offers; below 2 multisampling falls back to edge smoothing
+  // The sun's shadow map: depth only, compared in the lookup.
+  GLuint shadowFbo = 0, shadowMap = 0;
+  int shadowSize = 0;
   // Uniform locations.
   GLint meshViewProjection = -1, toLight = -1, lightColor = -1, ambient = -1, maskViewProjection = -1;
+  GLint variation = -1, bevel = -1, groundY = -1, contactShade = -1, shadows = -1, shadowMapUnit = -1,
+        shadowMatrix = -1, shadowTexel = -1, normalOffset = -1, depthViewProjection = -1;
   GLint bbViewProjection = -1, bbRight = -1, bbUp = -1, bbTexture = -1;
   GLint postScene = -1, postDepth = -1, postMask = -1, postTexel = -1, postSaturation = -1, postDof = -1,
         postFocus = -1, postFocusRange = -1, postMaxBlur = -1, postNear = -1, postFar = -1,
-        postOutlineRadius = -1, postMaskScale = -1;
+        postOutlineRadius = -1, postMaskScale = -1, postSmooth = -1, postSceneTexel = -1;
 };
 
 namespace {
@@ -262,19 +168,46 @@ GLuint MakeTexture(GLint internalFormat, GLenum format, GLenum type, int w, int 
 }
 
 void DeleteTargets(GlState& g) {
-  GLuint fbos[] = {g.sceneFbo, g.maskFbo, g.finalFbo};
-  glDeleteFramebuffers(3, fbos);
+  GLuint fbos[] = {g.sceneFbo, g.maskFbo, g.finalFbo, g.msaaFbo};
+  glDeleteFramebuffers(4, fbos);
   GLuint textures[] = {g.sceneColor, g.sceneDepth, g.maskColor, g.finalColor};
   glDeleteTextures(4, textures);
+  GLuint renderbuffers[] = {g.msaaColor, g.msaaDepth};
+  glDeleteRenderbuffers(2, renderbuffers);
   g.sceneFbo = g.maskFbo = g.finalFbo = g.sceneColor = g.sceneDepth = g.maskColor = g.finalColor = 0;
+  g.msaaFbo = g.msaaColor = g.msaaDepth = 0;
 }
 
-bool MakeTargets(GlState& g, int w, int h, std::string& error) {
+// The multisampled scene: colour and depth renderbuffers of `samples` samples, at the scene's size.
+bool MakeMultisampleTarget(GlState& g, std::string& error) {
+  glGenRenderbuffers(1, &g.msaaColor);
+  glBindRenderbuffer(GL_RENDERBUFFER, g.msaaColor);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, g.samples, GL_RGBA8, g.sceneWidth, g.sceneHeight);
+  glGenRenderbuffers(1, &g.msaaDepth);
+  glBindRenderbuffer(GL_RENDERBUFFER, g.msaaDepth);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, g.samples, GL_DEPTH_COMPONENT24, g.sceneWidth, g.sceneHeight);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glGenFramebuffers(1, &g.msaaFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, g.msaaFbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g.msaaColor);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.msaaDepth);
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) error = "multisampled render target framebuffer incomplete";
+  return complete;
+}
+
+// w x h: the target (mask and final image); sceneW x sceneH with `samples` samples: the 3D scene.
+bool MakeTargets(GlState& g, int w, int h, int sceneW, int sceneH, int samples, std::string& error) {
   DeleteTargets(g);
   g.width = w;
   g.height = h;
-  g.sceneColor = MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h, nullptr, GL_LINEAR);
-  g.sceneDepth = MakeTexture(GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, w, h, nullptr, GL_NEAREST);
+  g.sceneWidth = sceneW;
+  g.sceneHeight = sceneH;
+  g.samples = samples;
+  g.sceneColor = MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, sceneW, sceneH, nullptr, GL_LINEAR);
+  g.sceneDepth =
+      MakeTexture(GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, sceneW, sceneH, nullptr, GL_NEAREST);
   g.maskColor = MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h, nullptr, GL_NEAREST);
   g.finalColor = MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h, nullptr, GL_NEAREST);
   struct {
@@ -293,6 +226,35 @@ bool MakeTargets(GlState& g, int w, int h, std::string& error) {
     }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return samples < 2 || MakeMultisampleTarget(g, error);
+}
+
+void DeleteShadowTarget(GlState& g) {
+  glDeleteFramebuffers(1, &g.shadowFbo);
+  glDeleteTextures(1, &g.shadowMap);
+  g.shadowFbo = g.shadowMap = 0;
+  g.shadowSize = 0;
+}
+
+// A square depth texture the lit shader compares against (linear filtering blends four comparisons).
+bool MakeShadowTarget(GlState& g, int size, std::string& error) {
+  DeleteShadowTarget(g);
+  g.shadowMap = MakeTexture(GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, size, size, nullptr, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &g.shadowFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.shadowMap, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    error = "shadow map framebuffer incomplete";
+    DeleteShadowTarget(g);
+    return false;
+  }
+  g.shadowSize = size;
   return true;
 }
 
@@ -322,7 +284,8 @@ GlState* CreateGlState(std::string& error) {
   g->billboardProgram = g->maskProgram ? Link(kBillboardVertex, kBillboardFragment, error) : 0;
   g->postProgram = g->billboardProgram ? Link(kPostVertex, kPostFragment, error) : 0;
   g->overlayProgram = g->postProgram ? Link(kOverlayVertex, kOverlayFragment, error) : 0;
-  if (!g->overlayProgram) {
+  g->depthProgram = g->overlayProgram ? Link(kMeshVertex, kDepthFragment, error) : 0;
+  if (!g->depthProgram) {
     DestroyGlState(g);
     return nullptr;
   }
@@ -330,6 +293,16 @@ GlState* CreateGlState(std::string& error) {
   g->toLight = glGetUniformLocation(g->meshProgram, "uToLight");
   g->lightColor = glGetUniformLocation(g->meshProgram, "uLightColor");
   g->ambient = glGetUniformLocation(g->meshProgram, "uAmbient");
+  g->variation = glGetUniformLocation(g->meshProgram, "uVariation");
+  g->bevel = glGetUniformLocation(g->meshProgram, "uBevel");
+  g->groundY = glGetUniformLocation(g->meshProgram, "uGroundY");
+  g->contactShade = glGetUniformLocation(g->meshProgram, "uContactShade");
+  g->shadows = glGetUniformLocation(g->meshProgram, "uShadows");
+  g->shadowMapUnit = glGetUniformLocation(g->meshProgram, "uShadowMap");
+  g->shadowMatrix = glGetUniformLocation(g->meshProgram, "uShadowMatrix");
+  g->shadowTexel = glGetUniformLocation(g->meshProgram, "uShadowTexel");
+  g->normalOffset = glGetUniformLocation(g->meshProgram, "uNormalOffset");
+  g->depthViewProjection = glGetUniformLocation(g->depthProgram, "uViewProjection");
   g->maskViewProjection = glGetUniformLocation(g->maskProgram, "uViewProjection");
   g->bbViewProjection = glGetUniformLocation(g->billboardProgram, "uViewProjection");
   g->bbRight = glGetUniformLocation(g->billboardProgram, "uCameraRight");
@@ -349,6 +322,9 @@ GlState* CreateGlState(std::string& error) {
   g->postFar = glGetUniformLocation(p, "uFar");
   g->postOutlineRadius = glGetUniformLocation(p, "uOutlineRadius");
   g->postMaskScale = glGetUniformLocation(p, "uMaskWidthScale");
+  g->postSmooth = glGetUniformLocation(p, "uSmooth");
+  g->postSceneTexel = glGetUniformLocation(p, "uSceneTexel");
+  glGetIntegerv(GL_MAX_SAMPLES, &g->maxSamples);
 
   glGenBuffers(1, &g->instanceVbo);
   for (int i = 0; i < kPrimitiveMeshCount; ++i) {
@@ -458,8 +434,10 @@ GLuint PrepareTexture(TextureState& t) {
   return t.glName;
 }
 
-void DrawRuns(GlState& g, const std::vector<DrawRun>& runs, RenderStats* stats) {
+// bevelUniform (-1: none) is told, run by run, whether cubes are being drawn.
+void DrawRuns(GlState& g, const std::vector<DrawRun>& runs, RenderStats* stats, GLint bevelUniform = -1) {
   for (const DrawRun& run : runs) {
+    if (bevelUniform >= 0) glUniform1f(bevelUniform, run.key == int(PrimitiveMesh::Cube) ? 1.0f : 0.0f);
     glBindVertexArray(g.meshVao[run.key]);
     glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
     PointInstanceAttributes(run.first);
@@ -473,6 +451,8 @@ void DrawRuns(GlState& g, const std::vector<DrawRun>& runs, RenderStats* stats) 
 void DestroyGlState(GlState* g) {
   if (!g) return;
   DeleteTargets(*g);
+  DeleteShadowTarget(*g);
+  glDeleteProgram(g->depthProgram);
   glDeleteProgram(g->meshProgram);
   glDeleteProgram(g->maskProgram);
   glDeleteProgram(g->billboardProgram);
@@ -496,6 +476,63 @@ void DestroyTextureName(GlState* gl, unsigned name) {
   if (gl && name) glDeleteTextures(1, &name);
 }
 
+namespace {
+
+// The scene's size and samples the options ask for, as this context can give them.
+void ChooseSceneTarget(const RenderServerState& s, const GlState& g, int* w, int* h, int* samples, bool* smooth) {
+  const PictureOptions& o = s.picture;
+  *w = std::max(1, int(std::lround(float(s.targetWidth) * o.resolutionScale)));
+  *h = std::max(1, int(std::lround(float(s.targetHeight) * o.resolutionScale)));
+  bool multisample = o.antiAliasing == AntiAliasing::Multisample && g.maxSamples >= 2 && o.samples >= 2;
+  *samples = multisample ? std::min(o.samples, g.maxSamples) : 1;
+  *smooth = o.antiAliasing == AntiAliasing::Smooth || (o.antiAliasing == AntiAliasing::Multisample && !multisample);
+}
+
+// Depth of every opaque instance as the sun sees it, into the shadow map.
+void DrawShadowMap(RenderServerState& s, GlState& g) {
+  glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+  glViewport(0, 0, g.shadowSize, g.shadowSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  // Pushed back by the slope as well as a constant, so a lit face does not shade itself in stripes.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  glUseProgram(g.depthProgram);
+  glUniformMatrix4fv(g.depthViewProjection, 1, GL_FALSE, &s.shadow.lightViewProjection.m[0][0]);
+  DrawRuns(g, s.opaqueRuns, &s.stats);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+// The lit mesh shader's light, shade and shadow values for this frame.
+void SetLighting(const RenderServerState& s, const GlState& g, bool shadowed) {
+  Vector3 toLight = -s.lightDirection;
+  glUniform3f(g.toLight, toLight.x, toLight.y, toLight.z);
+  glUniform3f(g.lightColor, s.lightColor.r * s.lightIntensity, s.lightColor.g * s.lightIntensity,
+              s.lightColor.b * s.lightIntensity);
+  glUniform3f(g.ambient, s.ambient.r, s.ambient.g, s.ambient.b);
+  glUniform1f(g.variation, kShadeVariation);
+  glUniform1f(g.groundY, s.groundY);
+  glUniform1f(g.contactShade, s.picture.ambientOcclusion ? kContactShade : 0.0f);
+  glUniform1i(g.shadows, shadowed ? 1 : 0);
+  glUniform1i(g.shadowMapUnit, 3);
+  glActiveTexture(GL_TEXTURE3);
+  glBindTexture(GL_TEXTURE_2D, shadowed ? g.shadowMap : 0);
+  glActiveTexture(GL_TEXTURE0);
+  if (!shadowed) return;
+  // Light clip space (-1..1) to the map's coordinates and depth (0..1).
+  Matrix4 toMap;
+  toMap.m[0][0] = toMap.m[1][1] = toMap.m[2][2] = 0.5f;
+  toMap.m[3][0] = toMap.m[3][1] = toMap.m[3][2] = 0.5f;
+  Matrix4 shadowMatrix = toMap * s.shadow.lightViewProjection;
+  glUniformMatrix4fv(g.shadowMatrix, 1, GL_FALSE, &shadowMatrix.m[0][0]);
+  glUniform1f(g.shadowTexel, 1.0f / float(g.shadowSize));
+  glUniform1f(g.normalOffset, s.shadow.texelWorld * 1.5f);
+}
+
+}  // namespace
+
 bool RenderServer::Draw() {
   RenderServerState& s = State(this);
   if (!s.device) {
@@ -509,10 +546,21 @@ bool RenderServer::Draw() {
     if (!s.gl) return false;
   }
   GlState& g = *s.gl;
-  if (g.width != s.targetWidth || g.height != s.targetHeight) {
-    if (!MakeTargets(g, s.targetWidth, s.targetHeight, s.lastError)) return false;
+  int sceneW = 0, sceneH = 0, samples = 1;
+  bool smooth = false;
+  ChooseSceneTarget(s, g, &sceneW, &sceneH, &samples, &smooth);
+  if (g.width != s.targetWidth || g.height != s.targetHeight || g.sceneWidth != sceneW || g.sceneHeight != sceneH ||
+      g.samples != samples) {
+    if (!MakeTargets(g, s.targetWidth, s.targetHeight, sceneW, sceneH, samples, s.lastError)) return false;
   }
+  if (s.picture.shadows && g.shadowSize != s.picture.shadowMapSize &&
+      !MakeShadowTarget(g, s.picture.shadowMapSize, s.lastError))
+    return false;
   PrepareFrame();
+  s.stats.samples = samples;
+  s.stats.smoothed = smooth;
+  s.stats.sceneWidth = sceneW;
+  s.stats.sceneHeight = sceneH;
 
   // Textures used by sprites are uploaded the first time they are drawn.
   for (const DrawRun& run : s.billboardRuns) {
@@ -523,9 +571,13 @@ bool RenderServer::Draw() {
   Matrix4 viewProjection = s.Projection() * s.View();
   Upload(g.instanceVbo, &g.instanceCapacity, s.instances.data(), s.instances.size() * sizeof(InstanceData));
 
+  const bool shadowed = s.picture.shadows && s.shadow.active && g.shadowSize > 0;
+  if (shadowed) DrawShadowMap(s, g);
+  s.stats.shadowed = shadowed;
+
   // Scene.
-  glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
-  glViewport(0, 0, g.width, g.height);
+  glBindFramebuffer(GL_FRAMEBUFFER, samples > 1 ? g.msaaFbo : g.sceneFbo);
+  glViewport(0, 0, sceneW, sceneH);
   glClearColor(s.clearColor.r, s.clearColor.g, s.clearColor.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // Culling stays off: mirrored (negative-scale) pieces and open planes must show from both sides.
@@ -535,17 +587,13 @@ bool RenderServer::Draw() {
   glDisable(GL_BLEND);
   glUseProgram(g.meshProgram);
   glUniformMatrix4fv(g.meshViewProjection, 1, GL_FALSE, &viewProjection.m[0][0]);
-  Vector3 toLight = -s.lightDirection;
-  glUniform3f(g.toLight, toLight.x, toLight.y, toLight.z);
-  glUniform3f(g.lightColor, s.lightColor.r * s.lightIntensity, s.lightColor.g * s.lightIntensity,
-              s.lightColor.b * s.lightIntensity);
-  glUniform3f(g.ambient, s.ambient.r, s.ambient.g, s.ambient.b);
-  DrawRuns(g, s.opaqueRuns, &s.stats);
+  SetLighting(s, g, shadowed);
+  DrawRuns(g, s.opaqueRuns, &s.stats, g.bevel);
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  DrawRuns(g, s.transparentRuns, &s.stats);
+  DrawRuns(g, s.transparentRuns, &s.stats, g.bevel);
 
   if (!s.billboards.empty()) {
     Upload(g.billboardVbo, &g.billboardCapacity, s.billboards.data(), s.billboards.size() * sizeof(BillboardData));
@@ -569,8 +617,18 @@ bool RenderServer::Draw() {
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 
+  // The samples of each pixel are blended into the scene image; depth keeps one sample, which is all
+  // the depth of field needs.
+  if (samples > 1) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.msaaFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.sceneFbo);
+    glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, sceneW, sceneH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, sceneW, sceneH, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  }
+
   // Highlight mask: no depth test, so an outline shows through walls and cage bars.
   glBindFramebuffer(GL_FRAMEBUFFER, g.maskFbo);
+  glViewport(0, 0, g.width, g.height);
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
   if (!s.maskRuns.empty()) {
@@ -580,7 +638,7 @@ bool RenderServer::Draw() {
     DrawRuns(g, s.maskRuns, &s.stats);
   }
 
-  // Post-processing into the final image.
+  // Post-processing into the final image, at the target's size.
   glBindFramebuffer(GL_FRAMEBUFFER, g.finalFbo);
   glDisable(GL_DEPTH_TEST);
   glUseProgram(g.postProgram);
@@ -594,7 +652,10 @@ bool RenderServer::Draw() {
   glUniform1i(g.postScene, 0);
   glUniform1i(g.postDepth, 1);
   glUniform1i(g.postMask, 2);
+  // The depth of field's blur is in pixels of the target, whatever the scene's own resolution.
   glUniform2f(g.postTexel, 1.0f / float(g.width), 1.0f / float(g.height));
+  glUniform2f(g.postSceneTexel, 1.0f / float(sceneW), 1.0f / float(sceneH));
+  glUniform1i(g.postSmooth, smooth ? 1 : 0);
   glUniform1f(g.postSaturation, s.saturation);
   glUniform1i(g.postDof, s.dofEnabled ? 1 : 0);
   glUniform1f(g.postFocus, s.focusDistance);

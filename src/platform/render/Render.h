@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Handle.h"
@@ -245,6 +246,32 @@ constexpr float kDefaultHighlightWidth = 3.0f;  // pixels
 
 struct RenderStats {
   int opaqueInstances = 0, transparentInstances = 0, billboards = 0, highlighted = 0, drawCalls = 0;
+  // How the last frame was drawn: samples per pixel of the scene (1: not multisampled), whether the
+  // edge-smoothing pass ran, whether the sun's shadow map was used, and the scene's own size in pixels.
+  int samples = 0;
+  bool smoothed = false, shadowed = false;
+  int sceneWidth = 0, sceneHeight = 0;
+};
+
+// Smoothing of the 3D scene's edges.
+enum class AntiAliasing : uint8_t {
+  Off,
+  Smooth,       // a pass over the finished scene that blends across edges (cheap)
+  Multisample,  // several samples a pixel; Smooth instead where the context offers no multisampling
+};
+// "off", "smooth", "multisample": the names the settings file uses. False for any other text.
+bool ParseAntiAliasing(std::string_view name, AntiAliasing* out);
+const char* AntiAliasingName(AntiAliasing mode);
+
+// How the picture is made. The interface overlay is always drawn at the target's full size.
+struct PictureOptions {
+  bool shadows = true;           // the sun's shadow map, fitted to the camera's view
+  int shadowMapSize = 2048;      // texels a side, 256..8192
+  float shadowDistance = 45;     // units from the camera that shadows reach, 5..1000
+  AntiAliasing antiAliasing = AntiAliasing::Multisample;
+  int samples = 4;               // a pixel, for Multisample (1..16; capped by the context)
+  float resolutionScale = 1;     // 0.25..1: the 3D scene's pixels along each side per target pixel
+  bool ambientOcclusion = true;  // faces darken where they meet the ground
 };
 
 // State of what is drawn, keyed by handles, plus the drawing itself. Without a device it keeps state and
@@ -309,6 +336,11 @@ class RenderServer {
   void SetDepthOfField(bool enabled, float focusDistance, float focusRange = 3.0f, float maxBlurPixels = 6.0f);
   bool DepthOfFieldEnabled() const;
   float FocusDistance() const;
+
+  // Shadows, smooth edges and the scene's resolution; values out of range are clamped. Takes effect
+  // at the next Draw (render targets are made anew when their size or samples change).
+  void SetPictureOptions(const PictureOptions& options);
+  const PictureOptions& Picture() const;
 
   // Silhouette highlight: a coloured outline of `width` pixels drawn around the given instances, seen
   // through whatever stands in front of them. An instance destroyed later simply drops out.

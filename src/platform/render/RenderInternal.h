@@ -66,6 +66,39 @@ struct DrawRun {
   int first = 0, count = 0;
 };
 
+// A world box; empty until a point is added.
+struct Bounds {
+  Vector3 min{1e30f, 1e30f, 1e30f}, max{-1e30f, -1e30f, -1e30f};
+  bool Empty() const { return min.x > max.x; }
+  void Add(Vector3 p);
+  void Add(const Bounds& other);
+};
+// The world box of a unit primitive placed by `world`.
+Bounds PrimitiveWorldBounds(PrimitiveMesh mesh, const Matrix4& world);
+
+// What the shadow map is fitted to: the camera, the sun, the casters' box and the ground's height.
+struct ShadowFitInput {
+  Vector3 cameraPosition;
+  Quaternion cameraRotation;
+  float fieldOfView = 60, aspect = 1, nearPlane = 0.3f;
+  Vector3 lightDirection;
+  Bounds casters;
+  float groundY = 0;
+  float shadowDistance = 45;
+  int mapSize = 2048;
+};
+struct ShadowView {
+  bool active = false;          // false: nothing to shadow in view (or no casters)
+  Matrix4 lightViewProjection;  // world to the sun's clip space, an orthographic box (-1..1)
+  float texelWorld = 0;         // world units one texel of the map covers (the larger side)
+};
+ShadowView FitShadowToView(const ShadowFitInput& in);
+
+// How far one instance's shade may stray from its colour, and how much ambient a face loses where it
+// meets the ground (the lit shader's uVariation and uContactShade).
+constexpr float kShadeVariation = 0.12f;
+constexpr float kContactShade = 0.45f;
+
 constexpr float kBillboardSoft = 1.0f;
 constexpr float kBillboardGround = 2.0f;
 // The highlight mask keeps the outline width in its alpha byte as width / kMaskWidthScale.
@@ -92,6 +125,10 @@ struct RenderServerState final : RenderServer {
   float lightIntensity = 1.0f;
   Color ambient{0.35f, 0.35f, 0.4f, 1};
   Color clearColor{0.55f, 0.7f, 0.85f, 1};
+
+  PictureOptions picture;
+  ShadowView shadow;   // this frame's fit (PrepareFrame)
+  float groundY = 0;   // the lowest top of the opaque pieces (PrepareFrame)
 
   float saturation = 0;
   bool dofEnabled = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/render/RenderInternal.h"
 
@@ -159,6 +160,35 @@ void RenderServer::SetDepthOfField(bool enabled, float focusDistance, float focu
   State(this).focusRange = std::max(0.01f, focusRange);
   State(this).maxBlur = Clamp(maxBlurPixels, 0.0f, 32.0f);
 }
+bool ParseAntiAliasing(std::string_view name, AntiAliasing* out) {
+  for (AntiAliasing mode : {AntiAliasing::Off, AntiAliasing::Smooth, AntiAliasing::Multisample}) {
+    if (name == AntiAliasingName(mode)) {
+      *out = mode;
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* AntiAliasingName(AntiAliasing mode) {
+  switch (mode) {
+    case AntiAliasing::Off: return "off";
+    case AntiAliasing::Smooth: return "smooth";
+    case AntiAliasing::Multisample: return "multisample";
+  }
+  return "?";
+}
+
+void RenderServer::SetPictureOptions(const PictureOptions& options) {
+  PictureOptions& o = State(this).picture;
+  o = options;
+  o.shadowMapSize = std::clamp(options.shadowMapSize, 256, 8192);
+  o.shadowDistance = Clamp(options.shadowDistance, 5.0f, 1000.0f);
+  o.samples = std::clamp(options.samples, 1, 16);
+  o.resolutionScale = Clamp(options.resolutionScale, 0.25f, 1.0f);
+}
+const PictureOptions& RenderServer::Picture() const { return State(this).picture; }
+
 bool RenderServer::DepthOfFieldEnabled() const { return State(this).dofEnabled; }
 float RenderServer::FocusDistance() const { return State(this).focusDistance; }
 
@@ -320,6 +350,10 @@ void RenderServer::PrepareFrame() {
     total += counts[i];
   }
   s.instances.resize(size_t(total));
+  // The opaque pieces also cast the shadows: their box bounds the shadow map, and the lowest top
+  // among them is the ground the contact darkening measures from.
+  Bounds casters;
+  float lowestTop = std::numeric_limits<float>::infinity();
   s.meshes.ForEach([&](MeshInstanceId, const MeshInstance& m) {
     if (!m.visible) return;
     if (IsTransparent(m)) {
@@ -327,8 +361,18 @@ void RenderServer::PrepareFrame() {
       return;
     }
     Pack(m.world, m.color, &s.instances[size_t(offsets[int(m.mesh)]++)]);
+    Bounds b = PrimitiveWorldBounds(m.mesh, m.world);
+    casters.Add(b);
+    lowestTop = std::min(lowestTop, b.max.y);
   });
   s.stats.opaqueInstances = total;
+  s.groundY = casters.Empty() ? 0.0f : lowestTop;
+  s.shadow = {};
+  if (s.picture.shadows) {
+    s.shadow = FitShadowToView({s.cameraPosition, s.cameraRotation, s.fieldOfView, s.Aspect(), s.nearPlane,
+                                s.lightDirection, casters, s.groundY, s.picture.shadowDistance,
+                                s.picture.shadowMapSize});
+  }
 
   // Transparent instances far to near, so blending composes correctly; runs of equal mesh are merged.
   Vector3 eye = s.cameraPosition;

@@ -129,6 +129,50 @@ TEST(Settings, WrongTypedValueNamesTheKeyAndKeepsItsDefault) {
   }
 }
 
+// The picture's keys: a player on a slow machine may turn them down in the data folder's file; a bad
+// value keeps its default and is named.
+TEST(Settings, PictureKeysAreReadFromEitherFileAndBadOnesKeepTheirDefaults) {
+  ScratchFolder folder;
+  folder.Write("build.json", R"({"shadows": true, "antiAliasing": "multisample", "samples": 8,
+    "resolutionScale": 1, "shadowMapSize": 4096, "shadowDistance": 60, "ambientOcclusion": true})");
+  folder.Write("settings.json", R"({"shadows": false, "antiAliasing": "smooth", "resolutionScale": 0.5})");
+  testing::internal::CaptureStderr();
+  Settings settings = LoadSettings(folder.Path(), folder.Path() / "build.json");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(settings.picture.shadows);
+  EXPECT_EQ(settings.picture.antiAliasing, AntiAliasing::Smooth);
+  EXPECT_FLOAT_EQ(settings.picture.resolutionScale, 0.5f);
+  EXPECT_EQ(settings.picture.samples, 8) << "a key the player's file leaves alone keeps the shipped value";
+  EXPECT_EQ(settings.picture.shadowMapSize, 4096);
+  EXPECT_FLOAT_EQ(settings.picture.shadowDistance, 60);
+  EXPECT_TRUE(settings.picture.ambientOcclusion);
+
+  const PictureOptions defaults;
+  const WrongValue cases[] = {
+      {"shadows", "\"on\""},          {"antiAliasing", "\"msaa\""},   {"antiAliasing", "4"},
+      {"samples", "0"},                {"samples", "2.5"},              {"resolutionScale", "0"},
+      {"resolutionScale", "\"half\""}, {"shadowMapSize", "100000"},    {"shadowDistance", "-1"},
+      {"ambientOcclusion", "null"},
+  };
+  for (const WrongValue& wrong : cases) {
+    SCOPED_TRACE(std::string(wrong.key) + " = " + wrong.value);
+    std::string text = std::string("{\"channel\": \"oppo\", \"") + wrong.key + "\": " + wrong.value + "}";
+    testing::internal::CaptureStderr();
+    Settings read = ParseSettings(text, "settings.json", SettingsSource::kPlayer);
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountLines(errors), 1) << errors;
+    EXPECT_NE(errors.find(std::string("\"") + wrong.key + "\""), std::string::npos) << errors;
+    EXPECT_EQ(read.channel, "oppo");
+    EXPECT_EQ(read.picture.shadows, defaults.shadows);
+    EXPECT_EQ(read.picture.antiAliasing, defaults.antiAliasing);
+    EXPECT_EQ(read.picture.samples, defaults.samples);
+    EXPECT_FLOAT_EQ(read.picture.resolutionScale, defaults.resolutionScale);
+    EXPECT_EQ(read.picture.shadowMapSize, defaults.shadowMapSize);
+    EXPECT_FLOAT_EQ(read.picture.shadowDistance, defaults.shadowDistance);
+    EXPECT_EQ(read.picture.ambientOcclusion, defaults.ambientOcclusion);
+  }
+}
+
 TEST(Settings, ThePlayersFolderCannotSetWhatTheGameTrusts) {
   // The data folder is the player's to edit: it must not turn on the test build's money and panels,
   // nor send the privacy pages (or any address) somewhere the game does not ship.
