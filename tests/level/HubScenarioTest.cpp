@@ -242,4 +242,23 @@ TEST(HubUiLines, UiLinesListTheShownInterfaceAndArgumentsAreMatched) {
   EXPECT_EQ(haptics[0]["type"], "Heavy");
 }
 
+// The fourth win's panel offers the next level as usual; the fifth announces the boss: its title and
+// the button's text read "Boss Fight", with the boss's icon in its slot.
+TEST(HubUiLines, TheFifthWinAnnouncesTheBossFight) {
+  std::string failure;
+  std::vector<json> lines = RunScenario("boss_five_wins.jsonl", 21, failure);
+  ASSERT_TRUE(failure.empty()) << failure;
+  std::vector<json> ui;
+  for (const json& line : lines)
+    if (line["kind"] == "ui") ui.push_back(line);
+  ASSERT_EQ(ui.size(), 2u);
+  std::vector<std::string> fourth = Shown(ui[0]), fifth = Shown(ui[1]);
+  EXPECT_TRUE(Has(fourth, "Canvas/LevelCompleteButtons/ButtonNext"));
+  EXPECT_FALSE(Has(fourth, "Canvas/LevelCompleteButtons/ButtonNext/Text=Boss Fight"));
+  EXPECT_FALSE(Has(fourth, "Canvas/LevelToBoss"));
+  EXPECT_TRUE(Has(fifth, "Canvas/LevelToBoss/Frame/Title=Boss Fight"));
+  EXPECT_TRUE(Has(fifth, "Canvas/LevelToBoss/Frame/Icon_BossFighter"));
+  EXPECT_TRUE(Has(fifth, "Canvas/LevelCompleteButtons/ButtonNext/Text=Boss Fight"));
+}
+
 }  // namespace
