@@ -260,8 +260,19 @@ void MainGame::SetUpOfficers() {
     if (OfficerDuty* duty = DutyOf(officer)) duty->BeginPatrol(Character);
 }
 
+// The screens shown over the menu before play. The on-screen joystick lies under them, so a finger
+// cannot start the level behind one; the keyboard and the gamepad drive the joystick too, and must not
+// either.
+bool MainGame::AScreenCoversPlay() const {
+  for (const ObjectRef* panel : {&PanelShop, &PanelDailyReward, &PanelDailyMission, &PanelBonusShop,
+                                 &PanelChooseEquipment, &PanelSuperPower, &PanelSetting})
+    if (Visible(*panel)) return true;
+  return false;
+}
+
 void MainGame::PlayGame() {
   Engine& engine = GetEngine();
+  if (AScreenCoversPlay()) return;
   StartGame = true;
   ManageWayPoint();
   Show(PanelMainMenu, false);

@@ -55,6 +55,24 @@ class EquipmentScreen : public HubTest {
   }
 };
 
+// The cards cover the joystick, so a finger cannot start the level behind them; neither can the arrow
+// keys or a gamepad, which drive the same joystick.
+TEST_F(EquipmentScreen, TheKeyboardAndTheGamepadDoNotStartTheLevelBehindTheCards) {
+  Open({});
+  Settle();
+  Input& input = engine_->Service<Input>();
+  input.SetStick({0, 1});
+  for (int i = 0; i < 30; ++i) Frame();
+  input.PressKey("left");
+  for (int i = 0; i < 30; ++i) Frame();
+  input.ReleaseKey("left");
+  input.SetStick({});
+  EXPECT_FALSE(Hub()->StartGame);
+  auto names = DesignNames();
+  EXPECT_EQ(std::find(names.begin(), names.end(), "Clicked:Drag To Move"), names.end());
+  EXPECT_TRUE(Shown(Hub()->PanelChooseEquipment));
+}
+
 TEST_F(EquipmentScreen, OpeningClearsEveryFlagAndTheCardsSettleAfterTheirSpin) {
   Open({{"TWO BALLS", 1}, {"CYCLOPS", 1}, {"SHURIKEN", 1}, {"Length_ChooseEquipment_01", 1},
         {"Length_ChooseEquipment_03", 1}});
