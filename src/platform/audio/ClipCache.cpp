@@ -3,7 +3,6 @@
 // name. A file that does not read back whole and sane is ignored and written again.
 #include "platform/audio/ClipCache.h"
 
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/core/CacheFile.h"
 #include "platform/core/DataNode.h"
 #include "platform/core/Log.h"
 
@@ -31,11 +31,6 @@ struct Header {
   uint64_t samples;
   uint32_t nameLength;
 };
-
-uint64_t Fnv1a(const std::string& text, uint64_t hash = 1469598103934665603ull) {
-  for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
-  return hash;
-}
 
 ClipRef ReadCached(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -60,12 +55,7 @@ ClipRef ReadCached(const std::filesystem::path& file) {
 }
 
 void WriteCached(const std::filesystem::path& file, const AudioClip& clip) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  std::filesystem::path scratch = file;
-  scratch += ".part" + std::to_string(::getpid());
-  {
-    std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
+  bool written = WriteFileWhole(file.string(), [&](std::ostream& out) {
     Header h{};
     std::memcpy(h.magic, kMagic, sizeof kMagic);
     h.sampleRate = clip.sampleRate;
@@ -75,26 +65,17 @@ void WriteCached(const std::filesystem::path& file, const AudioClip& clip) {
     out.write(reinterpret_cast<const char*>(&h), sizeof h);
     out.write(clip.name.data(), std::streamsize(clip.name.size()));
     out.write(reinterpret_cast<const char*>(clip.samples.data()), std::streamsize(clip.samples.size() * sizeof(float)));
-    if (!out.flush()) {
-      out.close();
-      std::filesystem::remove(scratch, ec);
-      LogWarning("audio: cannot keep the clip %s in %s; it is synthesized again next run", clip.name.c_str(),
-                 file.parent_path().c_str());
-      return;
-    }
-  }
-  std::filesystem::rename(scratch, file, ec);
-  if (ec) std::filesystem::remove(scratch, ec);
+  });
+  if (!written)
+    LogWarning("audio: cannot keep the clip %s in %s; it is synthesized again next run", clip.name.c_str(),
+               file.parent_path().c_str());
 }
 
 }  // namespace
 
 std::string CachedClipName(const std::string& recipeFile, const std::string& recipeText) {
-  uint64_t hash = Fnv1a(recipeText, Fnv1a(std::to_string(kSynthesizerVersion)));
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-  std::string stem = std::filesystem::path(recipeFile).stem().string();
-  return stem + "-" + hex + ".clip";
+  return CacheFileName(std::filesystem::path(recipeFile).stem().string(),
+                       {std::to_string(kSynthesizerVersion), recipeText}, ".clip");
 }
 
 ClipRef SynthesizeCached(const std::string& recipePath, const std::string& recipeFile, const std::string& folder,

@@ -1,7 +1,6 @@
 // Reading sprite recipes and packing the drawn sprites into pages.
 #include "platform/ui/SpriteLibrary.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/CacheFile.h"
 #include "platform/core/DataNode.h"
 #include "platform/core/Math.h"
 #include "platform/ui/FontLibrary.h"
@@ -23,11 +23,6 @@ namespace {
 constexpr uint64_t kRasterVersion = 1;
 constexpr char kSpriteCacheMagic[8] = {'S', 'R', 'S', 'P', 'R', 'T', '1', '\n'};
 
-uint64_t Fnv1a(const std::string& text, uint64_t hash = 1469598103934665603ull) {
-  for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
-  return hash;
-}
-
 // The cache file of a recipe file: named for the recipe file, the hash of its text, the font it draws
 // its texts with (path and size) and the drawing's version.
 std::string SpriteCacheFile(const std::string& folder, const std::string& fileName, const std::string& text,
@@ -38,10 +33,9 @@ std::string SpriteCacheFile(const std::string& folder, const std::string& fileNa
     auto size = std::filesystem::file_size(font->FontPath(), ec);
     fontIdentity = font->FontPath() + ":" + std::to_string(ec ? 0 : size);
   }
-  uint64_t hash = Fnv1a(text, Fnv1a(fontIdentity, Fnv1a(std::to_string(kRasterVersion))));
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-  return (std::filesystem::path(folder) / (std::filesystem::path(fileName).stem().string() + "-" + hex + ".sprites"))
+  return (std::filesystem::path(folder) / CacheFileName(std::filesystem::path(fileName).stem().string(),
+                                                       {std::to_string(kRasterVersion), fontIdentity, text},
+                                                       ".sprites"))
       .string();
 }
 
@@ -341,13 +335,8 @@ bool SpriteLibrary::ReadCache(const std::string& file) {
 }
 
 void SpriteLibrary::WriteCache(const std::string& file, const std::vector<std::string>& names) const {
-  std::error_code ec;
-  std::filesystem::path path(file);
-  std::filesystem::create_directories(path.parent_path(), ec);
-  std::filesystem::path scratch = path;
-  scratch += ".part" + std::to_string(::getpid());
-  {
-    std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
+  // A failed write is only lost time: the next run draws them again.
+  WriteFileWhole(file, [&](std::ostream& out) {
     out.write(kSpriteCacheMagic, sizeof kSpriteCacheMagic);
     uint32_t count = uint32_t(names.size());
     out.write(reinterpret_cast<const char*>(&count), sizeof count);
@@ -360,14 +349,7 @@ void SpriteLibrary::WriteCache(const std::string& file, const std::vector<std::s
       out.write(reinterpret_cast<const char*>(numbers), sizeof numbers);
       out.write(reinterpret_cast<const char*>(p.rgba.data()), std::streamsize(p.rgba.size()));
     }
-    if (!out.flush()) {
-      out.close();
-      std::filesystem::remove(scratch, ec);
-      return;  // the next run draws them again
-    }
-  }
-  std::filesystem::rename(scratch, path, ec);
-  if (ec) std::filesystem::remove(scratch, ec);
+  });
 }
 
 void SpriteLibrary::Pack() {
