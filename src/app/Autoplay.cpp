@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/AutoplayHelicopter.h"
+#include "app/AutoplayNets.h"
 
 #include "enemies/Police.h"
 #include "enemies/Prison.h"
@@ -374,7 +375,8 @@ float Autoplay::Danger(Vector3 here, Vector3 way, float speed, const SceneObject
     }
     if (nearest < keep) danger += weight * (keep - nearest) / keep;
   }
-  return danger + HelicopterDanger(view_, here, way, speed, tuning_.lookAhead);
+  return danger + HelicopterDanger(view_, here, way, speed, tuning_.lookAhead) +
+         NetDanger(view_, here, way, speed, tuning_.lookAhead);
 }
 
 Vector3 Autoplay::SafeDirection(Vector3 here, Vector3 wanted, float deflection, const SceneObject* target) const {

@@ -86,12 +86,18 @@ void Police::Describe(ClassBuilder<Police>& c) {
   SHACKLE_OPERATION(c, DetectedPoint);
   SHACKLE_OPERATION(c, Wasted);
   SHACKLE_OPERATION(c, ShowClipElectricity);
+  // The net shooter's and the summoner's delayed calls.
+  SHACKLE_OPERATION(c, ShotRPG);
+  SHACKLE_OPERATION(c, ReloadTrawl);
+  SHACKLE_OPERATION(c, ManageSummons);
 }
 
 // ---- Lifecycle ------------------------------------------------------------------------------------
 
 void Police::OnCreate() {
-  // The patrol points are shared by every officer, in their child order.
+  // The patrol points are shared by every officer, in their child order; a summoner's copy brings the
+  // list it was copied with.
+  PointPatrol.clear();
   if (SceneObject* points = GetEngine().Find("All Point Patrol"))
     for (SceneObject* point : points->Children()) PointPatrol.emplace_back(point);
 }

@@ -169,6 +169,34 @@ class Police : public Component, public OfficerDuty {
   // What a boss kind adds to a hit that its health absorbs (the armoured officer's reel).
   void BossHitAbsorbed();
 
+  // ---- The net shooter and the summoner (PoliceNetShooter.cpp, PoliceSummoner.cpp) ----
+ public:
+  static constexpr float kNetShotDistance = 5.0f;   // flat distance at which the net shooter stops to fire
+  static constexpr double kAimSeconds = 1.0;        // from the shooting pose to the shot ("ShotRPG")
+  static constexpr double kReloadSeconds = 5.0;     // from the shot to a net ready again ("ReloadTrawl")
+  static constexpr float kSummonDistance = 5.0f;    // flat distance at which the summoner stops to summon
+  static constexpr double kSummonSeconds = 1.6;     // from the summon pose to the copies ("ManageSummons")
+  static constexpr float kCloneGlideSpeed = 10.0f;  // units per second of a copy gliding to its post
+  static constexpr int kClonesBeforeCharge = 3;     // the copies charge once more than this have arrived
+  // Net shooter: stop and aim (true), or run on with the launcher carried (false).
+  void ManageTrawl(bool Shot);
+  // Delayed calls by name: the shot after aiming, and the next net ready.
+  void ShotRPG();
+  void ReloadTrawl() { Trawl_Reloaded = true; }
+  // Summoner, 1.6 s after its summon pose: a copy of itself for each summon post.
+  void ManageSummons();
+  // On a copy: glide to the post with the agent off (false, `Boss` its summoner), or charge (true).
+  void ManageCloneSummons(bool Attack, SceneObject* Boss);
+  // The summoner itself charging once its copies stand at their posts.
+  void ManageTrackingCloneSummons();
+
+ private:
+  void CloneGlidingStep();
+  void SummonerReleaseStep();
+  void AimingStep();
+  bool NetShooterChaseStep();
+  bool SummonerChaseStep();
+
   // ---- Helpers ----
   PrisonerDuty* Prisoner() const;
   bool PrisonerWasted() const;

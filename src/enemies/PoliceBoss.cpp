@@ -1,5 +1,4 @@
-// The boss kinds of officer: the set-up of each kind and its hooks in the ordinary states, and the net
-// shooter's launcher.
+// The boss kinds of officer: the set-up of each kind and its hooks in the ordinary states.
 #include "enemies/Police.h"
 
 #include "platform/core/Core.h"
@@ -35,21 +34,22 @@ void Police::ManageBosses(int Length) {
   }
 }
 
-void Police::BossFrameSteps() {}
+void Police::BossFrameSteps() {
+  CloneGlidingStep();
+  SummonerReleaseStep();
+  AimingStep();
+}
 
-bool Police::BossChaseStep() { return false; }
+bool Police::BossChaseStep() {
+  if (Types == Type::Boss_Trawl) return NetShooterChaseStep();
+  if (Types == Type::Boss_Summons) return SummonerChaseStep();
+  return false;
+}
 
 void Police::BossDiveCatch() {}
 
 void Police::BossHit() {}
 
 void Police::BossHitAbsorbed() {}
-
-void Police::ShowLauncher(bool shown) { Show(RPG, shown); }
-
-void Police::LauncherTo(const char* /*handPosition*/) {
-  // The launcher role (RPG, with its hand positions RPG_Walking, RPG_Running and RPG_Shot) comes with the
-  // net shooter, in this folder; until then the launcher object is only shown and hidden.
-}
 
 }  // namespace shackle

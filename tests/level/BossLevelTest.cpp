@@ -1,6 +1,6 @@
 // The boss levels as the shipped world scenes make them: every world's sixth level holds a boss, the
 // helicopter comes only to a helicopter level, the boss point holds that level's officer (ordinary
-// officers stand in for a boss kind not built yet), and the announcement's icon flies to its slot.
+// officers stand in for a boss kind without its own template), and the announcement's icon flies to its slot.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -31,17 +31,20 @@ TEST_P(SixthLevel, HoldsItsBossAtTheBossPoint) {
   const bool helicopterLevel = c.type == int(MainGame::Type::Boss_Helicopter);
   EXPECT_EQ(engine_->FindWithTag("Helicopter") != nullptr, helicopterLevel);
 
-  // The officer at the boss point: of the helicopter kind on a helicopter level, else an ordinary
-  // officer standing in, which the log reports.
+  // The officer at the boss point: of the level's kind where that kind has its template (the
+  // helicopter's, the net shooter, the summoner), else an ordinary officer standing in, which the log
+  // reports.
+  const bool built = helicopterLevel || c.type == int(MainGame::Type::Boss_Trawl) ||
+                     c.type == int(MainGame::Type::Boss_Summons);
   const Police* atBossPoint = nullptr;
   for (SceneObject* o : engine_->FindAllWithTag("Police"))
     if (Distance(o->Position(), Vector3{0, 0, 13}) < 0.5f) atBossPoint = o->GetComponent<Police>();
   ASSERT_NE(atBossPoint, nullptr);
-  EXPECT_EQ(atBossPoint->Types, helicopterLevel ? Police::Type::Boss_Helicopter : Police::Type::Normal);
+  EXPECT_EQ(atBossPoint->Types, built ? Police::Type(c.type - 1) : Police::Type::Normal);
   bool warned = false;
   for (const LogCapture::Message& m : log.Messages())
     warned |= m.level == LogLevel::kWarning && m.text.find("ordinary officers stand in") != std::string::npos;
-  EXPECT_EQ(warned, !helicopterLevel);
+  EXPECT_EQ(warned, !built);
 }
 
 // World 1's sixth level takes the remote default (the helicopter); the others are the scenes' own.

@@ -26,7 +26,7 @@ TEST(ParticleRecipes, EveryShippedRecipeLoads) {
   for (auto& e : errors) ADD_FAILURE() << e;
   const char* names[] = {"smoke", "dust", "sparks", "footprints", "coin_pickup", "confetti", "fireworks",
                          "explosion", "stars_head", "tornado", "laser", "laser_hit", "shuriken_trail",
-                         "rocket_trail"};
+                         "rocket_trail", "summons_puff"};
   EXPECT_EQ(loaded, int(std::size(names)));
   for (const char* name : names) {
     const ParticleRecipe* r = system.FindRecipe(name);
