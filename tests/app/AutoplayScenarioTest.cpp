@@ -99,9 +99,13 @@ struct LayoutCase {
   // The boss level of world 1 (global level index 5): the helicopter, alarmed by every wall the bot
   // breaks, fires at him; the bot dodges the rockets and skirts the beam.
   bool helicopter = false;
+  // The remote boss order for that level instead: 3 the net shooter, whose nets the bot sidesteps; 4
+  // the summoner and its copies.
+  int bosses = 0;
 };
 void PrintTo(const LayoutCase& c, std::ostream* os) {
   *os << "layout " << c.layout << (c.helicopter ? " with the helicopter" : "");
+  if (c.bosses != 0) *os << " with boss order " << c.bosses;
 }
 
 class AutoplayLayouts : public ::testing::TestWithParam<LayoutCase> {};
@@ -111,12 +115,15 @@ TEST_P(AutoplayLayouts, BotWinsTheLayout) {
   const std::string level = "Level" + std::to_string(layout + 1);
   std::string scenario = R"({"t": 0, "store": {"FirstLoading": 1, "World": 1, "Level": )" +
                          std::to_string(layout) + R"(, "ProgressLevel": )" + std::to_string(layout + 1) +
-                         (GetParam().helicopter ? R"(, "LengthDataPolice": 5)" : "") + "}}\n" +
+                         (GetParam().helicopter || GetParam().bosses ? R"(, "LengthDataPolice": 5)" : "") + "}}\n" +
                          R"({"t": 0, "autoplay": true})";
+  if (GetParam().bosses)
+    scenario += "\n" R"({"t": 0, "remote": {"I_CORE_BOSSES_SEQUENCE": )" + std::to_string(GetParam().bosses) + "}}";
   // A call that changes nothing in play, and a scenario error were there no helicopter.
   if (GetParam().helicopter) scenario += "\n" R"({"t": 1, "invoke": {"tag": "Helicopter", "op": "ResetRocket"}})";
   std::string failure;
-  std::vector<json> lines = RunScenario("layout" + std::to_string(layout) + (GetParam().helicopter ? "h" : ""),
+  std::vector<json> lines = RunScenario("layout" + std::to_string(layout) + (GetParam().helicopter ? "h" : "") +
+                                            std::to_string(GetParam().bosses),
                                         scenario, kLevelBound, failure);
   ExpectCleanRun(lines, failure);
   size_t at = 0;
@@ -132,7 +139,8 @@ TEST_P(AutoplayLayouts, BotWinsTheLayout) {
 
 INSTANTIATE_TEST_SUITE_P(WorldOne, AutoplayLayouts,
                          ::testing::Values(LayoutCase{0}, LayoutCase{1}, LayoutCase{2}, LayoutCase{3},
-                                           LayoutCase{4}, LayoutCase{5}, LayoutCase{5, true}),
+                                           LayoutCase{4}, LayoutCase{5}, LayoutCase{5, true},
+                                           LayoutCase{5, false, 3}, LayoutCase{5, false, 4}),
                          ::shackle::testing::PrintedName{});
 
 // With no revive video to fall back on, the bot wins the fifth layout on its first try: it is never
@@ -177,6 +185,30 @@ TEST(AutoplayScenario, BotTakesTheReviveAfterACatch) {
     EXPECT_FALSE(Matches(line, {{"kind", "progression"}, {"status", "Fail"}})) << line.dump();
     EXPECT_FALSE(Matches(line, {{"kind", "stats"}, {"op", "FailLevel"}})) << line.dump();
   }
+}
+
+// A net shooter's level on the first layout (the table's 24th level), the prisoner run a few steps
+// towards the boss point and left standing: the shooter finds him, stops 5 units off and fires, the net
+// wraps him, and 3 s later the revive is offered. The layout's own guard patrols the far side of the
+// prisons and does not reach him first (the shots under /work/shots/G show the net round him).
+TEST(AutoplayScenario, ANetOnAPrisonerStandingStillEndsInTheReviveOffer) {
+  const std::string scenario =
+      R"({"t": 0, "store": {"FirstLoading": 1, "World": 1, "Level": 0, "ProgressLevel": 1, "LengthDataPolice": 23}}
+{"t": 0, "ads": {"ready": true}}
+{"t": 1.0, "joystick": [0, 1]}
+{"t": 1.9, "joystick": [0, 0]})";
+  std::string failure;
+  std::vector<json> lines = RunScenario("net-still", scenario, 12, failure);
+  ExpectCleanRun(lines, failure);
+  size_t at = 0;
+  const double started = FirstTime(lines, {{"kind", "stats"}, {"op", "StartLevel"}, {"level", "L_1"}}, at);
+  ASSERT_GE(started, 0);
+  const double offered = FirstTime(lines, {{"kind", "design"}, {"name", "Rewarded:Revive:Suggested:1"}}, at);
+  ASSERT_GE(offered, 0) << "no revive offer";
+  // He stood still from t = 1.9; the offer comes 3 s after the catch.
+  EXPECT_GT(offered, 1.9 + 3.0);
+  for (const json& line : lines) EXPECT_FALSE(Matches(line, {{"kind", "progression"}, {"status", "Fail"}})) << line.dump();
+  std::cout << "caught standing still; revive offered at t = " << offered << " s\n";
 }
 
 // Runs the executable with these flags, standard error into `err`; its exit status.
