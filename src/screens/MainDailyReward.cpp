@@ -5,10 +5,12 @@
 #include <cstdio>
 
 #include "level/Clock.h"
+#include "level/MainGame.h"
 #include "level/RewardedVideo.h"
 #include "level/SavedKeys.h"
 #include "platform/core/Core.h"
 #include "platform/store/SavedProgress.h"
+#include "screens/ScreenLeave.h"
 #include "screens/ScreenSound.h"
 #include "services/GAEvent.h"
 #include "services/UIFloatText.h"  // complete before TQManager.h: its field table needs the type
@@ -212,16 +214,8 @@ void MainDailyReward::VideoForNewDay() {
 }
 
 void MainDailyReward::Exit() {
-  Engine& engine = GetEngine();
   if (!MG) FindHub();
-  if (MG && MG->StartGame) {
-    SetShown(PanelDailyReward, false);
-    MG->ManageMoney(false);
-  } else {
-    // Before play the level is rebuilt, so a won car is the one the player starts with.
-    engine.LoadScene(engine.ActiveSceneIndex());
-  }
-  GAEvent::Design(engine, "Clicked:Exit DailyReward");
+  LeaveScreen(GetEngine(), MG.Get(), PanelDailyReward, "Clicked:Exit DailyReward");
 }
 
 // ---- Countdowns -----------------------------------------------------------------------------------

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "level/MainGame.h"
 #include "level/MoneyFamily.h"
 #include "platform/audio/AudioService.h"
 #include "platform/core/Core.h"
 #include "platform/ui/Ui.h"
 
 namespace shackle {
+
+class MainGame;
 
 class MainDailyReward : public Component, public MoneyFamily {
  public:
@@ -80,20 +81,25 @@ class MainDailyReward : public Component, public MoneyFamily {
  private:
   enum class Look { Claimable, NotYet, Done };
 
-  Component& MoneyOwner() override { return *this; }
-  SceneObject* CoinTarget() const override { return MoneyLogo ? &MoneyLogo->Object() : nullptr; }
-  void FindHub();
+  // ---- Days ----
   void StartNewDayIfFlagged();
   void RefreshDay(int day);
-  void RefreshGift();
   void ShowLook(int day, Look look);
   // The video button when a video is ready, else the come-back-later button; never the claim button.
   void ShowButtonsAfterClaim();
+  void RefreshGift();
+  bool AnyGiftCarLeft();
   void Claim(int day);
-  void ShowTimers(const std::string& withoutLabel);
+  void FindHub();
+
+  // ---- Countdowns ----
   void StepCountdown();
   void StepFirstLaunchCountdown();
-  bool AnyGiftCarLeft();
+  void ShowTimers(const std::string& withoutLabel);
+
+  // ---- Money family: the coins fly into this screen's own money logo ----
+  Component& MoneyOwner() override { return *this; }
+  SceneObject* CoinTarget() const override { return MoneyLogo ? &MoneyLogo->Object() : nullptr; }
 };
 
 }  // namespace shackle

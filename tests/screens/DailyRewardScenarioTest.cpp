@@ -49,15 +49,13 @@ Result Play(TestFolder& dir, const std::string& scenario, const std::string& tra
                  SHACKLE_TEST_DIR "/scenarios/" + scenario + "' --trace '" + trace + "'");
 }
 
-// A "ui" line as path -> text, the calendar's paths shortened to "Daily/...".
+// Where the calendar's elements are, in "ui" lines.
+const std::string kDaily = "Canvas/PanelDailyReward/";
+
+// A "ui" line as path -> text ("" for an element without one).
 std::map<std::string, std::string> Screen(const json& ui) {
   std::map<std::string, std::string> shown;
-  for (const json& e : ui["elements"]) {
-    std::string path = e["path"];
-    const std::string calendar = "Canvas/PanelDailyReward/";
-    if (path.rfind(calendar, 0) == 0) path = "Daily/" + path.substr(calendar.size());
-    shown[path] = e.value("text", "");
-  }
+  for (const json& e : ui["elements"]) shown[e["path"].get<std::string>()] = e.value("text", "");
   return shown;
 }
 
@@ -65,7 +63,7 @@ std::map<std::string, std::string> Screen(const json& ui) {
 std::string Looks(const std::map<std::string, std::string>& screen) {
   std::string looks;
   for (int day = 1; day <= 3; ++day) {
-    std::string card = "Daily/Days/Day" + std::to_string(day) + "/";
+    std::string card = kDaily + "Days/Day" + std::to_string(day) + "/";
     bool c = screen.count(card + "Reward"), n = screen.count(card + "UnReward"), d = screen.count(card + "Closed");
     looks += c + n + d != 1 ? '?' : c ? 'C' : n ? 'N' : 'D';
   }
@@ -75,9 +73,9 @@ std::string Looks(const std::map<std::string, std::string>& screen) {
 // The calendar's lower button on screen: "open", "video", "close", or "" for none.
 std::string Button(const std::map<std::string, std::string>& screen) {
   std::string shown;
-  for (auto [path, name] : {std::pair{"Daily/ButtonClaimOpen", "open"}, std::pair{"Daily/ButtonClaimVideo", "video"},
-                            std::pair{"Daily/ButtonClaimClose", "close"}})
-    if (screen.count(path)) shown += (shown.empty() ? "" : "+") + std::string(name);
+  for (auto [path, name] : {std::pair{"ButtonClaimOpen", "open"}, std::pair{"ButtonClaimVideo", "video"},
+                            std::pair{"ButtonClaimClose", "close"}})
+    if (screen.count(kDaily + path)) shown += (shown.empty() ? "" : "+") + std::string(name);
   return shown;
 }
 
@@ -99,9 +97,9 @@ TEST(DailyRewardScenario, EachDayChangeUnlocksTheNextDayAndEveryClaimPaysOnce) {
   // Opened from the menu before the first-launch wait is over: every day locked, the wait counting.
   auto waiting = Screen(run.ui[0]);
   EXPECT_EQ(Looks(waiting), "NNN");
-  EXPECT_EQ(waiting["Daily/Timer"].substr(0, std::string("刷新倒计时:  00:02:").size()), "刷新倒计时:  00:02:");
+  EXPECT_EQ(waiting[kDaily + "Timer"].substr(0, std::string("刷新倒计时:  00:02:").size()), "刷新倒计时:  00:02:");
   EXPECT_EQ(Button(waiting), "video");
-  EXPECT_EQ(waiting["Daily/MoneyBar/Money"], "600");
+  EXPECT_EQ(waiting[kDaily + "MoneyBar/Money"], "600");
   EXPECT_FALSE(waiting.count("Canvas/PanelMainMenu"));
   // The wait over: day 1 is today's.
   auto day1 = Screen(run.ui[1]);
@@ -110,7 +108,7 @@ TEST(DailyRewardScenario, EachDayChangeUnlocksTheNextDayAndEveryClaimPaysOnce) {
   auto claimed1 = Screen(run.ui[2]);
   EXPECT_EQ(Looks(claimed1), "DNN");
   EXPECT_EQ(Button(claimed1), "video");
-  EXPECT_EQ(claimed1["Daily/MoneyBar/Money"], "900") << "counted up to the 300 paid";
+  EXPECT_EQ(claimed1[kDaily + "MoneyBar/Money"], "900") << "counted up to the 300 paid";
 
   // The next day, after the reset hour: the level start opens the calendar in place of the menu.
   auto day2 = Screen(run.ui[3]);
@@ -118,13 +116,13 @@ TEST(DailyRewardScenario, EachDayChangeUnlocksTheNextDayAndEveryClaimPaysOnce) {
   EXPECT_FALSE(day2.count("Canvas/PanelMainMenu"));
   auto claimed2 = Screen(run.ui[4]);
   EXPECT_EQ(Looks(claimed2), "DDN");
-  EXPECT_EQ(claimed2["Daily/MoneyBar/Money"], "2400");
+  EXPECT_EQ(claimed2[kDaily + "MoneyBar/Money"], "2400");
 
   // A day change while the calendar is open shows at once; day 3 is the first gift car.
   auto day3 = Screen(run.ui[5]);
   EXPECT_EQ(Looks(day3), "DDC");
-  EXPECT_TRUE(day3.count("Daily/Days/Day3/Gifts/05"));
-  EXPECT_FALSE(day3.count("Daily/Days/Day3/Gifts/06"));
+  EXPECT_TRUE(day3.count(kDaily + "Days/Day3/Gifts/05"));
+  EXPECT_FALSE(day3.count(kDaily + "Days/Day3/Gifts/06"));
   auto claimed3 = Screen(run.ui[6]);
   EXPECT_EQ(Looks(claimed3), "DDD");
   EXPECT_EQ(Button(claimed3), "video");
@@ -132,12 +130,12 @@ TEST(DailyRewardScenario, EachDayChangeUnlocksTheNextDayAndEveryClaimPaysOnce) {
   EXPECT_EQ(Looks(Screen(run.ui[7])), "DDD");
   auto menu = Screen(run.ui[8]);
   EXPECT_TRUE(menu.count("Canvas/PanelMainMenu/ButtonDaily")) << "two gift cars are still to be won";
-  EXPECT_FALSE(menu.count("Daily/Days"));
+  EXPECT_FALSE(menu.count(kDaily + "Days"));
   EXPECT_EQ(menu["Canvas/HUD/Money"], "2400");
   // The day after day 3: a new cycle with the next gift car.
   auto cycle2 = Screen(run.ui[9]);
   EXPECT_EQ(Looks(cycle2), "CNN");
-  EXPECT_TRUE(cycle2.count("Daily/Days/Day3/Gifts/06"));
+  EXPECT_TRUE(cycle2.count(kDaily + "Days/Day3/Gifts/06"));
 
   // A claim with nothing claimable, and a day that is not today, have no button to press.
   ASSERT_EQ(run.errors.size(), 2u);
@@ -185,11 +183,11 @@ TEST(DailyRewardScenario, AGameClosedForDaysUnlocksOnlyTheNextDayAndShowsTheMiss
   ASSERT_EQ(run.ui.size(), 2u);
   auto start = Screen(run.ui[0]);
   EXPECT_TRUE(start.count("Canvas/PanelDailyMission")) << "the missions come first after a day change";
-  EXPECT_FALSE(start.count("Daily/Days"));
+  EXPECT_FALSE(start.count(kDaily + "Days"));
   auto opened = Screen(run.ui[1]);
   EXPECT_EQ(Looks(opened), "DCN");
   EXPECT_EQ(Button(opened), "open");
-  EXPECT_EQ(opened["Daily/MoneyBar/Money"], "900");
+  EXPECT_EQ(opened[kDaily + "MoneyBar/Money"], "900");
   const json& saved = run.final["store"];
   EXPECT_EQ(saved["Length_Day"], 2);
   EXPECT_EQ(saved["DayClosed"], 1);
