@@ -10,6 +10,8 @@
 #include "HubFixture.h"
 #include "level/Clock.h"
 #include "screens/MainDailyReward.h"
+#include "services/UIFloatText.h"  // complete before TQManager.h: its field table needs the type
+#include "services/TQManager.h"
 
 namespace shackle::hubtest {
 namespace {
@@ -362,6 +364,21 @@ TEST_F(DailyReward, DecorationsAndTheGiftCarSpinFortyDegreesASecond) {
   Vector3 turned = calendar.AllGift[0]->LocalRotation() * Vector3{1, 0, 0};
   EXPECT_NEAR(Angle(gift, calendar.AllGift[0]->LocalRotation()), 40.0f, 1.0f);
   EXPECT_NEAR(turned.y, 0.0f, 1e-4f) << "the car turns about its upward axis";
+}
+
+// The channel's push item shows on the menu two seconds after the loading screen; a press on the
+// daily button must still reach the button, not the advertisement's frame.
+TEST_F(DailyReward, TheMenusDailyButtonTakesAPressWhileThePushItemShows) {
+  Launch("2024-05-10T14:30:00", OnDay(1));
+  RunFor(2.5);
+  TQManager* tq = TQManager::Instance(*engine_);
+  ASSERT_TRUE(tq && tq->pushItem && tq->pushItem->Object().ActiveInHierarchy());
+  ASSERT_TRUE(Shown(Hub()->ButtonDaily));
+  const RectTransform* rect = Hub()->ButtonDaily->GetComponent<RectTransform>();
+  ASSERT_TRUE(rect && rect->IsLaidOut());
+  const SceneObject* hit = engine_->Service<UiService>().HitTest(rect->PixelRect().Center());
+  while (hit && hit != Hub()->ButtonDaily.Get()) hit = hit->Parent();
+  EXPECT_EQ(hit, Hub()->ButtonDaily.Get()) << "something is drawn over the daily button";
 }
 
 }  // namespace
