@@ -122,6 +122,10 @@ TEST_F(DailyReward, TheFirstLaunchWaitsUntilTheMinuteAfterTheSavedOneThenOpensDa
   EXPECT_EQ(Key("Money"), 50);
   EXPECT_EQ(Key("DayClaimed"), 0);
 
+  // The device's clock set back a minute: three minutes are left, still a wait.
+  At("2024-05-10T14:29:30", 0.05);
+  EXPECT_EQ(TimerText(1).substr(0, 6), "00:03:");
+  EXPECT_EQ(Key("FirtLaunch_DailyReward"), 1);
   At("2024-05-10T14:32:58");
   EXPECT_EQ(TimerText(1).substr(0, 6), "00:00:") << "minute 32 itself still waits";
   EXPECT_EQ(Looks(), "NNN");
