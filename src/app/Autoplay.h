@@ -128,6 +128,9 @@ class Autoplay {
   // A screen shown before play (the equipment cards) is answered first: the free card, then Continue.
   // True while such a screen is up.
   bool AnswerScreenBeforePlay();
+  // The daily reward calendar shown before play: today's reward is claimed, then the calendar closed
+  // (in AutoplayScreens.cpp). True while it is up.
+  bool AnswerDailyReward();
   bool Tap(const std::string& operation);
   void Steer(Vector2 direction, float deflection);
   // The solid things he could be pinned against, other than the target.

@@ -8,6 +8,7 @@
 #include "level/SavedKeys.h"
 #include "platform/core/Core.h"
 #include "platform/store/SavedProgress.h"
+#include "screens/ScreenLeave.h"
 #include "services/GAEvent.h"
 #include "services/TqVideoStr.h"
 #include "services/UIFloatText.h"  // complete before TQManager.h: its field table needs the type
@@ -215,18 +216,7 @@ void Store::OnVideoForMoney() {
   WhenRewarded(*this, TqVideoStr::home_kwpd, [this] { VideoWatched = true; });
 }
 
-void Store::Exit() {
-  Engine& engine = GetEngine();
-  MainGame* hub = Hub();
-  if (hub && hub->StartGame) {
-    Show(PanelShop, false);
-    hub->ManageMoney(false);
-  } else {
-    // Before play the level is rebuilt, so the new selection is what the player starts with.
-    engine.LoadScene(engine.ActiveSceneIndex());
-  }
-  GAEvent::Design(engine, "Clicked: Exit Shop");
-}
+void Store::Exit() { LeaveScreen(GetEngine(), Hub(), PanelShop, "Clicked: Exit Shop"); }
 
 void Store::Describe(ClassBuilder<Store>& c) {
   SHACKLE_FIELD(c, AllButtonEnabled);

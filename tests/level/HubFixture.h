@@ -53,6 +53,9 @@ class HubTest : public ::testing::Test {
     trace_ = Trace::Open((dir_ / "trace.jsonl").string(), error);
     ASSERT_TRUE(trace_) << error;
     engine_ = std::make_unique<Engine>(7);
+    if (!startClock_.empty()) {
+      ASSERT_TRUE(engine_->Service<LocalTime>().Override(startClock_)) << startClock_;
+    }
     engine_->Service<OutsideService>().Configure(
         dir_, false, [](const std::string&) { return true; }, dir_ / "build.json");
     trace_->Attach(*engine_);
@@ -140,6 +143,7 @@ class HubTest : public ::testing::Test {
   std::unique_ptr<Engine> engine_;
   size_t mark_ = 0;
   std::string settingsJson_ = "{}";  // the game's shipped settings, as a build configures them
+  std::string startClock_;  // the device's local time at launch ("YYYY-MM-DDTHH:MM:SS"); the real clock when empty
 };
 
 }  // namespace shackle::hubtest

@@ -194,4 +194,20 @@ TEST_F(ScreenPaths, AnAutoplayRunPassesThroughTheCardsAndTheBonusShop) {
   Next({{"kind", "progression"}, {"status", "Start"}, {"name", "Level7"}});
 }
 
+// The bot at a level start that opens the daily reward calendar: it claims today's money, closes the
+// calendar (the level is rebuilt before play) and plays the level from its menu.
+TEST_F(ScreenPaths, AnAutoplayRunClaimsTheDailyRewardThenPlays) {
+  Play("autoplay_daily_reward.jsonl", 20);
+  double opened = Next(Saved("Show_DailyReward", 0));
+  Next(Saved("Money", 900));
+  double claimed = Next(Design("Clicked:ClaimDay1"));
+  Next(Design("Clicked:Exit DailyReward"));
+  Next({{"kind", "scene"}, {"name", "World 1"}});
+  Next({{"kind", "stats"}, {"op", "StartLevel"}, {"level", "L_3"}});
+  Next(Design("Clicked:Drag To Move"));
+  EXPECT_LT(claimed - opened, 2.0) << "the bot answers the calendar at once";
+  EXPECT_EQ(CountFrom(0, Design("Clicked:ClaimDay1")), 1);
+  ExpectFinal({{"DayClaimed", 1}, {"Length_Day", 1}});
+}
+
 }  // namespace
