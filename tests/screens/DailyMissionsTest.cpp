@@ -113,16 +113,20 @@ TEST_F(DailyMissions, TheLevelStartOpensTheScreenForAMissionDoneButNotYetSeen) {
   struct Case {
     const char* what;
     Keys keys;
-    bool opens;
+    bool missions;  // the missions panel opens
+    bool reward;    // the daily reward opens instead
   } cases[] = {
-      {"nothing done", {}, false},
-      {"short at its target", {{"Length_MissionPanel01", 3}}, true},
-      {"medium past its target", {{"Length_MissionPanel02", 9}}, true},
-      {"long one short of it", {{"Length_MissionPanel03", 1}}, false},
-      {"long at its target", {{"Length_MissionPanel03", 2}}, true},
-      {"short done and already seen", {{"Length_MissionPanel01", 3}, {"Mission_Complete_Short", 1}}, false},
-      {"second set: 3 is short of its target", {{"LengthOfMissions", 1}, {"Length_MissionPanel01", 3}}, false},
-      {"second set at its target", {{"LengthOfMissions", 1}, {"Length_MissionPanel03", 5}}, true},
+      {"nothing done", {}, false, false},
+      {"short at its target", {{"Length_MissionPanel01", 3}}, true, false},
+      {"medium past its target", {{"Length_MissionPanel02", 9}}, true, false},
+      {"long one short of it", {{"Length_MissionPanel03", 1}}, false, false},
+      {"long at its target", {{"Length_MissionPanel03", 2}}, true, false},
+      {"short done and already seen", {{"Length_MissionPanel01", 3}, {"Mission_Complete_Short", 1}}, false, false},
+      {"second set: 3 is short of its target", {{"LengthOfMissions", 1}, {"Length_MissionPanel01", 3}}, false, false},
+      {"second set at its target", {{"LengthOfMissions", 1}, {"Length_MissionPanel03", 5}}, true, false},
+      // Both owed (a new day): the missions first; the reward waits for the next level start.
+      {"the reward owed as well", {{"Length_MissionPanel01", 3}, {"Show_DailyReward", 1}}, true, false},
+      {"only the reward owed", {{"Show_DailyReward", 1}}, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -133,9 +137,11 @@ TEST_F(DailyMissions, TheLevelStartOpensTheScreenForAMissionDoneButNotYetSeen) {
     ASSERT_EQ(Target(1), 2);
     ASSERT_EQ(Target(2), 2);
     ASSERT_EQ(Target(2, 1), 5);
-    EXPECT_EQ(Shown(Hub()->PanelDailyMission), c.opens);
-    EXPECT_EQ(Shown(Hub()->PanelMainMenu), !c.opens);
+    EXPECT_EQ(Shown(Hub()->PanelDailyMission), c.missions);
+    EXPECT_EQ(Shown(Hub()->PanelDailyReward), c.reward);
+    EXPECT_EQ(Shown(Hub()->PanelMainMenu), !c.missions && !c.reward);
     EXPECT_EQ(Store().GetInt("Show_DailyMission"), 0) << "cleared once shown, never left set";
+    EXPECT_EQ(Store().GetInt("Show_DailyReward"), c.keys.count("Show_DailyReward") && !c.reward ? 1 : 0);
     TearDown();
   }
 }
