@@ -14,8 +14,9 @@
 #include "screens/LeaveScreen.h"
 #include "screens/ScreenSound.h"
 #include "services/GAEvent.h"
-#include "services/TQManager.h"
 #include "services/UIFloatText.h"  // complete before TQManager.h: its field table needs the type
+
+#include "services/TQManager.h"
 
 namespace shackle {
 

@@ -387,6 +387,23 @@ TEST_F(DailyMissions, TheClockSetsTheNewDayAndTheScreenWipesTheDay) {
   EXPECT_EQ(screen.TextProgressValueGift->Content, "0/3");
 }
 
+// Days that pass while the panel stays closed are one reset when it opens: the gift moves on by one
+// car, not by one per day.
+TEST_F(DailyMissions, SeveralDaysUnseenAreOneReset) {
+  Boot({{"Length_GiftMission", 0}, {"Length_MissionPanel02", 1}});
+  FirstRunAt("2026-04-03T08:10:00");
+  At("2026-04-04T09:00:00");
+  Store().SetInt("Length_MissionPanel02", 4);  // played on after the first change
+  At("2026-04-06T10:00:00");
+  EXPECT_EQ(Store().GetInt("MissionDelete"), 1);
+  Mark();
+  Open();
+  EXPECT_EQ(Store().GetInt("Length_GiftMission"), 1);
+  EXPECT_FALSE(Store().HasKey("Length_MissionPanel02"));
+  EXPECT_EQ(Count("DailyMission:Reset:Medium"), 1);
+  EXPECT_EQ(ProgressShown(1), "0/" + std::to_string(Target(1, 1)));
+}
+
 // The day can change while the screen is up: the next frame wipes it and redraws the rows.
 TEST_F(DailyMissions, ADayChangeWhileTheScreenIsOpenRedrawsIt) {
   Boot({{"Length_MissionPanel03", 2}, {"Length_GiftMission", 0}});
