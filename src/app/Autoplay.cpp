@@ -173,6 +173,7 @@ bool Autoplay::PressButtons() {
 
 bool Autoplay::AnswerScreenBeforePlay() {
   if (AnswerDailyReward()) return true;
+  if (AnswerDailyMissions()) return true;
   const auto* screen = view_.FindComponent<MainChooseEquipment>();
   if (!screen || !screen->IsActiveAndEnabled()) return false;
   // The stick stays still under the screen: a deflection would start the level behind it.

@@ -2,7 +2,8 @@
 // scene (read only) and writes the joystick axes, or taps a shown button as a finger would: it steers
 // the prisoner so the ball he drags swings into officers, prison walls and walls in the way, keeps
 // clear of officers about to catch him, and presses the next-level, revive or restart buttons when the
-// level ends. Before a level it takes the equipment screen's free card and presses Continue. It serves demos, soak runs and benchmarks.
+// level ends. Before a level it takes the equipment screen's free card and presses Continue, and claims
+// the daily missions it has done. It serves demos, soak runs and benchmarks.
 //
 //   Autoplay bot(engine.Service<Input>(), SceneView(engine), seed);
 //   bot.SetEnabled(true);
@@ -131,6 +132,9 @@ class Autoplay {
   // The daily reward calendar shown before play: today's reward is claimed, then the calendar closed
   // (in AutoplayScreens.cpp). True while it is up.
   bool AnswerDailyReward();
+  // The daily missions when the level opens them: every completed mission and the gift car claimed,
+  // then the panel closed (AutoplayScreens.cpp). True while the panel is up.
+  bool AnswerDailyMissions();
   bool Tap(const std::string& operation);
   void Steer(Vector2 direction, float deflection);
   // The solid things he could be pinned against, other than the target.
@@ -175,6 +179,9 @@ class Autoplay {
   int turns_ = 0;
   std::vector<SetAside> setAside_;
   Vector3 lastWay_;  // the way he was last steered, kept while a rocket is dodged
+  // The daily missions panel up now (none while it is not) and since when: its rows come in one by one.
+  ObjectId missionsPanel_;
+  double missionsSince_ = 0;
 };
 
 }  // namespace shackle

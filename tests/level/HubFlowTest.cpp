@@ -651,6 +651,8 @@ TEST_F(HubTest, AReachedMissionNotYetCompletedOwesTheMissionsScreen) {
     Boot({{"ChooseEquipment", 2}});
     MainGame& hub = *Hub();
     ASSERT_TRUE(hub.PanelDailyMission) << c.name;
+    // The hub's rule against targets of the test's own, on a panel in place of the shipped screen.
+    hub.PanelDailyMission = engine_->CreateObject("PanelDailyMission");
     hub.PanelDailyMission->AddComponent<FixedMissionTargets>();
     for (const auto& [key, value] : c.keys) Store().SetInt(key, value);
     hub.ManagePanelDailyMission();
@@ -661,6 +663,8 @@ TEST_F(HubTest, AReachedMissionNotYetCompletedOwesTheMissionsScreen) {
 
 TEST_F(HubTest, WithoutTheMissionsScreenNothingIsOwed) {
   Boot({{"ChooseEquipment", 2}, {"Length_MissionPanel01", 1000}});
+  // A scene whose missions panel carries no screen.
+  Hub()->PanelDailyMission = engine_->CreateObject("PanelDailyMission");
   Hub()->ManagePanelDailyMission();
   EXPECT_EQ(Store().GetInt("Show_DailyMission"), 0);
 }
