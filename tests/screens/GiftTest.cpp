@@ -10,6 +10,7 @@
 #include "HubFixture.h"
 #include "level/TimerAds.h"
 #include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/ui/Ui.h"
 #include "screens/MainGift.h"
 
@@ -153,6 +154,25 @@ TEST_F(Gifts, TheRevealGrantsTheFirstUnownedItemAndCollectingSelectsIt) {
   EXPECT_EQ(Store().GetInt("CloseGiftClothes"), 1);
   EXPECT_TRUE(HubCanvasDrawn());
   EXPECT_FALSE(Shown(Hub()->LevelToBoss));
+}
+
+TEST_F(Gifts, TheCollectedOutfitIsWornInTheNextLevel) {
+  Boot({{"ProgressGiftClothes", 2}, {"AllItemClothes02", 1}, {"Clothes", 0}});
+  Win();
+  MainGift& gift = *Clothes();
+  OpenAndReveal(gift);
+  ASSERT_NE(gift.Revealed(), nullptr);
+  const Color shown = gift.Revealed()->GetComponent<CharacterRenderer>()->PartColor("Body");
+  ASSERT_NE(Hub()->Character, nullptr);
+  ASSERT_NE(Hub()->Character->GetComponent<CharacterRenderer>()->PartColor("Body"), shown) << "not worn yet";
+  gift.Collect(0);
+  RunFor(0.1);
+  Hub()->NextLevel();
+  RunFor(0.5);
+  ASSERT_NE(Hub(), nullptr);
+  ASSERT_NE(Hub()->Character, nullptr);
+  EXPECT_EQ(Hub()->Character->GetComponent<CharacterRenderer>()->PartColor("Body"), shown);
+  EXPECT_EQ(Store().GetInt("ProgressLevel"), 2);
 }
 
 TEST_F(Gifts, ABallGiftSelectsItsStoreIndexAndVibrates) {
