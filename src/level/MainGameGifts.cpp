@@ -19,15 +19,15 @@ void MainGame::AdvanceGiftProgress() {
   if (saved.GetInt(keys::kProgressGiftBalls) < kGiftBallsDue) saved.AddInt(keys::kProgressGiftBalls, 1);
 }
 
-// Both panels due: both are shown, the balls' over the clothes'. The first one closed only clears
-// DoubleGift; the second, closing with the flag clear, hands on to the boss announcement.
+// Both panels due: the clothes' comes first and, as it closes, clears DoubleGift and brings the balls';
+// that one, closing with the flag clear, hands on to the boss announcement.
 void MainGame::ManageLevelEndGifts() {
   ProgressStore& saved = Saved(GetEngine());
   bool clothes = saved.GetInt(keys::kProgressGiftClothes) == kGiftClothesDue && GiftClothes;
   bool balls = saved.GetInt(keys::kProgressGiftBalls) == kGiftBallsDue && GiftBalls;
   DoubleGift = clothes && balls;
   if (clothes) Show(GiftClothes, true);
-  if (balls) Show(GiftBalls, true);
+  else if (balls) Show(GiftBalls, true);
   if (clothes || balls) return;
   // A gift due in a scene without its panel must not keep the boss announcement away.
   bool due = saved.GetInt(keys::kProgressGiftClothes) == kGiftClothesDue ||

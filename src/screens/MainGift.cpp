@@ -241,8 +241,14 @@ void MainGift::Close() {
     saved.SetInt(keys::kCloseGiftBalls, 1);
   }
   if (MG) {
-    if (MG->DoubleGift) MG->DoubleGift = false;
-    else if (saved.GetInt(keys::kBossFight) == 5) MG->ManageBossFight();
+    if (MG->DoubleGift) {
+      // The other gift waited under this one (two stages in one place would mix their boxes).
+      MG->DoubleGift = false;
+      const ObjectRef& other = GiftGroup == kClothes ? MG->GiftBalls : MG->GiftClothes;
+      if (other) other->SetActive(true);
+    } else if (saved.GetInt(keys::kBossFight) == 5) {
+      MG->ManageBossFight();
+    }
   }
   engine.Destroy(PanelGift ? PanelGift.Get() : &Object());
 }

@@ -47,17 +47,18 @@ class Gifts : public HubTest {
 struct DueCase {
   const char* name;
   Keys before;
-  bool clothes, balls;
+  bool clothes, balls;  // shown at the level end
+  bool twoGifts;
   int clothesAfter, ballsAfter;
 };
 
 TEST_F(Gifts, AWinBringsTheGiftsWhoseProgressReachesItsPoint) {
   const DueCase cases[] = {
-      {"neither", {}, false, false, 1, 1},
-      {"clothes at the third win", {{"ProgressGiftClothes", 2}, {"ProgressGiftBalls", 2}}, true, false, 3, 3},
-      {"balls at the fourth win", {{"ProgressGiftClothes", 1}, {"ProgressGiftBalls", 3}}, false, true, 2, 4},
-      {"both", {{"ProgressGiftClothes", 2}, {"ProgressGiftBalls", 3}}, true, true, 3, 4},
-      {"an unseen gift waits at its point", {{"ProgressGiftClothes", 3}}, true, false, 3, 1},
+      {"neither", {}, false, false, false, 1, 1},
+      {"clothes at the third win", {{"ProgressGiftClothes", 2}, {"ProgressGiftBalls", 2}}, true, false, false, 3, 3},
+      {"balls at the fourth win", {{"ProgressGiftClothes", 1}, {"ProgressGiftBalls", 3}}, false, true, false, 2, 4},
+      {"both, the clothes first", {{"ProgressGiftClothes", 2}, {"ProgressGiftBalls", 3}}, true, false, true, 3, 4},
+      {"an unseen gift waits at its point", {{"ProgressGiftClothes", 3}}, true, false, false, 3, 1},
   };
   for (const DueCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -65,7 +66,7 @@ TEST_F(Gifts, AWinBringsTheGiftsWhoseProgressReachesItsPoint) {
     Win();
     EXPECT_EQ(Shown(Hub()->GiftClothes), c.clothes);
     EXPECT_EQ(Shown(Hub()->GiftBalls), c.balls);
-    EXPECT_EQ(Hub()->DoubleGift, c.clothes && c.balls);
+    EXPECT_EQ(Hub()->DoubleGift, c.twoGifts);
     EXPECT_EQ(Store().GetInt("ProgressGiftClothes"), c.clothesAfter);
     EXPECT_EQ(Store().GetInt("ProgressGiftBalls"), c.ballsAfter);
     // The level-complete panel stays under the gift, behind the hidden hub canvas.
@@ -290,16 +291,18 @@ TEST_F(Gifts, ClosingHandsOnToTheBossAnnouncementAfterTheLastGift) {
   EXPECT_TRUE(Hub()->BossFighter);
   TearDown();
 
-  // Both gifts: the first closed only clears DoubleGift, the second announces.
+  // Both gifts: the first closed clears DoubleGift and brings the second, which announces.
   Boot({{"ProgressGiftClothes", 2}, {"ProgressGiftBalls", 3}, {"BossFight", 4}});
   Win();
   ASSERT_TRUE(Hub()->DoubleGift);
-  Balls()->NoThanks();
+  ASSERT_FALSE(Shown(Hub()->GiftBalls));
+  Clothes()->NoThanks();
   EXPECT_FALSE(Hub()->DoubleGift);
+  EXPECT_TRUE(Shown(Hub()->GiftBalls));
   EXPECT_FALSE(Shown(Hub()->LevelToBoss));
   RunFor(0.1);
-  EXPECT_FALSE(HubCanvasDrawn()) << "the remaining gift keeps the hub's canvas hidden";
-  Clothes()->NoThanks();
+  EXPECT_FALSE(HubCanvasDrawn()) << "the second gift keeps the hub's canvas hidden";
+  Balls()->NoThanks();
   EXPECT_TRUE(Shown(Hub()->LevelToBoss));
   RunFor(0.1);
   EXPECT_TRUE(HubCanvasDrawn());
