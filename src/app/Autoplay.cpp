@@ -153,6 +153,7 @@ bool Autoplay::PressButtons() {
   const MainGame* hub = view_.FindComponent<MainGame>();
   if (!hub) return false;
   if (hub->IsWon()) {
+    if (AnswerLevelEndScreens()) return true;
     for (const char* operation : kAfterWin)
       if (Tap(operation)) return true;
     return false;

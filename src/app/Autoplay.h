@@ -135,6 +135,9 @@ class Autoplay {
   // The daily missions when the level opens them: every completed mission and the gift car claimed,
   // then the panel closed (AutoplayScreens.cpp). True while the panel is up.
   bool AnswerDailyMissions();
+  // The gift and rating panels a won level may bring (AutoplayLevelEnd.cpp): opens the gift, collects
+  // it (or lets it go when no video opens it), and puts the rating off. True when it tapped.
+  bool AnswerLevelEndScreens();
   bool Tap(const std::string& operation);
   void Steer(Vector2 direction, float deflection);
   // The solid things he could be pinned against, other than the target.
@@ -169,6 +172,7 @@ class Autoplay {
   double lastTapTime_ = -1e9;
   std::string lastTap_;
   double reviveTapTime_ = -1;  // when the revive button was tapped for the current loss
+  double giftOpenTapTime_ = -1;  // when a gift's open button was last tapped
 
   ObjectId target_;  // ids, not references: the bot never holds a changeable object
   double targetSince_ = 0;

@@ -56,12 +56,18 @@ class MainGame : public Component, public PrisonerHub, public MoneyFamily {
   static constexpr float kBossIconSpeed = 2000.0f; // units per second of the flying boss icon
   static constexpr int kNextLevelMoney = 100;
   static constexpr int kFreeCoinsMoney = 300;
+  // Wins that make a progress gift due ("ProgressGiftClothes" / "ProgressGiftBalls" reach them), and
+  // every how many counted wins ("ShowReview") the rating prompt is offered.
+  static constexpr int kGiftClothesDue = 3;
+  static constexpr int kGiftBallsDue = 4;
+  static constexpr int kReviewEvery = 7;
 
   // ---- Panels and buttons ----
   ObjectRef LevelComplete, LevelToBoss, LevelFailed, PanelContinue, PanelSkipLevel;
   ObjectRef PanelPause, PanelSetting, PanelShop, PanelDailyReward, PanelDailyMission, PanelBonusShop;
   ObjectRef PanelChooseEquipment, PanelSuperPower, PanelTest, PanelMainMenu, PanelMissionComplete;
   ObjectRef ButtonDaily, GiftClothes, GiftBalls, PoliceSirenLights;
+  ObjectRef PanelRate;  // the rating prompt
   std::vector<ObjectRef> AllButtonLevelComplete;  // 0: next level; 1 and 2: the rewarded-coins offer
   std::vector<ObjectRef> AllIconStation;          // four stations of the castle bar
   std::vector<ObjectRef> New;                     // new-item badges
@@ -200,6 +206,9 @@ class MainGame : public Component, public PrisonerHub, public MoneyFamily {
   void MoneyHaptic(const std::string& type) override { Haptic(type); }
   Routine AddLengthAnimationRoutine();
   void AdvanceCounters();
+  // Gifts and the rating prompt at the level end (MainGameGifts.cpp).
+  void AdvanceGiftProgress();
+  void ManageLevelEndGifts();
   void Revive();
   void RefillPolice();
   void SetUpOfficers();

@@ -26,6 +26,7 @@ void MainGame::Describe(ClassBuilder<MainGame>& c) {
   SHACKLE_FIELD(c, ButtonDaily);
   SHACKLE_FIELD(c, GiftClothes);
   SHACKLE_FIELD(c, GiftBalls);
+  SHACKLE_FIELD(c, PanelRate);
   SHACKLE_FIELD(c, PoliceSirenLights);
   SHACKLE_FIELD(c, AllButtonLevelComplete);
   SHACKLE_FIELD(c, AllIconStation);

@@ -91,6 +91,7 @@ void MainGame::AdvanceCounters() {
   if (saved.GetInt(keys::kBossFight) > 5) saved.SetInt(keys::kBossFight, 0);
   add(keys::kAdsFrequencyLevels);
   if (saved.GetInt(keys::kCloseReview) == 0) add(keys::kShowReview);
+  AdvanceGiftProgress();
 }
 
 Routine MainGame::ShowWin() {
@@ -113,6 +114,7 @@ Routine MainGame::ShowWin() {
     if (saved.GetInt(keys::kBossFight) == 5 && saved.GetInt(keys::kProgressGiftClothes) != 3 &&
         saved.GetInt(keys::kProgressGiftBalls) != 4)
       ManageBossFight();
+    if (!SceneGuide) ManageLevelEndGifts();
   }
   if (SceneGuide) co_return;
   Stats(engine).FinishLevel(LevelStatsName(ProgressLevel() - 1), "");

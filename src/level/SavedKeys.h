@@ -33,6 +33,7 @@ inline constexpr const char* kProgressGiftClothes = "ProgressGiftClothes";
 inline constexpr const char* kProgressGiftBalls = "ProgressGiftBalls";
 inline constexpr const char* kCloseGiftClothes = "CloseGiftClothes";
 inline constexpr const char* kCloseGiftBalls = "CloseGiftBalls";
+inline constexpr const char* kLengthGiftCars = "LengthGiftCars";  // one past the last car a gift revealed
 inline constexpr const char* kShowDailyMission = "Show_DailyMission";
 inline constexpr const char* kShowDailyReward = "Show_DailyReward";
 

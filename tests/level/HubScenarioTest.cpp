@@ -168,12 +168,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {{{"kind", "ad"}, {"service", "PelioVorla"}}},
                  {}},
         // Five wins of world 1 bring its sixth level, the boss level: the helicopter is there to be
-        // alarmed (an invoke on a missing tag would be a scenario error).
-        FlowCase{"boss_five_wins.jsonl", 23,
+        // alarmed (an invoke on a missing tag would be a scenario error). The third and fourth wins
+        // bring the clothes and the balls gift, which the player lets go.
+        FlowCase{"boss_five_wins.jsonl", 31,
                  {{{{"kind", "progression"}, {"status", "Complete"}, {"name", "Level1"}}, 2, 2.1},
-                  {{{"kind", "progression"}, {"status", "Complete"}, {"name", "Level5"}}, 18, 18.1},
-                  {{{"kind", "store"}, {"key", "BossFight"}, {"value", 5}}, 18, 18.1},
-                  {{{"kind", "progression"}, {"status", "Start"}, {"name", "Level6"}}, 20.5, 20.7}},
+                  {{{"kind", "design"}, {"name", "Clicked:No Thanks BeforeOpen Gift"}}, 16.2, 16.3},
+                  {{{"kind", "design"}, {"name", "Clicked:No Thanks BeforeOpen Gift"}}, 24.2, 24.3},
+                  {{{"kind", "progression"}, {"status", "Complete"}, {"name", "Level5"}}, 26, 26.1},
+                  {{{"kind", "store"}, {"key", "BossFight"}, {"value", 5}}, 26, 26.1},
+                  {{{"kind", "progression"}, {"status", "Start"}, {"name", "Level6"}}, 28.5, 28.7}},
                  {},
                  {{"BossFight", 5}, {"LengthDataPolice", 5}, {"Level", 5}}},
         // On the helicopter level a prisoner who stands still is locked on and caught by the rocket.
@@ -246,7 +249,7 @@ TEST(HubUiLines, UiLinesListTheShownInterfaceAndArgumentsAreMatched) {
 // the button's text read "Boss Fight", with the boss's icon in its slot.
 TEST(HubUiLines, TheFifthWinAnnouncesTheBossFight) {
   std::string failure;
-  std::vector<json> lines = RunScenario("boss_five_wins.jsonl", 21, failure);
+  std::vector<json> lines = RunScenario("boss_five_wins.jsonl", 29, failure);
   ASSERT_TRUE(failure.empty()) << failure;
   std::vector<json> ui;
   for (const json& line : lines)
