@@ -128,7 +128,11 @@ class Autoplay {
   // A screen shown before play (the equipment cards) is answered first: the free card, then Continue.
   // True while such a screen is up.
   bool AnswerScreenBeforePlay();
+  // A first launch's consent dialog: every welcome choice on, then accept and play.
+  bool AnswerConsent();
   bool Tap(const std::string& operation);
+  // A tap on the control's centre, only where a finger would reach the control itself.
+  bool TapControl(const SceneObject& control, const std::string& name);
   void Steer(Vector2 direction, float deflection);
   // The solid things he could be pinned against, other than the target.
   std::vector<const SceneObject*> Obstacles(const SceneObject* target) const;

@@ -17,6 +17,7 @@ void MainMenu::OnStart() {
   // Before the wait: a run that ends within it still reports its session as it quits, and the service
   // must be up for that event.
   GetEngine().Service<OutsideService>().Services().GetAnalytics().Initialize();
+  AskForConsent();
   StartRoutine(ShowSceneLater());
 }
 

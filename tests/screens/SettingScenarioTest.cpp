@@ -1,8 +1,9 @@
-// The settings panel as a player uses it, in headless runs of the executable read back from their
-// traces: switching sound and vibration off, then playing on; and the consent answer given in one run
-// found again by the next run on the same store file.
+// The settings panel and the consent dialog as a player uses them, in headless runs of the executable
+// read back from their traces: switching sound and vibration off, then playing on; and the consent
+// answer given at a first launch found again by the next launch on the same store file.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -106,6 +107,50 @@ TEST_F(SettingScenario, AfterVibrationIsSwitchedOffPlayFeelsNothingAndSoundStays
   int later = 0;
   for (const json& j : OfKind(felt, "haptic")) later += j["t"].get<double>() > vibrateOff;
   EXPECT_GE(later, 5) << "the bot's play and the Heavy pulse at 3.5 s are felt with vibration on";
+}
+
+TEST_F(SettingScenario, TheConsentAnswerOfTheFirstLaunchIsKeptForTheNext) {
+  const std::string store = (dir_ / "progress.db").string();
+  const std::string welcome = "Consent Dialog/WelcomePage/Box/", settings = "Consent Dialog/SettingsPage/Box/";
+  auto checked = [](const std::map<std::string, std::string>& ui, const std::string& toggle) {
+    return ui.count(toggle + "/Box/Check") > 0;
+  };
+
+  // A fresh install: the welcome page over the game, accept-and-play shut until all three are on.
+  std::vector<json> first = Play(Scenario("consent_first_launch.jsonl"), 10, store, "first.jsonl");
+  auto asked = UiAt(first, 1);
+  EXPECT_EQ(asked[welcome + "Title"], "用户协议与隐私政策");
+  EXPECT_EQ(asked[welcome + "AcceptAndPlay/Label"], "同意并开始游戏");
+  EXPECT_FALSE(asked.count(settings + "Title"));
+  for (const char* toggle : {"AgeAndTerms", "Analytics", "TailoredAds"}) EXPECT_FALSE(checked(asked, welcome + toggle));
+  std::vector<int> refused;
+  for (const json& j : OfKind(first, "scenario-error")) refused.push_back(j["line"]);
+  EXPECT_EQ(refused, (std::vector<int>{2, 7})) << "accept-and-play refused with none, then two of three on";
+  auto ready = UiAt(first, 2.2);
+  for (const char* toggle : {"AgeAndTerms", "Analytics", "TailoredAds"}) EXPECT_TRUE(checked(ready, welcome + toggle));
+  for (const char* key : {"vozoridozi.gdpr.above_required_age", "vozoridozi.gdpr.terms_and_conditions",
+                          "vozoridozi.gdpr.analytics_tracking", "vozoridozi.gdpr.tailored_ads"})
+    EXPECT_NEAR(Written(first, key, 1), 2.4, 0.05) << key;
+  auto answered = UiAt(first, 2.6);
+  for (const auto& [path, text] : answered) EXPECT_NE(path.rfind("Consent Dialog", 0), 0u) << path;
+  EXPECT_TRUE(answered.count("Canvas/PanelMainMenu")) << "the game's menu is what is left";
+
+  // The next launch on the same store asks nothing; the settings panel's consent button opens the
+  // settings page with the stored choices, and a change there is stored again.
+  std::vector<json> next = Play(Scenario("consent_next_launch.jsonl"), 10, store, "next.jsonl");
+  for (const json& j : OfKind(next, "scenario-error")) ADD_FAILURE() << j.dump();
+  for (const auto& [path, text] : UiAt(next, 1)) EXPECT_NE(path.rfind("Consent Dialog", 0), 0u) << path;
+  auto reopened = UiAt(next, 2);
+  EXPECT_EQ(reopened[settings + "Title"], "隐私设置");
+  EXPECT_FALSE(reopened.count(welcome + "Title"));
+  EXPECT_TRUE(checked(reopened, settings + "Analytics"));
+  EXPECT_TRUE(checked(reopened, settings + "TailoredAds"));
+  EXPECT_NEAR(Written(next, "vozoridozi.gdpr.analytics_tracking", 0), 2.4, 0.05);
+  for (const auto& [path, text] : UiAt(next, 2.6)) EXPECT_NE(path.rfind("Consent Dialog", 0), 0u) << path;
+  const json& saved = next.back()["store"];
+  EXPECT_EQ(saved.value("vozoridozi.gdpr.terms_and_conditions", -1), 1) << "terms stay accepted";
+  EXPECT_EQ(saved.value("vozoridozi.gdpr.analytics_tracking", -1), 0);
+  EXPECT_EQ(saved.value("vozoridozi.gdpr.tailored_ads", -1), 1);
 }
 
 }  // namespace
