@@ -1,7 +1,8 @@
 // The settings panel in the real level scene, driven through its own buttons: the switches show and
 // flip the saved "Sound" and "Vibrate", sound goes quiet in the very frame it is switched off and comes
 // back with the music, vibration buzzes once when switched on and never after it is switched off, the
-// pages and the consent dialog open, and the development entries exist only in a test build.
+// pages and the consent dialog open, and the development entries exist only in a test build. And the
+// consent dialog a launch opens until the terms are accepted.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -219,6 +220,46 @@ TEST_F(SettingTest, TheDevelopmentEntriesWorkOnlyInATestBuild) {
     EXPECT_EQ(Shown(Hub()->PanelSetting), !testBuild) << "the debug entry closes the panel under it";
     TearDown();
   }
+}
+
+TEST_F(SettingTest, AFirstLaunchAsksForConsentOverTheTutorialAndATapOnTheDialogStartsNothing) {
+  Boot({{"FirstLoading", 0}, {"vozoridozi.gdpr.above_required_age", 0}, {"vozoridozi.gdpr.terms_and_conditions", 0},
+        {"vozoridozi.gdpr.analytics_tracking", 0}, {"vozoridozi.gdpr.tailored_ads", 0}});
+  MainGame& hub = *Hub();
+  ASSERT_TRUE(hub.SceneGuide);
+  SceneObject* dialog = engine_->Service<OutsideService>().ConsentDialogObject();
+  ASSERT_NE(dialog, nullptr) << "asked at the launch, and kept over the world scene";
+  ConsentDialog& consent = *dialog->GetComponent<ConsentDialog>();
+  EXPECT_FALSE(consent.IsOnSettingsPage());
+  EXPECT_FALSE(Outside().Mediation().HasConsent()) << "nothing is handed on before an answer";
+
+  auto tap = [this] {
+    engine_->Service<Input>().SetPointer({540, 960}, true);
+    RunFor(0.05);
+    engine_->Service<Input>().SetPointer({540, 960}, false);
+    RunFor(0.05);
+  };
+  tap();
+  EXPECT_FALSE(hub.StartGame) << "a tap on the dialog is an answer to it, not the tutorial's start";
+
+  consent.FirstLaunchPrivacyPolicyAcceptanceToggle->SetIsOn(true);
+  consent.FirstLaunchAnalyticsAcceptanceToggle->SetIsOn(true);
+  consent.FirstLaunchTailoredAdsAcceptanceToggle->SetIsOn(true);
+  ASSERT_TRUE(Press("SaveAndDismiss"));
+  Frame();
+  EXPECT_EQ(engine_->Service<OutsideService>().ConsentDialogObject(), nullptr);
+  EXPECT_TRUE(Outside().Mediation().Consent().termsAccepted);
+  tap();
+  EXPECT_TRUE(hub.StartGame) << "with the dialog answered the tutorial starts on a tap";
+}
+
+TEST_F(SettingTest, ALaterLaunchAsksNothingAndHandsTheStoredAnswersOn) {
+  Boot({{"vozoridozi.gdpr.analytics_tracking", 0}});
+  EXPECT_EQ(engine_->Service<OutsideService>().ConsentDialogObject(), nullptr);
+  ASSERT_TRUE(Outside().Mediation().HasConsent());
+  EXPECT_TRUE(Outside().Mediation().Consent().termsAccepted);
+  EXPECT_FALSE(Outside().Mediation().Consent().analyticsGranted);
+  EXPECT_TRUE(Outside().Mediation().Consent().tailoredAdsGranted);
 }
 
 }  // namespace
