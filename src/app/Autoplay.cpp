@@ -11,6 +11,7 @@
 #include "enemies/Prison.h"
 #include "level/MainGame.h"
 #include "platform/input/Input.h"
+#include "platform/outside/OutsideService.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/ui/Ui.h"
 #include "player/Character.h"
@@ -129,7 +130,7 @@ void Autoplay::BeforeFrame() {
     activity_ = Activity::Tapping;
     return;
   }
-  if (AnswerScreenBeforePlay()) return;
+  if (AnswerConsent() || AnswerScreenBeforePlay()) return;
   const MainGame* hub = view_.FindComponent<MainGame>();
   const SceneObject* prisonerObject = view_.FindWithTag("Character");
   const Character* prisoner = prisonerObject ? prisonerObject->GetComponent<Character>() : nullptr;
@@ -186,24 +187,49 @@ bool Autoplay::AnswerScreenBeforePlay() {
   return true;
 }
 
+bool Autoplay::AnswerConsent() {
+  const auto* dialog = view_.FindComponent<ConsentDialog>();
+  if (!dialog || !dialog->IsActiveAndEnabled()) return false;
+  // The stick stays still under the dialog, as under the screens before play.
+  input_.SetStick({});
+  target_ = {};
+  bool tapped = false;
+  if (view_.UnscaledTime() - lastTapTime_ >= tuning_.tapGap) {
+    for (const Ref<Toggle>* choice : {&dialog->FirstLaunchPrivacyPolicyAcceptanceToggle,
+                                      &dialog->FirstLaunchAnalyticsAcceptanceToggle,
+                                      &dialog->FirstLaunchTailoredAdsAcceptanceToggle}) {
+      const Toggle* toggle = choice->Get();
+      if (tapped || !toggle || toggle->IsOn || !toggle->IsActiveAndEnabled()) continue;
+      tapped = TapControl(toggle->Object(), toggle->Object().Name());
+    }
+    tapped = tapped || Tap("SaveAndDismiss") || Tap("SaveSettings");
+  }
+  activity_ = tapped ? Activity::Tapping : Activity::Idle;
+  return true;
+}
+
 bool Autoplay::Tap(const std::string& operation) {
   const UiService* ui = view_.Ui();
   if (!ui) return false;
   const Button* button = ui->FindButtonBoundTo(operation);
-  if (!button) return false;
-  const RectTransform* rect = button->Object().GetComponent<RectTransform>();
-  if (!rect || !rect->IsLaidOut()) return false;
+  return button && TapControl(button->Object(), operation);
+}
+
+bool Autoplay::TapControl(const SceneObject& control, const std::string& name) {
+  const UiService* ui = view_.Ui();
+  const RectTransform* rect = control.GetComponent<RectTransform>();
+  if (!ui || !rect || !rect->IsLaidOut()) return false;
   Vector2 centre = rect->PixelRect().Center();
-  // Only where a finger would reach the button itself (not a panel drawn over it).
+  // Only where a finger would reach the control itself (not a panel drawn over it).
   for (const SceneObject* hit = ui->HitTest(centre);; hit = hit->Parent()) {
     if (!hit) return false;
-    if (hit == &button->Object()) break;
+    if (hit == &control) break;
   }
   tapAt_ = centre;
   input_.SetPointer(centre, true);
   pointerDown_ = true;
   lastTapTime_ = view_.UnscaledTime();
-  lastTap_ = operation;
+  lastTap_ = name;
   return true;
 }
 

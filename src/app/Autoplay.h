@@ -138,7 +138,11 @@ class Autoplay {
   // The gift and rating panels a won level may bring (AutoplayLevelEnd.cpp): opens the gift, collects
   // it (or lets it go when no video opens it), and puts the rating off. True when it tapped.
   bool AnswerLevelEndScreens();
+  // A first launch's consent dialog: every welcome choice on, then accept and play.
+  bool AnswerConsent();
   bool Tap(const std::string& operation);
+  // A tap on the control's centre, only where a finger would reach the control itself.
+  bool TapControl(const SceneObject& control, const std::string& name);
   void Steer(Vector2 direction, float deflection);
   // The solid things he could be pinned against, other than the target.
   std::vector<const SceneObject*> Obstacles(const SceneObject* target) const;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "platform/audio/AudioService.h"
 #include "platform/outside/OutsideService.h"
 #include "platform/store/SavedProgress.h"
 
@@ -75,6 +76,7 @@ void Trace::Attach(Engine& engine) {
   OutsideService& outside = engine.Service<OutsideService>();
   outside.SetObserver(this);
   outside.SetNoticeListener([this](std::string_view text) { Notice(text); });
+  engine.Service<AudioService>().SetMuteListener([this](bool muted) { Audio(muted); });
 }
 
 Trace::Line Trace::Begin(std::string_view kind) {
@@ -123,6 +125,8 @@ void Trace::Store(std::string_view key, std::optional<int32_t> value) {
 }
 
 void Trace::Notice(std::string_view text) { Begin("notice").Text("text", text); }
+
+void Trace::Audio(bool muted) { Begin("audio").Raw("muted", muted ? "true" : "false"); }
 
 void Trace::ScenarioError(int line, std::string_view message) {
   Begin("scenario-error").Number("line", line).Text("message", message);

@@ -8,6 +8,7 @@
 //   scene         name (a scene load as it takes effect)
 //   store         key, and value or "deleted": true
 //   haptic        type;  url: address;  notice: text (the floating notice line)
+//   audio         muted (true while the player's sound setting silences every source)
 //   scenario-error  line, message (a scenario line that could not be read or carried out)
 //   ui            elements: [{"path": "Canvas/HUD/Money", "text": "120"}, ...], every shown interface
 //                 element when a scenario's "ui" line asks ("text" only where one is shown)
@@ -56,6 +57,8 @@ class Trace : public OutsideObserver {
   // A key written (value) or deleted (nullopt).
   void Store(std::string_view key, std::optional<int32_t> value);
   void Notice(std::string_view text);
+  // Every source silenced (true) or heard again (false).
+  void Audio(bool muted);
   void ScenarioError(int line, std::string_view message);
   // The shown interface: {"elements": [{"path": "Canvas/HUD/Money", "text": "120"}, ...]}, "text" only
   // for an element that shows one.

@@ -224,7 +224,7 @@ void MainGame::OnFrame() {
     IsSkipedLevel = false;
   }
 
-  if (SceneGuide && !StartGame && input.PointerPressed() && Visible(PanelMainMenu)) {
+  if (SceneGuide && !StartGame && input.PointerPressed() && Visible(PanelMainMenu) && !ConsentAsked(engine)) {
     StartGame = true;
     for (const ObjectRef& officer : AllPolice)
       if (OfficerDuty* duty = DutyOf(officer)) duty->TakeTarget(Character);
@@ -259,6 +259,9 @@ void MainGame::SetUpOfficers() {
   for (const ObjectRef& officer : AllPolice)
     if (OfficerDuty* duty = DutyOf(officer)) duty->BeginPatrol(Character);
 }
+
+// A first launch's consent dialog is up: a tap on it answers the dialog, it does not start the tutorial.
+bool MainGame::ConsentAsked(Engine& engine) { return engine.Service<OutsideService>().ConsentDialogObject() != nullptr; }
 
 // The screens shown over the menu before play. The on-screen joystick lies under them, so a finger
 // cannot start the level behind one; the keyboard and the gamepad drive the joystick too, and must not

@@ -224,6 +224,7 @@ class MainGame : public Component, public PrisonerHub, public MoneyFamily {
   static void Show(const ObjectRef& object, bool shown);
   static bool Visible(const ObjectRef& object);
   bool AScreenCoversPlay() const;
+  static bool ConsentAsked(Engine& engine);
   // The officer face of an object tagged "Police"; null when the object has none.
   static OfficerDuty* DutyOf(const ObjectRef& officer);
   static Tq::TjManager& Stats(Engine& engine);

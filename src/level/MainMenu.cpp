@@ -17,7 +17,17 @@ void MainMenu::OnStart() {
   // Before the wait: a run that ends within it still reports its session as it quits, and the service
   // must be up for that event.
   GetEngine().Service<OutsideService>().Services().GetAnalytics().Initialize();
+  AskForConsent();
   StartRoutine(ShowSceneLater());
+}
+
+void MainMenu::AskForConsent() {
+  ConsentManager& consent = GetEngine().Service<OutsideService>().Services().Consent();
+  // Until the terms are accepted every launch asks; the dialog stays up across the world scene's load.
+  // A player who answered before is not asked again, and the mediation service gets the stored answers
+  // as it would from the dialog (Dismiss with nothing shown only hands them over).
+  if (!consent.IsTermsAndConditionsAccepted()) consent.Show();
+  else consent.Dismiss();
 }
 
 Routine MainMenu::ShowSceneLater() {
@@ -51,10 +61,12 @@ void MainMenu::ShowScene() {
   }
   engine.LoadScene(SavedWorldScene(saved));
   // After the load was requested, so the test account counts from the next scene on.
-  if (Test && IsTestBuild(engine)) {
-    saved.SetInt(keys::kMoney, 20000);
-    saved.SetInt(keys::kProgressLevel, 55);
-  }
+  if (Test && IsTestBuild(engine)) WriteTestAccount(saved);
+}
+
+void MainMenu::WriteTestAccount(ProgressStore& saved) {
+  saved.SetInt(keys::kMoney, 20000);
+  saved.SetInt(keys::kProgressLevel, 55);
 }
 
 }  // namespace shackle

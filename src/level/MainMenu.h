@@ -1,11 +1,12 @@
-// The start-up controller: half a second after start it prepares the saved progress for this launch
-// (the first-launch keys while the tutorial has never been won) and loads the current world scene.
-// Lives in the start-up scene.
+// The start-up controller: at start it opens the consent dialog until the player has accepted the
+// terms; half a second later it prepares the saved progress for this launch (the first-launch keys
+// while the tutorial has never been won) and loads the current world scene. Lives in the start-up scene.
 #pragma once
 
 #include <string>
 
 #include "platform/core/Core.h"
+#include "platform/store/SavedProgress.h"
 
 namespace shackle {
 
@@ -21,6 +22,9 @@ class MainMenu : public Component {
   // Writes this launch's keys and loads "World " + the saved "World".
   void ShowScene();
 
+  // The test account's keys; callers check for a test build first.
+  static void WriteTestAccount(ProgressStore& saved);
+
   void OnStart() override;
 
   static void Describe(ClassBuilder<MainMenu>& c) {
@@ -29,6 +33,7 @@ class MainMenu : public Component {
   }
 
  private:
+  void AskForConsent();
   Routine ShowSceneLater();
 };
 

@@ -32,6 +32,8 @@ void TQAudioManager::OnCreate() {
   first_ = ClaimFirst(engine.Service<ServiceInstances>().audio, this);
   for (int i = 0; i < InitialPoolSize; ++i) audioSourcePool.push_back(AddPooledSource());
   openSound = Saved(engine).GetInt("Sound", 1) == 1;
+  // A player who switched sound off hears nothing from the first frame, not one frame per object later.
+  engine.Service<AudioService>().SetMasterMute(!openSound);
 }
 
 void TQAudioManager::OnDestroy() {
@@ -57,6 +59,9 @@ void TQAudioManager::PlayBgm() { PlayMusic("bgm", 0.5f, 1.0f, true, false, 0.0f)
 
 void TQAudioManager::SetSound(bool open) {
   openSound = open;
+  // Every source, the level's own included, goes quiet or is heard again in this very frame; each
+  // object's own mute follows "Sound" on its next step as before.
+  GetEngine().Service<AudioService>().SetMasterMute(!open);
   if (!open)
     StopAllAudio({});
   else if (!isPlayingMusic)

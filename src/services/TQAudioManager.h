@@ -38,6 +38,7 @@ class TQAudioManager : public Component {
 
   // The game's music: PlayMusic("bgm", 0.5, 1, true, false, 0).
   void PlayBgm();
+  // Sound on or off: the music stops or starts, and the engine's master mute follows at once.
   void SetSound(bool open);
   AudioSource* PlayMusic(const std::string& clipName, float volume, float pitch, bool isLoop, bool isFadeIn,
                          float delay);

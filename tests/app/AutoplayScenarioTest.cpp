@@ -147,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(WorldOne, AutoplayLayouts,
 // caught there. Five guards who run at 6 make this a run the bot wins uncaught on some seeds only
 // (tools/officer-threat.sh shows how often); seed 9 is one of them on today's tuning.
 TEST(AutoplayScenario, WinsLevelFiveWithoutBeingCaught) {
-  const std::string scenario = R"({"t": 0, "store": {"FirstLoading": 1, "World": 1, "Level": 4, "ProgressLevel": 5}}
+  // A player past the tutorial, who answered the first launch's consent dialog then.
+  const std::string scenario = R"({"t": 0, "store": {"FirstLoading": 1, "World": 1, "Level": 4, "ProgressLevel": 5, "vozoridozi.gdpr.above_required_age": 1, "vozoridozi.gdpr.terms_and_conditions": 1, "vozoridozi.gdpr.analytics_tracking": 1, "vozoridozi.gdpr.tailored_ads": 1}}
 {"t": 0, "ads": {"ready": false}}
 {"t": 0, "autoplay": true})";
   std::string failure;

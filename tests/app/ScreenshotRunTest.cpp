@@ -48,8 +48,12 @@ class ScreenshotRunTest : public RunFolderTest {
 
 TEST_F(ScreenshotRunTest, TheBannerShowsAlongTheBottomAsInAWindow) {
   Picture picture;
-  // The loading screen has gone by 3 s and started the banner.
-  Shoot("{\"t\": 0, \"clock\": \"2026-03-01T10:00:00\"}\n", 4, picture);
+  // The loading screen has gone by 3 s and started the banner; the consent dialog of a first launch
+  // was answered before, so nothing lies over it.
+  Shoot("{\"t\": 0, \"clock\": \"2026-03-01T10:00:00\"}\n"
+        "{\"t\": 0, \"store\": {\"vozoridozi.gdpr.above_required_age\": 1, "
+        "\"vozoridozi.gdpr.terms_and_conditions\": 1}}\n",
+        4, picture);
   // The banner's paper (a warm white), 80 px tall at half the reference size; the game above it.
   const unsigned char* banner = picture.At(520, 950);
   EXPECT_GT(banner[0], 240);

@@ -150,6 +150,10 @@ TEST_F(WindowTest, ARecordedWindowedSessionReplaysToTheSameTraceHeadlessAndInAWi
   };
   // The banner opens once the loading screen is gone: from then on taps reach the level.
   ASSERT_TRUE(traced(R"("placement": "banner")")) << ReadFile(dir_ / "err.txt");
+  // A first launch: the consent dialog's three choices, then accept and play.
+  ASSERT_TRUE(play("mousemove --window %1 270 450 click 1 sleep 0.2 mousemove --window %1 270 525 click 1 sleep 0.2 "
+                   "mousemove --window %1 270 600 click 1 sleep 0.2 mousemove --window %1 270 730 click 1 sleep 0.2"));
+  ASSERT_TRUE(traced(R"("key": "vozoridozi.gdpr.tailored_ads", "value": 1)")) << ReadFile(trace);
   ASSERT_TRUE(play("mousemove --window %1 270 700 click 1 keydown Up sleep 0.5 keyup Up keydown Left sleep 0.3 "
                    "keyup Left mousemove --window %1 45 52 click 1"));
   ASSERT_TRUE(traced("Clicked: Pause")) << ReadFile(trace);

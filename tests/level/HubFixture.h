@@ -61,8 +61,12 @@ class HubTest : public ::testing::Test {
     trace_->Attach(*engine_);
     Outside().Readiness().SetAllReady(ready);
     for (const auto& [key, value] : remote) Outside().Mediation().SetRemoteValue(key, value);
-    // A player past the tutorial in world 1, unless the keys say otherwise.
-    for (const char* key : {"FirstLoading", "World", "ProgressLevel"}) Store().SetInt(key, 1);
+    // A player past the tutorial in world 1, who answered the consent dialog of the first launch,
+    // unless the keys say otherwise.
+    for (const char* key : {"FirstLoading", "World", "ProgressLevel", "vozoridozi.gdpr.above_required_age",
+                            "vozoridozi.gdpr.terms_and_conditions", "vozoridozi.gdpr.analytics_tracking",
+                            "vozoridozi.gdpr.tailored_ads"})
+      Store().SetInt(key, 1);
     for (const auto& [key, value] : keys) Store().SetInt(key, value);
     std::string assets = std::string(SHACKLE_SOURCE_DIR) + "/assets";
     ASSERT_TRUE(UseAssets(*engine_, assets, error)) << error;

@@ -38,8 +38,10 @@ bool AudioService::OpenOutput() { return world_->OpenOutput(); }
 void AudioService::CloseOutput() { world_->CloseOutput(); }
 
 void AudioService::SetMasterMute(bool mute) {
+  bool changed = mute != masterMute_;
   masterMute_ = mute;
   ApplyMasterVolume();
+  if (changed && muteListener_) muteListener_(mute);
 }
 
 void AudioService::SetMasterVolume(float volume) {

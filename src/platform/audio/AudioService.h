@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,6 +84,8 @@ class AudioService : public EngineService {
   // Silences everything at once without touching any source's own state.
   void SetMasterMute(bool mute);
   bool MasterMute() const { return masterMute_; }
+  // Told each time the master mute changes (the run's trace records it); null for none.
+  void SetMuteListener(std::function<void(bool muted)> listener) { muteListener_ = std::move(listener); }
   // All sources' volume x `volume` (0..1) while not muted.
   void SetMasterVolume(float volume);
   float MasterVolume() const { return masterVolume_; }
@@ -116,6 +119,7 @@ class AudioService : public EngineService {
   std::unique_ptr<ClipLibrary> clips_;
   std::unique_ptr<AudioWorld> world_;
   bool masterMute_ = false;
+  std::function<void(bool)> muteListener_;
   float masterVolume_ = 1.0f;
   std::vector<AudioSource*> sources_;  // dense; each source knows its place for a swap-remove
   std::vector<Ref<AudioSource>> finished_;

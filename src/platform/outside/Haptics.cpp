@@ -101,6 +101,15 @@ void Haptics::Play(HapticType type) {
   StartStep(stepLeft_);
 }
 
+void Haptics::Stop() {
+  bool wasRunning = IsPatternRunning();
+  pattern_ = nullptr;
+  step_ = 0;
+  stepLeft_ = 0;
+  // A rumble of zero replaces the one in progress; a device that was never asked for one is left alone.
+  if (wasRunning && device_) device_->Rumble(0, 0, 0);
+}
+
 void Haptics::StartStep(float seconds) {
   if (!IsPatternRunning()) return;
   const RumbleStep& step = (*pattern_)[step_];

@@ -59,6 +59,10 @@ class Haptics {
   void Failure() { Play(HapticType::Failure); }
   void Vibrate() { Play(HapticType::Vibrate); }
 
+  // Ends the pattern in progress and stills the motors at once (the player switched haptics off).
+  // Reported to nobody: it is the absence of a pulse.
+  void Stop();
+
   // Moves a pattern of several steps on; dt in seconds.
   void Advance(float dt);
   bool IsPatternRunning() const { return pattern_ && step_ < pattern_->size(); }

@@ -16,6 +16,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Refs.h"
+#include "platform/outside/ConsentDialog.h"
 #include "platform/outside/Outside.h"
 
 namespace shackle {

@@ -108,5 +108,29 @@ TEST(Haptics, ANewPulseReplacesARunningPattern) {
   EXPECT_FLOAT_EQ(motors.calls[1].high, HapticPattern(HapticType::Light)[0].high);
 }
 
+TEST(Haptics, StopStillsTheMotorsMidPatternAndPlaysNoLaterBeat) {
+  Haptics haptics;
+  FakeMotors motors;
+  RecordingObserver observer;
+  haptics.SetObserver(&observer);
+  haptics.SetDevice(&motors);
+  haptics.Failure();
+  haptics.Advance(0.12f);  // into the pause after the first beat
+  ASSERT_TRUE(haptics.IsPatternRunning());
+  size_t before = motors.calls.size();
+  haptics.Stop();
+  EXPECT_FALSE(haptics.IsPatternRunning());
+  ASSERT_EQ(motors.calls.size(), before + 1);
+  EXPECT_EQ(motors.calls.back().low, 0.0f);
+  EXPECT_EQ(motors.calls.back().high, 0.0f);
+  for (int frame = 0; frame < 100; ++frame) haptics.Advance(0.01f);
+  EXPECT_EQ(motors.calls.size(), before + 1) << "the rest of the pattern never plays";
+  EXPECT_EQ(observer.lines, (std::vector<std::string>{"haptic Failure"})) << "stopping is not a pulse";
+
+  // With nothing running there is nothing to still: the motors are not touched.
+  haptics.Stop();
+  EXPECT_EQ(motors.calls.size(), before + 1);
+}
+
 }  // namespace
 }  // namespace shackle
