@@ -113,8 +113,11 @@ class AutoplayLayouts : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(AutoplayLayouts, BotWinsTheLayout) {
   const int layout = GetParam().layout;
   const std::string level = "Level" + std::to_string(layout + 1);
+  // A player past the tutorial, who answered the first launch's consent dialog then.
   std::string scenario = R"({"t": 0, "store": {"FirstLoading": 1, "World": 1, "Level": )" +
                          std::to_string(layout) + R"(, "ProgressLevel": )" + std::to_string(layout + 1) +
+                         R"(, "vozoridozi.gdpr.above_required_age": 1, "vozoridozi.gdpr.terms_and_conditions": 1, )"
+                         R"("vozoridozi.gdpr.analytics_tracking": 1, "vozoridozi.gdpr.tailored_ads": 1)" +
                          (GetParam().helicopter || GetParam().bosses ? R"(, "LengthDataPolice": 5)" : "") + "}}\n" +
                          R"({"t": 0, "autoplay": true})";
   if (GetParam().bosses)
