@@ -86,6 +86,10 @@ void Police::Describe(ClassBuilder<Police>& c) {
   SHACKLE_OPERATION(c, DetectedPoint);
   SHACKLE_OPERATION(c, Wasted);
   SHACKLE_OPERATION(c, ShowClipElectricity);
+  // The diver's, the armoured officer's and the ghost caller's delayed calls.
+  SHACKLE_OPERATION(c, ResetSwat);
+  SHACKLE_OPERATION(c, DisactiveClip);
+  SHACKLE_OPERATION(c, ManageGhost);
 }
 
 // ---- Lifecycle ------------------------------------------------------------------------------------

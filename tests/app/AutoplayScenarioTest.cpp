@@ -135,6 +135,39 @@ INSTANTIATE_TEST_SUITE_P(WorldOne, AutoplayLayouts,
                                            LayoutCase{4}, LayoutCase{5}, LayoutCase{5, true}),
                          ::shackle::testing::PrintedName{});
 
+// The boss levels of the diver, the armoured officer and the ghost caller, on world 1's boss layout:
+// the scene's table gives the kind by the global level index (11, 17 and 35). The bot wins each as a
+// player would, revives allowed: it keeps clear of lunges and ghosts and breaks the prisons open.
+struct BossCase {
+  const char* kind;
+  int levelIndex;
+};
+void PrintTo(const BossCase& c, std::ostream* os) { *os << c.kind; }
+
+class BossOfficerLevels : public ::testing::TestWithParam<BossCase> {};
+
+TEST_P(BossOfficerLevels, BotWinsTheBossLevel) {
+  const BossCase c = GetParam();
+  const std::string scenario =
+      R"({"t": 0, "store": {"FirstLoading": 1, "World": 1, "Level": 5, "ProgressLevel": 6, "LengthDataPolice": )" +
+      std::to_string(c.levelIndex) + "}}\n" + R"({"t": 0, "autoplay": true})";
+  std::string failure;
+  std::vector<json> lines = RunScenario(std::string("boss-") + c.kind, scenario, kLevelBound, failure);
+  ExpectCleanRun(lines, failure);
+  size_t at = 0;
+  ASSERT_GE(FirstTime(lines, {{"kind", "progression"}, {"status", "Start"}, {"name", "Level6"}}, at), 0);
+  size_t failAt = 0;
+  const double failed = FirstTime(lines, {{"kind", "progression"}, {"status", "Fail"}, {"name", "Level6"}}, failAt);
+  const double won = FirstTime(lines, {{"kind", "progression"}, {"status", "Complete"}, {"name", "Level6"}}, at);
+  EXPECT_GE(won, 0) << "the bot did not win the " << c.kind << " level in " << kLevelBound << " s"
+                    << (failed >= 0 ? " (it failed at t = " + std::to_string(failed) + ")" : "");
+  if (won >= 0) std::cout << c.kind << " level won at t = " << won << " s\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(WorldOne, BossOfficerLevels,
+                         ::testing::Values(BossCase{"diver", 11}, BossCase{"swat", 17}, BossCase{"ghosts", 35}),
+                         ::shackle::testing::PrintedName{});
+
 // With no revive video to fall back on, the bot wins the fifth layout on its first try: it is never
 // caught there. Five guards who run at 6 make this a run the bot wins uncaught on some seeds only
 // (tools/officer-threat.sh shows how often); seed 9 is one of them on today's tuning.

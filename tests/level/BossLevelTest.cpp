@@ -31,17 +31,19 @@ TEST_P(SixthLevel, HoldsItsBossAtTheBossPoint) {
   const bool helicopterLevel = c.type == int(MainGame::Type::Boss_Helicopter);
   EXPECT_EQ(engine_->FindWithTag("Helicopter") != nullptr, helicopterLevel);
 
-  // The officer at the boss point: of the helicopter kind on a helicopter level, else an ordinary
-  // officer standing in, which the log reports.
+  // The officer at the boss point: of the level's kind where that kind's officer is built (the diver,
+  // the armoured officer, the ghost caller, the helicopter kind), else an ordinary officer standing
+  // in, which the log reports.
+  const bool built = c.type >= int(MainGame::Type::Boss_Dive) && c.type <= int(MainGame::Type::Boss_Helicopter);
   const Police* atBossPoint = nullptr;
   for (SceneObject* o : engine_->FindAllWithTag("Police"))
     if (Distance(o->Position(), Vector3{0, 0, 13}) < 0.5f) atBossPoint = o->GetComponent<Police>();
   ASSERT_NE(atBossPoint, nullptr);
-  EXPECT_EQ(atBossPoint->Types, helicopterLevel ? Police::Type::Boss_Helicopter : Police::Type::Normal);
+  EXPECT_EQ(atBossPoint->Types, built ? Police::Type(c.type - 1) : Police::Type::Normal);
   bool warned = false;
   for (const LogCapture::Message& m : log.Messages())
     warned |= m.level == LogLevel::kWarning && m.text.find("ordinary officers stand in") != std::string::npos;
-  EXPECT_EQ(warned, !helicopterLevel);
+  EXPECT_EQ(warned, !built);
 }
 
 // World 1's sixth level takes the remote default (the helicopter); the others are the scenes' own.
