@@ -35,14 +35,11 @@ void Ghost::Describe(ClassBuilder<Ghost>& c) {
 
 PrisonerDuty* Ghost::Prisoner() const { return Character ? Character->GetComponent<PrisonerDuty>() : nullptr; }
 
-bool Ghost::PrisonerWasted() const {
-  auto* prisoner = Prisoner();
-  return prisoner && prisoner->IsCaught();
-}
+bool Ghost::PrisonerCaught() const { return Prisoner() && Prisoner()->IsCaught(); }
 
-bool Ghost::PrisonerInvisible() const {
-  auto* prisoner = Prisoner();
-  return prisoner && prisoner->IsHiddenFromPolice();
+bool Ghost::PrisonerOutOfSight() const {
+  const PrisonerDuty* prisoner = Prisoner();
+  return prisoner && (prisoner->IsHiddenFromPolice() || prisoner->IsCaught());
 }
 
 Vector3 Ghost::FlatPrisonerPoint() const {
@@ -83,7 +80,7 @@ void Ghost::OnTriggerEnter(const TriggerEvent& trigger) {
   const SceneObject* other = trigger.other.Get();
   const bool isPrisoner = (other && other->CompareTag("Character")) ||
                           (trigger.otherCollider && trigger.otherCollider->Object().CompareTag("Character"));
-  if (!isPrisoner || !Character || PrisonerInvisible() || PrisonerWasted()) return;
+  if (!isPrisoner || !Character || PrisonerOutOfSight()) return;
   if (Confused) {
     ManageConfused(false);
     Confused = false;
@@ -95,14 +92,14 @@ void Ghost::OnFrame() {
   if (!StartWalking) return;
   if (StopSearch) {
     // After a catch it waits for the revive, then goes back to patrolling.
-    if (PrisonerWasted()) return;
+    if (PrisonerCaught()) return;
     Chase = false;
     RandomPoint();
     StopSearch = false;
     return;
   }
   if (Chase) {
-    if (PrisonerInvisible() || PrisonerWasted()) {
+    if (PrisonerOutOfSight()) {
       auto* prisoner = Prisoner();
       if (!(prisoner && prisoner->WearsDisguise())) {
         Chase = false;
@@ -124,7 +121,7 @@ void Ghost::OnFrame() {
     return;
   }
   // Patrolling: it catches only a prisoner who passes within reach.
-  if (Character && !PrisonerInvisible() && !PrisonerWasted() &&
+  if (Character && !PrisonerOutOfSight() &&
       Distance(Object().Position(), FlatPrisonerPoint()) <= kCatchDistance) {
     Wasted();
     StopSearch = true;
@@ -190,28 +187,27 @@ void Ghost::ShowClipElectricity() {
 // ---- Confusion under the disguise -----------------------------------------------------------------
 
 void Ghost::ManageConfused(bool Active) {
-  if (Active) {
-    if (AM) {
-      AM->SetBool("Walking", false);
-      AM->SetBool("IsRunning", false);
-      AM->SetTrigger("Confused");
-    }
-    Show(ExclamationMark, true);
-    if (auto* camera = GetEngine().FindComponent<CameraCues>()) camera->StartZoomIn();
-    StartRoutine(DisabledConfused(kConfusedSeconds));
-  } else {
+  if (!Active) {
     Chase = false;
     Show(ExclamationMark, false);
+    return;
   }
+  if (AM) {
+    AM->SetBool("Walking", false);
+    AM->SetBool("IsRunning", false);
+    AM->SetTrigger("Confused");
+  }
+  Show(ExclamationMark, true);
+  if (auto* camera = GetEngine().FindComponent<CameraCues>()) camera->StartZoomIn();
+  StartRoutine(DisabledConfused(kConfusedSeconds));
 }
 
 Routine Ghost::DisabledConfused(double Timer) {
   co_await Seconds(Timer);
   // It keeps hunting: still disguised, it is fooled again at the next frame.
-  if (Confused) {
-    Show(ExclamationMark, false);
-    Confused = false;
-  }
+  if (!Confused) co_return;
+  Confused = false;
+  Show(ExclamationMark, false);
 }
 
 }  // namespace shackle

@@ -57,8 +57,9 @@ class Ghost : public Component {
 
  private:
   PrisonerDuty* Prisoner() const;
-  bool PrisonerWasted() const;
-  bool PrisonerInvisible() const;
+  bool PrisonerCaught() const;
+  // Caught, or hidden from the police (a power, the moments after a revive, the disguise).
+  bool PrisonerOutOfSight() const;
   // The prisoner's x and z at the ghost's own height.
   Vector3 FlatPrisonerPoint() const;
   // Straight towards `point` by WalkingSpeed this frame, looking at it.

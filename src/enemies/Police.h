@@ -181,6 +181,7 @@ class Police : public Component, public OfficerDuty {
   static constexpr double kDiveCooldown = 5.0;
   static constexpr double kSwatReelSeconds = 1.5;
   static constexpr double kSwatClipGap = 1.0;          // the hit sound plays at most once in this long
+  static constexpr float kArmourMass = 2.0f, kArmourDrag = 0.5f, kArmourAngularDrag = 3.0f;  // a shed piece
   static constexpr double kFirstGhostDelay = 2.0;      // from a hit to the ghost caller's first ghost
   static constexpr double kNextGhostDelay = 5.0;       // between the ghosts of one chain
   static constexpr float kGhostTurn = 53.0f;           // degrees a ghost is turned from its caller

@@ -1,6 +1,8 @@
 // The armoured officer (Boss_Swat): each hit his `Health` absorbs makes him reel for 1.5 s (the hit
 // sound at most once a second) and sheds armour, one piece a hit and the last two together at the hit
-// before the one that knocks him down. A shed piece falls off as a loose physics piece.
+// before the one that knocks him down. A shed piece falls off as a loose physics piece, which settles
+// and vanishes like the debris of a wall.
+#include "enemies/Bricks.h"
 #include "enemies/Police.h"
 
 #include "platform/core/Core.h"
@@ -8,15 +10,6 @@
 #include "platform/render/RenderComponents.h"
 
 namespace shackle {
-
-namespace {
-// Shed pieces tumble on the ground like any debris (the default layer), and the ball may knock them
-// about.
-constexpr int kLayerArmour = 0;
-constexpr float kPieceMass = 2.0f;
-constexpr float kPieceDrag = 0.5f;
-constexpr float kPieceAngularDrag = 3.0f;
-}  // namespace
 
 // Armour hit sound and reel: what a hit adds while his health absorbs it (after it is counted).
 void Police::ManageAnimationHitSwat() {
@@ -50,13 +43,13 @@ void Police::ManageSwatAccessories() {
 void Police::ShedSwatPiece(SceneObject& piece) {
   // Off the figure first, so the new collider belongs to the piece's own body, not the officer's.
   piece.SetParent(nullptr, /*keepWorldPlacement=*/true);
-  SetSubtreeLayer(piece, kLayerArmour);
+  SetSubtreeLayer(piece, 0);  // the default layer, like any debris: the ball may knock it about
   piece.SetActive(true);
   auto& body = piece.AddComponent<Body>();
-  body.Mass = kPieceMass;
+  body.Mass = kArmourMass;
   // Heavy plates: they drop and settle by the officer rather than roll off across the yard.
-  body.Drag = kPieceDrag;
-  body.AngularDrag = kPieceAngularDrag;
+  body.Drag = kArmourDrag;
+  body.AngularDrag = kArmourAngularDrag;
   // The pieces are plain primitive meshes posed with the figure, so nothing needs re-skinning: the
   // piece's collider is the hull of its drawn mesh.
   auto& collider = piece.AddComponent<MeshCollider>();
@@ -66,6 +59,9 @@ void Police::ShedSwatPiece(SceneObject& piece) {
     for (Vector3& p : points) p = Vector3{p.x * mesh->Size.x, p.y * mesh->Size.y, p.z * mesh->Size.z} + mesh->Offset;
     collider.Points = std::move(points);
   }
+  // Then it goes the way of any debris: it settles, sinks into the floor and vanishes, so no plate is
+  // left lying where the prisoner has to run.
+  piece.AddComponent<Bricks>();
 }
 
 }  // namespace shackle

@@ -99,9 +99,15 @@ struct LayoutCase {
   // The boss level of world 1 (global level index 5): the helicopter, alarmed by every wall the bot
   // breaks, fires at him; the bot dodges the rockets and skirts the beam.
   bool helicopter = false;
+  // A boss officer's level on the same layout, by its global level index in the scene's table: the
+  // diver (11), the armoured officer (17), the ghost caller (35). The bot keeps clear of lunges and
+  // ghosts; revives are allowed.
+  int bossLevel = -1;
+  const char* boss = "";
 };
 void PrintTo(const LayoutCase& c, std::ostream* os) {
   *os << "layout " << c.layout << (c.helicopter ? " with the helicopter" : "");
+  if (c.bossLevel >= 0) *os << " with the " << c.boss;
 }
 
 class AutoplayLayouts : public ::testing::TestWithParam<LayoutCase> {};
@@ -111,12 +117,16 @@ TEST_P(AutoplayLayouts, BotWinsTheLayout) {
   const std::string level = "Level" + std::to_string(layout + 1);
   std::string scenario = R"({"t": 0, "store": {"FirstLoading": 1, "World": 1, "Level": )" +
                          std::to_string(layout) + R"(, "ProgressLevel": )" + std::to_string(layout + 1) +
-                         (GetParam().helicopter ? R"(, "LengthDataPolice": 5)" : "") + "}}\n" +
+                         (GetParam().helicopter ? R"(, "LengthDataPolice": 5)" : "") +
+                         (GetParam().bossLevel >= 0 ? R"(, "LengthDataPolice": )" + std::to_string(GetParam().bossLevel)
+                                                    : "") +
+                         "}}\n" +
                          R"({"t": 0, "autoplay": true})";
   // A call that changes nothing in play, and a scenario error were there no helicopter.
   if (GetParam().helicopter) scenario += "\n" R"({"t": 1, "invoke": {"tag": "Helicopter", "op": "ResetRocket"}})";
   std::string failure;
-  std::vector<json> lines = RunScenario("layout" + std::to_string(layout) + (GetParam().helicopter ? "h" : ""),
+  std::vector<json> lines = RunScenario("layout" + std::to_string(layout) + (GetParam().helicopter ? "h" : "") +
+                                            GetParam().boss,
                                         scenario, kLevelBound, failure);
   ExpectCleanRun(lines, failure);
   size_t at = 0;
@@ -132,40 +142,9 @@ TEST_P(AutoplayLayouts, BotWinsTheLayout) {
 
 INSTANTIATE_TEST_SUITE_P(WorldOne, AutoplayLayouts,
                          ::testing::Values(LayoutCase{0}, LayoutCase{1}, LayoutCase{2}, LayoutCase{3},
-                                           LayoutCase{4}, LayoutCase{5}, LayoutCase{5, true}),
-                         ::shackle::testing::PrintedName{});
-
-// The boss levels of the diver, the armoured officer and the ghost caller, on world 1's boss layout:
-// the scene's table gives the kind by the global level index (11, 17 and 35). The bot wins each as a
-// player would, revives allowed: it keeps clear of lunges and ghosts and breaks the prisons open.
-struct BossCase {
-  const char* kind;
-  int levelIndex;
-};
-void PrintTo(const BossCase& c, std::ostream* os) { *os << c.kind; }
-
-class BossOfficerLevels : public ::testing::TestWithParam<BossCase> {};
-
-TEST_P(BossOfficerLevels, BotWinsTheBossLevel) {
-  const BossCase c = GetParam();
-  const std::string scenario =
-      R"({"t": 0, "store": {"FirstLoading": 1, "World": 1, "Level": 5, "ProgressLevel": 6, "LengthDataPolice": )" +
-      std::to_string(c.levelIndex) + "}}\n" + R"({"t": 0, "autoplay": true})";
-  std::string failure;
-  std::vector<json> lines = RunScenario(std::string("boss-") + c.kind, scenario, kLevelBound, failure);
-  ExpectCleanRun(lines, failure);
-  size_t at = 0;
-  ASSERT_GE(FirstTime(lines, {{"kind", "progression"}, {"status", "Start"}, {"name", "Level6"}}, at), 0);
-  size_t failAt = 0;
-  const double failed = FirstTime(lines, {{"kind", "progression"}, {"status", "Fail"}, {"name", "Level6"}}, failAt);
-  const double won = FirstTime(lines, {{"kind", "progression"}, {"status", "Complete"}, {"name", "Level6"}}, at);
-  EXPECT_GE(won, 0) << "the bot did not win the " << c.kind << " level in " << kLevelBound << " s"
-                    << (failed >= 0 ? " (it failed at t = " + std::to_string(failed) + ")" : "");
-  if (won >= 0) std::cout << c.kind << " level won at t = " << won << " s\n";
-}
-
-INSTANTIATE_TEST_SUITE_P(WorldOne, BossOfficerLevels,
-                         ::testing::Values(BossCase{"diver", 11}, BossCase{"swat", 17}, BossCase{"ghosts", 35}),
+                                           LayoutCase{4}, LayoutCase{5}, LayoutCase{5, true},
+                                           LayoutCase{5, false, 11, "diver"}, LayoutCase{5, false, 17, "swat"},
+                                           LayoutCase{5, false, 35, "ghosts"}),
                          ::shackle::testing::PrintedName{});
 
 // With no revive video to fall back on, the bot wins the fifth layout on its first try: it is never

@@ -25,9 +25,21 @@ using testing::kFrame;
 
 class BossScene : public testing::PoliceScene {
  protected:
-  Police& Diver(Vector3 at, float yaw = 0.0f) { return Officer(at, yaw, "police/PoliceDiver"); }
-  Police& Swat(Vector3 at) { return Officer(at, 0.0f, "police/PoliceSwat"); }
-  Police& GhostCaller(Vector3 at) { return Officer(at, 0.0f, "police/PoliceGhostCaller"); }
+  static constexpr const char* kDiver = "police/PoliceDiver";
+  static constexpr const char* kSwat = "police/PoliceSwat";
+  static constexpr const char* kGhostCaller = "police/PoliceGhostCaller";
+
+  // One boss officer of that template at `at` facing `yaw`, the prisoner at `prisonerAt` and the patrol
+  // points, started as play begins.
+  Police& Begin(const char* kind, Vector3 at, float yaw, Vector3 prisonerAt,
+                const std::vector<Vector3>& points = {{0, 0, 20}}) {
+    PatrolPoints(points);
+    Prisoner(prisonerAt);
+    Police& police = Officer(at, yaw, kind);
+    Run(0.05);
+    Play(police);
+    return police;
+  }
   std::vector<Ghost*> Ghosts() const { return engine_->FindComponents<Ghost>(); }
 };
 
@@ -42,12 +54,8 @@ TEST_F(BossScene, TheDiverLungesOnlyFromTwoToFourUnitsAway) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.distance);
     Reset();
-    PatrolPoints({{0, 0, 20}});
-    Prisoner({0, 0, 0});
-    Police& diver = Diver({-c.distance, 0, 0}, 90);
-    Run(0.05);
+    Police& diver = Begin(kDiver, {-c.distance, 0, 0}, 90, {0, 0, 0});
     ASSERT_TRUE(diver.ActivePoliceDive);
-    Play(diver);
     diver.ChaseCharacter();
     engine_->Frame(kFrame);
     EXPECT_EQ(diver.Dive, c.lunges);
@@ -76,11 +84,8 @@ TEST_F(BossScene, TheDiverLungesOnlyFromTwoToFourUnitsAway) {
 }
 
 TEST_F(BossScene, TheDiversLungeCatchesWithoutTheBaton) {
-  PatrolPoints({{0, 0, 20}});
-  Character& prisoner = Prisoner({0, 0, 0});
-  Police& diver = Diver({-3, 0, 0}, 90);
-  Run(0.05);
-  Play(diver);
+  Police& diver = Begin(kDiver, {-3, 0, 0}, 90, {0, 0, 0});
+  Character& prisoner = *prisoner_;
   diver.ChaseCharacter();
   ASSERT_TRUE(RunUntil(2.0, [&] { return prisoner.IsWasted; }));
   EXPECT_EQ(losses_->losses, 1);
@@ -96,12 +101,9 @@ TEST_F(BossScene, TheDiversLungeCatchesWithoutTheBaton) {
 }
 
 TEST_F(BossScene, EverySixthLungeIsABigJumpThatLastsLonger) {
-  PatrolPoints({{0, 0, 20}});
-  Character& prisoner = Prisoner({0, 0, 25});
+  Police& diver = Begin(kDiver, {0, 0, 0}, 0, {0, 0, 25});
+  Character& prisoner = *prisoner_;
   prisoner.ActiveTornado = true;  // the tornado keeps every lunge from catching him
-  Police& diver = Diver({0, 0, 0});
-  Run(0.05);
-  Play(diver);
   for (int lunge = 0; lunge < 7; ++lunge) {
     SCOPED_TRACE(lunge);
     const bool big = lunge == 5;
@@ -127,11 +129,8 @@ TEST_F(BossScene, DuringTheCooldownTheDiverCatchesByRunningUnlessTheTornadoSpins
   for (bool tornado : {false, true}) {
     SCOPED_TRACE(tornado);
     Reset();
-    PatrolPoints({{0, 0, 20}});
-    Character& prisoner = Prisoner({0, 0, 25});
-    Police& diver = Diver({0, 0, 0});
-    Run(0.05);
-    Play(diver);
+    Police& diver = Begin(kDiver, {0, 0, 0}, 0, {0, 0, 25});
+    Character& prisoner = *prisoner_;
     diver.PoliceDive(Vector3{2, 0, 0});
     ASSERT_TRUE(RunUntil(2.2, [&] { return !diver.Dive; }));
     ASSERT_TRUE(diver.StopPoliceDive);
@@ -152,11 +151,7 @@ TEST_F(BossScene, DuringTheCooldownTheDiverCatchesByRunningUnlessTheTornadoSpins
 }
 
 TEST_F(BossScene, ADiverKnockedOutMidLungeStaysDown) {
-  PatrolPoints({{0, 0, 20}});
-  Prisoner({0, 0, 25});
-  Police& diver = Diver({0, 0, 0});
-  Run(0.05);
-  Play(diver);
+  Police& diver = Begin(kDiver, {0, 0, 0}, 0, {0, 0, 25});
   diver.PoliceDive(Vector3{0, 0, 2});
   Run(0.5);
   diver.Death(&prisoner_->Object());
@@ -172,11 +167,7 @@ TEST_F(BossScene, ADiverKnockedOutMidLungeStaysDown) {
 // ---- The armoured officer -------------------------------------------------------------------------
 
 TEST_F(BossScene, TheArmouredOfficerShedsHisArmourHitByHitAndFallsAtTheFourth) {
-  PatrolPoints({{0, 0, 20}});
-  Prisoner({0, 0, -8});
-  Police& swat = Swat({0, 0, 0});
-  Run(0.05);
-  Play(swat);
+  Police& swat = Begin(kSwat, {0, 0, 0}, 0, {0, 0, -8});
   ASSERT_EQ(swat.Health, 3);
   ASSERT_EQ(swat.Swat_Props.size(), 4u);
   const std::vector<ObjectRef> worn = swat.Swat_Props;
@@ -224,24 +215,22 @@ TEST_F(BossScene, TheArmouredOfficerShedsHisArmourHitByHitAndFallsAtTheFourth) {
       EXPECT_TRUE(swat.AM->GetBool("IsRunning"));
     }
   }
-  // The shed pieces dropped to the ground by the officer, not flung away.
-  Run(2.0);
-  for (const ObjectRef& piece : worn) {
-    EXPECT_LT(piece->Position().y, 0.6f) << piece->Name();
-    EXPECT_GT(piece->Position().y, -0.2f) << piece->Name();
-  }
-  for (size_t p = 0; p < worn.size(); ++p) {
+  // The last two pieces, shed at the third hit, dropped to the ground by where they fell, not flung
+  // away (the earlier ones are already sinking by now).
+  Run(1.0);
+  for (size_t p = 0; p < 2; ++p) {
+    EXPECT_LT(worn[p]->Position().y, 0.6f) << worn[p]->Name();
+    EXPECT_GT(worn[p]->Position().y, -0.2f) << worn[p]->Name();
     EXPECT_LT(Flat(worn[p]->Position(), shedAt[p]), 2.0f) << worn[p]->Name();
   }
+  // Like the debris of a wall, they settle, sink and vanish.
+  Run(12.0);
+  for (const ObjectRef& piece : worn) EXPECT_FALSE(piece);
 }
 
 TEST_F(BossScene, TheArmourHitSoundPlaysAtMostOnceASecond) {
-  PatrolPoints({{0, 0, 20}});
-  Prisoner({0, 0, -8});
-  Police& swat = Swat({0, 0, 0});
+  Police& swat = Begin(kSwat, {0, 0, 0}, 0, {0, 0, -8});
   swat.Health = 10;
-  Run(0.05);
-  Play(swat);
   ASSERT_TRUE(swat.AS);
   const double clip = swat.ClipSwat_Hit.Length();
   ASSERT_GT(clip, 0.0);
@@ -262,12 +251,8 @@ TEST_F(BossScene, TheArmourHitSoundPlaysAtMostOnceASecond) {
 }
 
 TEST_F(BossScene, AReelThatEndsWhileHeLiesDoesNothing) {
-  PatrolPoints({{0, 0, 20}});
-  Prisoner({0, 0, -8});
-  Police& swat = Swat({0, 0, 0});
+  Police& swat = Begin(kSwat, {0, 0, 0}, 0, {0, 0, -8});
   swat.Health = 1;
-  Run(0.05);
-  Play(swat);
   swat.Death(&prisoner_->Object());
   EXPECT_FALSE(swat.DeathPolice);
   Run(0.5);
@@ -282,9 +267,9 @@ TEST_F(BossScene, AReelThatEndsWhileHeLiesDoesNothing) {
 
 TEST_F(BossScene, EachBossTemplateReadsAsItsOwnOfficer) {
   PatrolPoints({{0, 0, 20}});
-  Police& diver = Diver({-4, 0, 0});
-  Police& swat = Swat({0, 0, 0});
-  Police& caller = GhostCaller({4, 0, 0});
+  Police& diver = Officer({-4, 0, 0}, 0, kDiver);
+  Police& swat = Officer({0, 0, 0}, 0, kSwat);
+  Police& caller = Officer({4, 0, 0}, 0, kGhostCaller);
   Run(0.05);
   EXPECT_EQ(diver.Types, Police::Type::Boss_Dive);
   EXPECT_EQ(swat.Types, Police::Type::Boss_Swat);
@@ -317,12 +302,9 @@ TEST_F(BossScene, EachBossTemplateReadsAsItsOwnOfficer) {
 // ---- The ghost caller ------------------------------------------------------------------------------
 
 TEST_F(BossScene, TwoHitsStartTwoChainsOfGhostsBoundedByTheGhostPoints) {
-  PatrolPoints({{20, 0, 20}, {-20, 0, 20}});
-  Prisoner({0, 0, -28});  // out of the hunting ghosts' reach in the time they are watched
-  Police& caller = GhostCaller({0, 0, 0});
+  // The prisoner out of the hunting ghosts' reach in the time they are watched.
+  Police& caller = Begin(kGhostCaller, {0, 0, 0}, 0, {0, 0, -28}, {{20, 0, 20}, {-20, 0, 20}});
   caller.Health = 5;  // stays up, so both chains run from the same officer
-  Run(0.05);
-  Play(caller);
   caller.Death(&prisoner_->Object());
   Run(1.0);
   caller.Death(&prisoner_->Object());
@@ -359,11 +341,7 @@ TEST_F(BossScene, TwoHitsStartTwoChainsOfGhostsBoundedByTheGhostPoints) {
 }
 
 TEST_F(BossScene, TheKnockingHitReleasesGhostsToo) {
-  PatrolPoints({{20, 0, 20}});
-  Prisoner({0, 0, -25});
-  Police& caller = GhostCaller({0, 0, 0});
-  Run(0.05);
-  Play(caller);
+  Police& caller = Begin(kGhostCaller, {0, 0, 0}, 0, {0, 0, -25}, {{20, 0, 20}});
   caller.Death(&prisoner_->Object());
   ASSERT_TRUE(caller.DeathPolice);
   Run(1.9);
