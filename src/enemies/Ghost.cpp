@@ -181,7 +181,10 @@ void Ghost::Wasted() {
 
 void Ghost::ShowClipElectricity() {
   if (Saved(GetEngine()).GetInt(keys::kSound, 1) != 1 || !Matraque_Electrique || !ClipElectricity) return;
-  if (auto* source = Matraque_Electrique->GetComponent<AudioSource>()) source->PlayOneShot(ClipElectricity);
+  // The baton's own source, or the ghost's where the baton has none (the shipped figure's baton).
+  AudioSource* source = Matraque_Electrique->GetComponent<AudioSource>();
+  if (!source) source = Object().GetComponent<AudioSource>();
+  if (source) source->PlayOneShot(ClipElectricity);
 }
 
 // ---- Confusion under the disguise -----------------------------------------------------------------

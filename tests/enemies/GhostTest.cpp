@@ -9,6 +9,7 @@
 #include "PoliceFixture.h"
 #include "enemies/Ghost.h"
 #include "platform/animation/Animation.h"
+#include "platform/audio/AudioService.h"
 #include "platform/core/Core.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "player/Character.h"
@@ -88,6 +89,12 @@ TEST_F(GhostScene, AHuntingGhostDriftsAtThePrisonerAndCatchesHimWithTheBaton) {
   EXPECT_TRUE(ghost.StopSearch);
   EXPECT_TRUE(prisoner.IsInvoking("ShowAnimationWasted"));  // the baton's flash
   EXPECT_TRUE(Active(ghost.Matraque_Electrique));
+  // The zap 0.3 s later, on the ghost's own source (the figure's baton has none).
+  auto* source = ghost.Object().GetComponent<AudioSource>();
+  ASSERT_NE(source, nullptr);
+  EXPECT_FALSE(source->IsPlaying());
+  Run(Ghost::kBatonSoundDelay + 0.05);
+  EXPECT_TRUE(source->IsPlaying());
   const Vector3 caughtAt = ghost.Object().Position();
   Run(1.0);
   EXPECT_LT(Distance(ghost.Object().Position(), caughtAt), 1e-4f);  // it waits over him
