@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/AutoplayBossOfficers.h"
 #include "app/AutoplayHelicopter.h"
 #include "app/AutoplayNets.h"
 
@@ -405,7 +406,8 @@ float Autoplay::Danger(Vector3 here, Vector3 way, float speed, const SceneObject
     if (nearest < keep) danger += weight * (keep - nearest) / keep;
   }
   return danger + HelicopterDanger(view_, here, way, speed, tuning_.lookAhead) +
-         NetDanger(view_, here, way, speed, tuning_.lookAhead);
+         NetDanger(view_, here, way, speed, tuning_.lookAhead) +
+         GhostDanger(view_, here, way, speed, tuning_.lookAhead);
 }
 
 Vector3 Autoplay::SafeDirection(Vector3 here, Vector3 wanted, float deflection, const SceneObject* target) const {

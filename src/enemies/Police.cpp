@@ -90,6 +90,10 @@ void Police::Describe(ClassBuilder<Police>& c) {
   SHACKLE_OPERATION(c, ShotRPG);
   SHACKLE_OPERATION(c, ReloadTrawl);
   SHACKLE_OPERATION(c, ManageSummons);
+  // The diver's, the armoured officer's and the ghost caller's delayed calls.
+  SHACKLE_OPERATION(c, ResetSwat);
+  SHACKLE_OPERATION(c, DisactiveClip);
+  SHACKLE_OPERATION(c, ManageGhost);
 }
 
 // ---- Lifecycle ------------------------------------------------------------------------------------

@@ -196,6 +196,42 @@ class Police : public Component, public OfficerDuty {
   void AimingStep();
   bool NetShooterChaseStep();
   bool SummonerChaseStep();
+ public:
+  // ---- The diver, the armoured (SWAT) officer and the ghost caller ----
+  static constexpr float kDiveFrom = 2.0f;             // flat distances between which the diver lunges
+  static constexpr float kDiveTo = 4.0f;
+  static constexpr float kDiveOvershoot = 3.0f;        // the lunge ends this far past the prisoner
+  static constexpr float kDiveExtraSpeed = 2.0f;       // on top of the running speed
+  static constexpr int kDivesPerBigJump = 6;           // every sixth lunge is a "Big Jump"
+  static constexpr double kDiveSeconds = 2.0;
+  static constexpr double kBigJumpSeconds = 2.5;
+  static constexpr double kDiveCooldown = 5.0;
+  static constexpr double kSwatReelSeconds = 1.5;
+  static constexpr double kSwatClipGap = 1.0;          // the hit sound plays at most once in this long
+  static constexpr float kArmourMass = 2.0f, kArmourDrag = 0.5f, kArmourAngularDrag = 3.0f;  // a shed piece
+  static constexpr double kFirstGhostDelay = 2.0;      // from a hit to the ghost caller's first ghost
+  static constexpr double kNextGhostDelay = 5.0;       // between the ghosts of one chain
+  static constexpr float kGhostTurn = 53.0f;           // degrees a ghost is turned from its caller
+  static constexpr int kHuntingGhosts = 2;             // the first ghosts released hunt the prisoner
+  // Lunge at `PointDive` (the flat prisoner point): past it by 3 units at running speed + 2.
+  void PoliceDive(Vector3 PointDive);
+  // The armoured officer: shed armour, the reel after an absorbed hit, back to running after it, and
+  // the end of the one-second gap between hit sounds.
+  void ManageSwatAccessories();
+  void ManageAnimationHitSwat();
+  void ResetSwat();
+  void DisactiveClip();
+  // The ghost caller: one more ghost, and again 5 s later, until the count of Point_Ghost's children.
+  void ManageGhost();
+
+ private:
+  // The diver's chase step; the catch of a lunge in flight.
+  void DiverChaseStep();
+  void DiverDiveCatch();
+  Routine UnPoliceDive(double Timer);
+  Routine EnabledPoliceDive();
+  // One armour piece falls off as a loose physics piece, left where it was in the world.
+  void ShedSwatPiece(SceneObject& piece);
 
   // ---- Helpers ----
   PrisonerDuty* Prisoner() const;

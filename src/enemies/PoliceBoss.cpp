@@ -15,10 +15,14 @@ void Police::ManageBosses(int Length) {
     case Type::Boss_Dive:  // black uniform; the lunge itself is a chase-step hook
       for (const Ref<MeshRenderer>& part : Clothes)
         if (part) part->SetColor(Color{0, 0, 0, 1});
+      ActivePoliceDive = true;
       break;
     case Type::Boss_Swat:  // wears one armour piece picked at random from the alternatives
-      if (!Swat_Props.empty() && !Swat_Accessories.empty())
+      if (!Swat_Props.empty() && !Swat_Accessories.empty()) {
         Swat_Props[0] = Swat_Accessories[size_t(Rand().Range(0, int(Swat_Accessories.size())))];
+        // Only the piece picked is worn (and later shed); the alternatives stay off the figure.
+        for (const ObjectRef& piece : Swat_Accessories) Show(piece, piece == Swat_Props[0]);
+      }
       break;
     case Type::Boss_Ghost:  // red uniform
       for (const Ref<MeshRenderer>& part : Clothes)
@@ -43,13 +47,28 @@ void Police::BossFrameSteps() {
 bool Police::BossChaseStep() {
   if (Types == Type::Boss_Trawl) return NetShooterChaseStep();
   if (Types == Type::Boss_Summons) return SummonerChaseStep();
+  if (ActivePoliceDive) {
+    DiverChaseStep();
+    return true;
+  }
   return false;
 }
 
-void Police::BossDiveCatch() {}
+void Police::BossDiveCatch() { DiverDiveCatch(); }
 
-void Police::BossHit() {}
+void Police::BossHit() {
+  if (Types == Type::Boss_Ghost) Invoke("ManageGhost", kFirstGhostDelay);
+  if (Types == Type::Boss_Swat && !Swat_Props.empty()) ManageSwatAccessories();
+}
 
-void Police::BossHitAbsorbed() {}
+void Police::BossHitAbsorbed() {
+  if (Types != Type::Boss_Swat) return;
+  if (!ActiveClip) {
+    if (AS && ClipSwat_Hit) AS->PlayOneShot(ClipSwat_Hit);
+    ActiveClip = true;
+    Invoke("DisactiveClip", kSwatClipGap);
+  }
+  ManageAnimationHitSwat();
+}
 
 }  // namespace shackle

@@ -102,10 +102,16 @@ struct LayoutCase {
   // The remote boss order for that level instead: 3 the net shooter, whose nets the bot sidesteps; 4
   // the summoner and its copies.
   int bosses = 0;
+  // A boss officer's level on the same layout, by its global level index in the scene's table: the
+  // diver (11), the armoured officer (17), the ghost caller (35). The bot keeps clear of lunges and
+  // ghosts; revives are allowed.
+  int bossLevel = -1;
+  const char* boss = "";
 };
 void PrintTo(const LayoutCase& c, std::ostream* os) {
   *os << "layout " << c.layout << (c.helicopter ? " with the helicopter" : "");
   if (c.bosses != 0) *os << " with boss order " << c.bosses;
+  if (c.bossLevel >= 0) *os << " with the " << c.boss;
 }
 
 class AutoplayLayouts : public ::testing::TestWithParam<LayoutCase> {};
@@ -118,7 +124,10 @@ TEST_P(AutoplayLayouts, BotWinsTheLayout) {
                          std::to_string(layout) + R"(, "ProgressLevel": )" + std::to_string(layout + 1) +
                          R"(, "vozoridozi.gdpr.above_required_age": 1, "vozoridozi.gdpr.terms_and_conditions": 1, )"
                          R"("vozoridozi.gdpr.analytics_tracking": 1, "vozoridozi.gdpr.tailored_ads": 1)" +
-                         (GetParam().helicopter || GetParam().bosses ? R"(, "LengthDataPolice": 5)" : "") + "}}\n" +
+                         (GetParam().helicopter || GetParam().bosses ? R"(, "LengthDataPolice": 5)" : "") +
+                         (GetParam().bossLevel >= 0 ? R"(, "LengthDataPolice": )" + std::to_string(GetParam().bossLevel)
+                                                    : "") +
+                         "}}\n" +
                          R"({"t": 0, "autoplay": true})";
   if (GetParam().bosses)
     scenario += "\n" R"({"t": 0, "remote": {"I_CORE_BOSSES_SEQUENCE": )" + std::to_string(GetParam().bosses) + "}}";
@@ -126,7 +135,7 @@ TEST_P(AutoplayLayouts, BotWinsTheLayout) {
   if (GetParam().helicopter) scenario += "\n" R"({"t": 1, "invoke": {"tag": "Helicopter", "op": "ResetRocket"}})";
   std::string failure;
   std::vector<json> lines = RunScenario("layout" + std::to_string(layout) + (GetParam().helicopter ? "h" : "") +
-                                            std::to_string(GetParam().bosses),
+                                            std::to_string(GetParam().bosses) + GetParam().boss,
                                         scenario, kLevelBound, failure);
   ExpectCleanRun(lines, failure);
   size_t at = 0;
@@ -143,7 +152,9 @@ TEST_P(AutoplayLayouts, BotWinsTheLayout) {
 INSTANTIATE_TEST_SUITE_P(WorldOne, AutoplayLayouts,
                          ::testing::Values(LayoutCase{0}, LayoutCase{1}, LayoutCase{2}, LayoutCase{3},
                                            LayoutCase{4}, LayoutCase{5}, LayoutCase{5, true},
-                                           LayoutCase{5, false, 3}, LayoutCase{5, false, 4}),
+                                           LayoutCase{5, false, 3}, LayoutCase{5, false, 4},
+                                           LayoutCase{5, false, 0, 11, "diver"}, LayoutCase{5, false, 0, 17, "swat"},
+                                           LayoutCase{5, false, 0, 35, "ghosts"}),
                          ::shackle::testing::PrintedName{});
 
 // With no revive video to fall back on, the bot wins the fifth layout on its first try: it is never

@@ -31,11 +31,9 @@ TEST_P(SixthLevel, HoldsItsBossAtTheBossPoint) {
   const bool helicopterLevel = c.type == int(MainGame::Type::Boss_Helicopter);
   EXPECT_EQ(engine_->FindWithTag("Helicopter") != nullptr, helicopterLevel);
 
-  // The officer at the boss point: of the level's kind where that kind has its template (the
-  // helicopter's, the net shooter, the summoner), else an ordinary officer standing in, which the log
-  // reports.
-  const bool built = helicopterLevel || c.type == int(MainGame::Type::Boss_Trawl) ||
-                     c.type == int(MainGame::Type::Boss_Summons);
+  // The officer at the boss point: of the level's kind, every boss kind having its template in the
+  // shipped scenes; an ordinary officer would stand in for one without, and the log would say so.
+  const bool built = c.type >= int(MainGame::Type::Boss_Dive) && c.type <= int(MainGame::Type::Boss_Summons);
   const Police* atBossPoint = nullptr;
   for (SceneObject* o : engine_->FindAllWithTag("Police"))
     if (Distance(o->Position(), Vector3{0, 0, 13}) < 0.5f) atBossPoint = o->GetComponent<Police>();
