@@ -126,6 +126,7 @@ void MainBonusShop::ButtonPurchase(int card) {
   CountMoney = true;
   PlayOnce(ClipPurchase);
   saved.AddInt(keys::kMoney, -price);
+  HubCountsMoney();
   button->SetActive(false);
   if (Text* text = (card == 0 ? TextCard_01 : TextCard_02).Get()) {
     text->Object().SetActive(true);
@@ -167,6 +168,12 @@ void MainBonusShop::WatchAds() {
   });
 }
 
+// The hub's money counter stays on screen above the shop: it runs towards the new amount with the
+// shop's own, instead of showing the old amount until the next level's scene.
+void MainBonusShop::HubCountsMoney() {
+  if (MG) MG->CountMoney = true;
+}
+
 void MainBonusShop::NextLevel() {
   if (MG) MG->NextLevel();
 }
@@ -177,6 +184,7 @@ void MainBonusShop::OnFrame() {
   TimerAds* ads = TimerAds::Instance(engine);
   if (FreeCoins && ads && ads->RewardedVideoAdClosed) {
     Invoke("ManageFX_Money", 0.1);
+    HubCountsMoney();
     FreeCoins = false;
     ads->RewardedVideoAdClosed = false;
   }

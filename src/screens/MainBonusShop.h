@@ -80,6 +80,7 @@ class MainBonusShop : public Component, public MoneyFamily {
   void FirstOpening();
   void UnlockPower(int power);
   void ShowFreeCoinsWhenReady();
+  void HubCountsMoney();
   void PlayOnce(const AudioClipRef& clip);
 
   bool opened_ = false;

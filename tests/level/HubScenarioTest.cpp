@@ -13,6 +13,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CaseNames.h"
@@ -262,6 +263,35 @@ TEST(HubUiLines, TheFifthWinAnnouncesTheBossFight) {
   EXPECT_TRUE(Has(fifth, "Canvas/LevelToBoss/Frame/Title=Boss Fight"));
   EXPECT_TRUE(Has(fifth, "Canvas/LevelToBoss/Frame/Icon_BossFighter"));
   EXPECT_TRUE(Has(fifth, "Canvas/LevelCompleteButtons/ButtonNext/Text=Boss Fight"));
+}
+
+// The "ui" lines of a scenario's run; a run that fails fails the test.
+std::vector<json> UiLinesOf(const std::string& scenario, double seconds) {
+  std::string failure;
+  std::vector<json> ui;
+  for (json& line : RunScenario(scenario, seconds, failure))
+    if (line["kind"] == "ui") ui.push_back(std::move(line));
+  EXPECT_TRUE(failure.empty()) << failure;
+  return ui;
+}
+
+// The won panel names the level just won and the coins its button pays, beside its star; the next
+// level's failure panel names that level. Both are read from the panels as shown.
+TEST(HubUiLines, TheResultPanelsNameTheLevelAndTheReward) {
+  std::vector<json> ui = UiLinesOf("hub_result_panels.jsonl", 12);
+  ASSERT_EQ(ui.size(), 2u);
+  std::vector<std::string> won = Shown(ui[0]), lost = Shown(ui[1]);
+  for (const char* item : {"Canvas/LevelComplete/Frame/Title=过关!", "Canvas/LevelComplete/Frame/LevelName=关卡 3",
+                           "Canvas/LevelComplete/Frame/Stars", "Canvas/LevelComplete/Frame/Reward/Coin",
+                           "Canvas/LevelComplete/Frame/Reward/Amount=+100"})
+    EXPECT_TRUE(Has(won, item)) << item;
+  EXPECT_TRUE(Has(won, "Canvas/LevelCompleteButtons/ButtonNext") ||
+              Has(won, "Canvas/LevelCompleteButtons/ButtonFreeCoins"));
+  EXPECT_FALSE(Has(won, "Canvas/LevelFailed"));
+  for (const char* item : {"Canvas/LevelFailed/Frame/Title=被抓住了!", "Canvas/LevelFailed/Frame/LevelName=关卡 4",
+                           "Canvas/LevelFailed/Frame/Officer", "Canvas/LevelFailed/Frame/ButtonRestart/Text=重新开始"})
+    EXPECT_TRUE(Has(lost, item)) << item;
+  EXPECT_FALSE(Has(lost, "Canvas/LevelComplete"));
 }
 
 }  // namespace

@@ -98,6 +98,29 @@ TEST_F(BonusShop, BuyingBothCardsUnlocksEachShownPowerInItsSlotAndChargesOnce) {
   EXPECT_EQ(shop.Money->Content, std::to_string(20000 - price1 - price2));
 }
 
+// The hub's counter shows above the shop: it follows money spent on a card and money won by the video
+// on the frames that follow, not only in the next level's scene.
+TEST_F(BonusShop, TheHubsCounterFollowsMoneySpentAndWonInTheShop) {
+  Open({{"Money", 5000}});
+  MainBonusShop& shop = *Shop();
+  ASSERT_TRUE(Hub()->Money);
+  ASSERT_EQ(Hub()->Money->Content, "5000");
+  int price = shop.ShownPrice(0);
+  ASSERT_GT(price, 0);
+  shop.ButtonPurchase(0);
+  Frame();
+  int shown = std::stoi(Hub()->Money->Content);
+  EXPECT_LT(shown, 5000) << "the hub's counter starts down on the next frame";
+  EXPECT_GT(shown, 5000 - price);
+  RunFor(double(price) / 500.0 + 0.5);
+  EXPECT_EQ(Hub()->Money->Content, std::to_string(5000 - price));
+  EXPECT_FALSE(Hub()->CountMoney);
+
+  shop.WatchAds();
+  RunFor(2.0);
+  EXPECT_EQ(Hub()->Money->Content, std::to_string(5000 - price + 500));
+}
+
 TEST_F(BonusShop, NotEnoughMoneySaysSoAndChangesNothing) {
   Open({{"Money", 100}});
   MainBonusShop& shop = *Shop();

@@ -12,15 +12,22 @@ namespace shackle {
 float Canvas::ScaleFor(int targetWidth, int targetHeight) const {
   float sx = ReferenceWidth > 0 ? float(targetWidth) / ReferenceWidth : 1.0f;
   float sy = ReferenceHeight > 0 ? float(targetHeight) / ReferenceHeight : 1.0f;
+  float scale = sx;
   switch (ScaleMode) {
-    case CanvasScaleMode::Expand: return std::min(sx, sy);
-    case CanvasScaleMode::Shrink: return std::max(sx, sy);
+    case CanvasScaleMode::Expand: scale = std::min(sx, sy); break;
+    case CanvasScaleMode::Shrink: scale = std::max(sx, sy); break;
     case CanvasScaleMode::MatchWidthOrHeight: {
       float m = Clamp01(Match);
-      return std::exp(std::log(sx) * (1 - m) + std::log(sy) * m);
+      scale = std::exp(std::log(sx) * (1 - m) + std::log(sy) * m);
+      break;
     }
   }
-  return sx;
+  if (ContentWidth > 0 || ContentHeight > 0) {
+    float cw = ContentWidth > 0 ? ContentWidth : ReferenceWidth;
+    float ch = ContentHeight > 0 ? ContentHeight : ReferenceHeight;
+    if (cw > 0 && ch > 0) scale = std::max(scale, std::min(float(targetWidth) / cw, float(targetHeight) / ch));
+  }
+  return scale;
 }
 
 void Canvas::OnShown() { GetEngine().Service<UiService>().Register(this); }

@@ -22,6 +22,18 @@ class Canvas : public Component {
   float ReferenceHeight = 1920;
   CanvasScaleMode ScaleMode = CanvasScaleMode::Expand;
   float Match = 0.5f;
+  // The centred part of the reference rectangle that holds what must be seen (panels and their
+  // buttons), reference units; 0 keeps the whole reference on that axis. Where the window's shape is far
+  // from the reference's (a square or landscape desktop window for a portrait layout), the scale grows
+  // until this part just fits, rather than shrinking every panel to keep empty reference margins on
+  // screen. It never makes the scale smaller than the scale mode's.
+  float ContentWidth = 0;
+  float ContentHeight = 0;
+  // Texts under this canvas draw at no less than this many target pixels wherever their rectangle has
+  // room for it, so a small window keeps them legible; 0 lets them shrink with the canvas.
+  int MinTextPixels = kLegibleTextPixels;
+  // The smallest size, in pixels, at which the interface's Chinese font stays readable.
+  static constexpr int kLegibleTextPixels = 12;
   // Display the canvas is drawn on: only display 0 exists, so another value hides the canvas (and its
   // buttons) without switching the objects off.
   int TargetDisplay = 0;
@@ -44,6 +56,9 @@ class Canvas : public Component {
     SHACKLE_FIELD(c, ReferenceHeight);
     SHACKLE_FIELD(c, ScaleMode);
     SHACKLE_FIELD(c, Match);
+    SHACKLE_FIELD(c, ContentWidth);
+    SHACKLE_FIELD(c, ContentHeight);
+    SHACKLE_FIELD(c, MinTextPixels);
     SHACKLE_FIELD(c, TargetDisplay);
     SHACKLE_FIELD(c, SortOrder);
   }

@@ -58,7 +58,7 @@ class Text : public Component {
   struct LayoutCache {
     std::string content;
     float boxWidth = -1, boxHeight = -1, pixelsPerUnit = 0, lineSpacing = 0;
-    int fontSize = 0, minSize = 0, maxSize = 0, atlasGeneration = 0;
+    int fontSize = 0, minSize = 0, maxSize = 0, floorPixels = 0, atlasGeneration = 0;
     TextAlignment alignment = TextAlignment::UpperLeft;
     bool wrap = false, bestFit = false;
     std::vector<GlyphQuad> quads;

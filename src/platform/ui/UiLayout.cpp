@@ -120,6 +120,7 @@ void UiService::WalkCanvases(bool emit) {
   for (Canvas* c : canvasScratch_) {
     PlaceCanvas(*c);
     clip_ = {};
+    textFloorPixels_ = std::max(0, c->MinTextPixels);
     Walk(c->Object(), {-c->width_ * 0.5f, -c->height_ * 0.5f, c->width_, c->height_}, emit);
   }
 }

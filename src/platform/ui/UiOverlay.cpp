@@ -117,6 +117,7 @@ void UiService::EmitText(Text& text, const UiRect& rect, const Matrix4& toPixels
               cache.pixelsPerUnit == pixelsPerUnit && cache.fontSize == text.FontSize &&
               cache.alignment == text.Alignment && cache.wrap == text.Wrap && cache.lineSpacing == text.LineSpacing &&
               cache.bestFit == text.BestFit && cache.minSize == text.MinSize && cache.maxSize == text.MaxSize &&
+              cache.floorPixels == textFloorPixels_ &&
               cache.atlasGeneration == font.Generation();
   if (!same) {
     std::u32string chars = DecodeUtf8(text.Content);
@@ -125,15 +126,19 @@ void UiService::EmitText(Text& text, const UiRect& rect, const Matrix4& toPixels
     o.alignment = text.Alignment;
     o.wrap = text.Wrap;
     o.lineSpacing = text.LineSpacing;
-    int size = text.FontSize;
+    // A text small enough on screen to be hard to read grows towards its canvas's legible floor, as far
+    // as its own rectangle has room: it never draws smaller than its scaled size, nor spills out of the
+    // panel it was laid out in.
+    int floorPx = textFloorPixels_;
+    int scaledPx = std::max(1, int(std::lround(text.FontSize * pixelsPerUnit)));
     if (text.BestFit) {
       int minPx = std::max(1, int(std::lround(text.MinSize * pixelsPerUnit)));
-      int maxPx = std::max(minPx, int(std::lround(text.MaxSize * pixelsPerUnit)));
+      int maxPx = std::max({minPx, int(std::lround(text.MaxSize * pixelsPerUnit)), floorPx});
       o.pixelSize = BestFitSize(font, chars, o, minPx, maxPx);
-      size = int(std::lround(o.pixelSize / pixelsPerUnit));
     } else {
-      o.pixelSize = std::max(1, int(std::lround(text.FontSize * pixelsPerUnit)));
+      o.pixelSize = floorPx > scaledPx ? BestFitSize(font, chars, o, scaledPx, floorPx) : scaledPx;
     }
+    int size = text.BestFit || o.pixelSize != scaledPx ? int(std::lround(o.pixelSize / pixelsPerUnit)) : text.FontSize;
     LayoutText(font, chars, o, textScratch_);
     text.shownSize_ = size;
     text.shownLines_ = textScratch_.lines;
@@ -142,7 +147,7 @@ void UiService::EmitText(Text& text, const UiRect& rect, const Matrix4& toPixels
     cache.boxWidth = rect.width, cache.boxHeight = rect.height, cache.pixelsPerUnit = pixelsPerUnit;
     cache.fontSize = text.FontSize, cache.alignment = text.Alignment, cache.wrap = text.Wrap;
     cache.lineSpacing = text.LineSpacing, cache.bestFit = text.BestFit;
-    cache.minSize = text.MinSize, cache.maxSize = text.MaxSize;
+    cache.minSize = text.MinSize, cache.maxSize = text.MaxSize, cache.floorPixels = textFloorPixels_;
     cache.atlasGeneration = font.Generation();
     cache.quads.clear();
     float aw = float(font.AtlasWidth()), ah = float(font.AtlasHeight());

@@ -169,6 +169,7 @@ class UiService : public EngineService {
   TextureId glyphTexture_;
   int glyphGeneration_ = -1;
   Clip clip_;
+  int textFloorPixels_ = 0;  // MinTextPixels of the canvas being walked
 };
 
 }  // namespace shackle

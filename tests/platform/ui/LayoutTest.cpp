@@ -36,6 +36,42 @@ TEST(UiLayout, CanvasScaleRulesForPortraitAndLandscapeTargets) {
   }
 }
 
+// A canvas with a content part: small, square and landscape windows scale up until the content part
+// just fits, instead of keeping the whole portrait reference (and its empty margins) on screen; the
+// reference's own shape and larger portrait windows keep the plain rule.
+TEST(UiLayout, TheContentPartFitsTheWindowAndNeverShrinksTheScale) {
+  Canvas c;
+  c.ContentHeight = 1500;
+  struct Case {
+    CanvasScaleMode mode;
+    int w, h;
+    float scale;
+  } cases[] = {
+      {CanvasScaleMode::Expand, 540, 960, 0.5f},          // the default window: as without a content part
+      {CanvasScaleMode::Expand, 1080, 1920, 1.0f},
+      {CanvasScaleMode::Expand, 540, 1400, 0.5f},         // a tall phone: the width limits both rules
+      {CanvasScaleMode::Expand, 300, 300, 0.2f},          // 1500 units tall in 300 pixels
+      {CanvasScaleMode::Expand, 480, 270, 0.18f},
+      {CanvasScaleMode::Expand, 640, 360, 0.24f},
+      {CanvasScaleMode::Expand, 1920, 1080, 0.72f},
+      {CanvasScaleMode::Expand, 3000, 1600, 1600.0f / 1500},
+      {CanvasScaleMode::Shrink, 1280, 720, 1280.0f / 1080},  // already above the content fit: kept
+  };
+  for (const Case& k : cases) {
+    c.ScaleMode = k.mode;
+    float s = c.ScaleFor(k.w, k.h);
+    std::string at = std::to_string(k.w) + "x" + std::to_string(k.h);
+    EXPECT_NEAR(s, k.scale, 1e-4f) << at;
+    if (k.mode == CanvasScaleMode::Expand) {
+      EXPECT_LE(1080 * s, k.w + 0.01f) << "the content part's width is on screen at " << at;
+      EXPECT_LE(1500 * s, k.h + 0.01f) << "the content part's height is on screen at " << at;
+    }
+  }
+  c.ContentHeight = 0;
+  c.ScaleMode = CanvasScaleMode::Expand;
+  EXPECT_NEAR(c.ScaleFor(300, 300), 300.0f / 1920, 1e-5f) << "no content part: the whole reference fits";
+}
+
 // One tree laid out at two target sizes: corner-anchored, stretched and nested rectangles.
 TEST(UiLayout, AnchorsAndPivotsGiveTheSamePlacesInReferenceUnitsAtTwoSizes) {
   // Expand: scale = min(w / 1080, h / 1920); the canvas covers the whole target, so a landscape

@@ -168,5 +168,43 @@ TEST_F(UiText, BestFitShrinksALongTextIntoItsBox) {
   EXPECT_GT(text.ShownFontSize(), 40) << "a short text grows up to the box";
 }
 
+// At a small window a text would shrink below what a player can read: it grows to its canvas's
+// legible floor where its rectangle has room, stays as large as that room allows where it has less,
+// and keeps its scaled size when the floor is off or the scale already draws it larger.
+TEST_F(UiText, ASmallWindowDrawsTextsAtTheLegibleFloorWhereTheirRectangleHasRoom) {
+  UiScene small(300, 300);  // 1920 units in 300 pixels: a 40-unit text would be 6 pixels
+  std::string error;
+  ASSERT_TRUE(small.ui.Fonts().Load(error)) << error;
+  SceneObject& roomy = small.Box("Roomy", {600, 200}, {0, 200});
+  SceneObject& tight = small.Box("Tight", {600, 50}, {0, -200});
+  for (SceneObject* o : {&roomy, &tight}) {
+    auto& t = o->AddComponent<Text>();
+    t.Content = "重新开始";
+    t.FontSize = 40;
+  }
+  small.Frame();
+  float ppu = small.canvas->Scale();
+  ASSERT_NEAR(ppu, 300.0f / 1920, 1e-4f);
+  auto pixels = [&](SceneObject& o) { return float(o.GetComponent<Text>()->ShownFontSize()) * ppu; };
+  EXPECT_NEAR(pixels(roomy), Canvas::kLegibleTextPixels, 0.6f);
+  // 50 units are under 8 pixels: the text takes what fits, never less than its scaled 6 pixels.
+  EXPECT_GE(pixels(tight), 40 * ppu - 0.6f);
+  EXPECT_LT(pixels(tight), Canvas::kLegibleTextPixels - 0.5f);
+  // Inside its rectangle, within the half pixel the layout allows for rounding.
+  EXPECT_LE(tight.GetComponent<Text>()->ShownSize().y, 50 + 0.5f / ppu + 0.01f) << "it stays inside its rectangle";
+
+  small.canvas->MinTextPixels = 0;
+  small.Frame();
+  EXPECT_NEAR(pixels(roomy), 40 * ppu, 0.6f) << "without a floor the text shrinks with the canvas";
+
+  // At the default window the scale already draws it at 20 pixels: the floor changes nothing.
+  SceneObject& label = scene.Box("Label", {600, 200}, {0, 0});
+  auto& text = label.AddComponent<Text>();
+  text.Content = "重新开始";
+  text.FontSize = 40;
+  scene.Frame();
+  EXPECT_EQ(text.ShownFontSize(), 40);
+}
+
 }  // namespace
 }  // namespace shackle::uitest
