@@ -268,8 +268,9 @@ int Run(int argc, char** argv) {
 
   // Every scene the build lists is read now, once everything its fields name (sounds, effects,
   // settings) is known: a fault in any scene, layout or template stops the run here with its file and
-  // line instead of leaving a player in an empty level later.
-  if (!CheckScenes(engine, error)) return Fail(error);
+  // line instead of leaving a player in an empty level later. A launch of the same build on the same
+  // files as an earlier one that passed skips the work (a stamp in the data folder says so).
+  if (!CheckScenesOnce(engine, assets, dataDir + "/checked", error)) return Fail(error);
   // A scene that fails to load has been logged by the engine already: the run only stops.
   if (!engine.LoadSceneNow(engine.SceneList().front())) return kDataError;
 
