@@ -87,10 +87,11 @@ PhysicsEvent PhysicsEvent::Swapped() const {
   return e;
 }
 
-BulletWorld::BulletWorld() {
+BulletWorld::BulletWorld(CompoundContacts contacts) {
   layerMatrix.fill(kAllLayers);
   configuration = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+  if (contacts == CompoundContacts::Lean) UseOneChildCompounds();
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
@@ -431,7 +432,9 @@ PhysicsEvent BulletWorld::BeginEvent(std::pair<ColliderId, ColliderId> key, size
 
 // ---------------------------------------------------------------------------------------------------
 
-std::unique_ptr<PhysicsWorld> PhysicsWorld::Create() { return std::make_unique<BulletWorld>(); }
+std::unique_ptr<PhysicsWorld> PhysicsWorld::Create(CompoundContacts contacts) {
+  return std::make_unique<BulletWorld>(contacts);
+}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::Step(float seconds) {
