@@ -50,6 +50,7 @@ struct BodyRecord {
   std::vector<ColliderId> colliders;  // every attached collider, solid or trigger, in the order attached
   std::vector<ColliderId> children;   // compound child index -> collider handle
   uint32_t layers = 0;              // layers of the enabled solid colliders
+  ColliderId onlyChild;             // the one enabled solid collider, when there is exactly one
   int ropeEnds = 0;                 // rope ends tied to this body keep it awake
   btVector3 stepLinear{0, 0, 0}, stepAngular{0, 0, 0};  // velocities as the current step began
 };
