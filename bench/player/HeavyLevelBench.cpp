@@ -2,12 +2,14 @@
 // burst within one second (the wall break the ball uses), their bricks flying, settling and sinking, 20
 // shipped officers chasing, and the prisoner spawned by the real level hub running circles on the
 // joystick with his ball swinging on its chain. Reports the mean and the 99th percentile of whole frames
-// at the headless 1/60 s over 20 s of game time from the first burst, the debris made and the most
-// loose at once, and the process's memory high-water mark before and after the run.
+// at the headless 1/60 s over 20 s of game time from the first burst, in wall time and in the thread's
+// CPU time (steadier on a busy machine), the debris made and the most loose at once, and the process's
+// memory high-water mark before and after the run.
 // The tornado case is the same level with the tornado equipped instead of the ball, held for 10 s
 // while the walls burst and the officers run into it.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -46,6 +48,14 @@ constexpr double kBurstSpan = 1.0;      // every wall goes within this long
 constexpr double kMeasured = 20.0;      // game time measured from the first burst
 constexpr double kWarmUp = 1.0;         // play time before the first burst (nav build, starts)
 constexpr double kTornadoHeld = 10.0;   // the tornado case measures the press held this long
+
+// The calling thread's CPU time: a frame's cost that other programs on a busy machine inflate far less
+// than its wall time (they still crowd the caches and the cores' shared units).
+double ThreadCpuMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
 
 long MaxRssKb() {
   rusage usage{};
@@ -227,8 +237,9 @@ void RunHeavyLevel(benchmark::State& state, bool tornado) {
     int debrisMade = 0;
     size_t debrisPeak = 0, debrisAtTwoSeconds = 0;
     long rssAtPeak = 0;
-    std::vector<double> costs;
+    std::vector<double> costs, cpuCosts;
     costs.reserve(size_t(frames));
+    cpuCosts.reserve(size_t(frames));
     std::vector<Vector3> officerLast;
     for (Police* officer : level.officers) officerLast.push_back(officer->Object().Position());
     std::vector<float> officerPath(level.officers.size(), 0.0f);
@@ -248,6 +259,7 @@ void RunHeavyLevel(benchmark::State& state, bool tornado) {
     for (int f = 0; f < frames; ++f) {
       // Walls go in an even stream over the first second, a few frames apart. In play a burst runs
       // inside the frame (from the ball's contact), so its cost counts towards this frame.
+      const double cpuStart = ThreadCpuMicros();
       const auto burstStart = std::chrono::steady_clock::now();
       while (nextWall < wallCount && nextWall * burstFrames <= f * wallCount) {
         if (SceneObject* wall = level.walls[size_t(nextWall)].Get()) {
@@ -259,6 +271,7 @@ void RunHeavyLevel(benchmark::State& state, bool tornado) {
       const double burstCost =
           std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - burstStart).count();
       costs.push_back(burstCost + level.Frame());
+      cpuCosts.push_back(ThreadCpuMicros() - cpuStart);
       tornadoFrames += prisoner.ActiveTornado ? 1 : 0;
 
       const size_t loose = level.engine.FindComponents<Bricks>().size();
@@ -321,6 +334,11 @@ void RunHeavyLevel(benchmark::State& state, bool tornado) {
     state.counters["frame_mean_us"] = sum / double(sorted.size());
     state.counters["frame_p99_us"] = sorted[size_t(double(sorted.size() - 1) * 0.99)];
     state.counters["frame_max_us"] = sorted.back();
+    std::sort(cpuCosts.begin(), cpuCosts.end());
+    double cpuSum = 0;
+    for (double c : cpuCosts) cpuSum += c;
+    state.counters["frame_cpu_mean_us"] = cpuSum / double(cpuCosts.size());
+    state.counters["frame_cpu_p99_us"] = cpuCosts[size_t(double(cpuCosts.size() - 1) * 0.99)];
     state.counters["debris_made"] = debrisMade;
     state.counters["debris_peak_live"] = double(debrisPeak);
     state.counters["officers_chasing"] = chasing;

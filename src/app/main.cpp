@@ -232,14 +232,15 @@ int Run(int argc, char** argv) {
     });
   if (!UseAssets(engine, assets, error)) return Fail(error);
   if (engine.SceneList().empty()) return Fail(assets + "/scenes/index.json lists no scene");
-  // Sound: every clip is synthesized now, before the first scene, so no first use stalls a frame. Only
+  // Sound: every clip is synthesized (or read back) right behind the first picture, the loading screen,
+  // so no first use in play stalls a frame; a clip the first frame asks for is made when it does. Only
   // windowed play opens the sound card; without one the game plays on silently.
   AudioService& audio = engine.Service<AudioService>();
   audio.SetClipFolder(assets + "/audio");
   // Clips synthesized by an earlier run are read back from the data folder: a launch then spends
   // milliseconds on sound instead of a fifth of a second.
   audio.Clips().SetCacheFolder(dataDir + "/clips");
-  audio.Clips().LoadAll();
+  bool clipsLoaded = false;
   if (!options.headless && !audio.OpenOutput())
     LogWarning("shacklerun: playing without sound: %s", audio.OutputError().c_str());
 
@@ -268,8 +269,9 @@ int Run(int argc, char** argv) {
 
   // Every scene the build lists is read now, once everything its fields name (sounds, effects,
   // settings) is known: a fault in any scene, layout or template stops the run here with its file and
-  // line instead of leaving a player in an empty level later.
-  if (!CheckScenes(engine, error)) return Fail(error);
+  // line instead of leaving a player in an empty level later. A launch of the same build on the same
+  // files as an earlier one that passed skips the work (a stamp in the data folder says so).
+  if (!CheckScenesOnce(engine, assets, dataDir + "/checked", error)) return Fail(error);
   // A scene that fails to load has been logged by the engine already: the run only stops.
   if (!engine.LoadSceneNow(engine.SceneList().front())) return kDataError;
 
@@ -317,6 +319,10 @@ int Run(int argc, char** argv) {
     if (!playing) break;
     // Draw follows the drawable's size each frame (a resized window) and, in a window, shows the frame.
     if (draw && frames > 0 && !renderer.Draw()) return Fail("drawing failed: " + renderer.LastError());
+    if (!clipsLoaded && engine.Time().frameCount > 0) {
+      audio.Clips().LoadAll();
+      clipsLoaded = true;
+    }
     if (!options.headless) {
       // The display waits for the engine's target frame rate, or for the next game frame when the
       // game has none or runs faster than the display.

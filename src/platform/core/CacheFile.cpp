@@ -1,6 +1,8 @@
 // Naming and writing the data folder's cache files.
 #include "platform/core/CacheFile.h"
 
+#include <elf.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -38,6 +40,45 @@ bool WriteFileWhole(const std::string& file, const std::function<void(std::ostre
   std::filesystem::rename(scratch, path, ec);
   if (ec) std::filesystem::remove(scratch, ec);
   return !ec;
+}
+
+namespace {
+// Looks through the main program's note segments for the GNU build id.
+int FindBuildId(dl_phdr_info* info, size_t, void* out) {
+  auto& id = *static_cast<std::string*>(out);
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    if (segment.p_type != PT_NOTE) continue;
+    const auto* at = reinterpret_cast<const unsigned char*>(info->dlpi_addr + segment.p_vaddr);
+    const unsigned char* end = at + segment.p_memsz;
+    while (at + sizeof(ElfW(Nhdr)) <= end) {
+      const auto* note = reinterpret_cast<const ElfW(Nhdr)*>(at);
+      const unsigned char* name = at + sizeof(ElfW(Nhdr));
+      const unsigned char* desc = name + ((note->n_namesz + 3) & ~3u);
+      if (desc + note->n_descsz > end) break;
+      const bool gnu = note->n_namesz == 4 && std::string_view(reinterpret_cast<const char*>(name), 3) == "GNU";
+      if (note->n_type == NT_GNU_BUILD_ID && gnu) {
+        char hex[3];
+        for (uint32_t k = 0; k < note->n_descsz; ++k) {
+          std::snprintf(hex, sizeof hex, "%02x", desc[k]);
+          id += hex;
+        }
+        return 1;
+      }
+      at = desc + ((note->n_descsz + 3) & ~3u);
+    }
+  }
+  return 1;  // the first entry is the main program: look no further
+}
+}  // namespace
+
+const std::string& ProgramBuildId() {
+  static const std::string id = [] {
+    std::string found;
+    dl_iterate_phdr(FindBuildId, &found);
+    return found;
+  }();
+  return id;
 }
 
 }  // namespace shackle

@@ -20,4 +20,8 @@ std::string CacheFileName(std::string_view stem, std::initializer_list<std::stri
 // folder is made when missing. False, with nothing left behind, when the stream fails.
 bool WriteFileWhole(const std::string& file, const std::function<void(std::ostream&)>& write);
 
+// The running program's build id (the linker's note, in hex), which changes with any change to its
+// code: a key for what this program worked out from data. Empty when the program carries none.
+const std::string& ProgramBuildId();
+
 }  // namespace shackle

@@ -73,5 +73,11 @@ bool LoadSceneFile(Engine& engine, const std::string& path, std::string& error);
 bool CheckScene(Engine& engine, const std::string& name, std::string& error);
 // Checks every scene of the build order (what a start-up does before the first scene).
 bool CheckScenes(Engine& engine, std::string& error);
+// CheckScenes, remembered in `stampFolder`: a stamp named by a hash of this program's build id and of
+// every file under `assetsDir` says that this program found these assets whole, and then nothing is
+// built again. Any edited, added or removed file, or another build, checks afresh; a failed check
+// leaves no stamp. Without a folder or a build id every call checks.
+bool CheckScenesOnce(Engine& engine, const std::string& assetsDir, const std::string& stampFolder,
+                     std::string& error);
 
 }  // namespace shackle

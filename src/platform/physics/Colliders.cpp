@@ -79,6 +79,7 @@ void BulletWorld::Place(ColliderRecord& c) {
     c.object = std::make_unique<btCollisionObject>();
     c.object->setUserIndex(static_cast<int>(OwnerKind::Collider));
     c.object->setUserIndex2(static_cast<int>(c.id.index));
+    c.object->setUserPointer(&c);  // the record outlives the object: read after each step (ContactSide)
     c.object->setFriction(0.6f);
   }
   c.object->setCollisionShape(c.btShape.get());

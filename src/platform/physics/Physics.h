@@ -154,7 +154,10 @@ enum class RopeEnd { A, B };
 // virtual call per body per step.
 class PhysicsWorld {
  public:
-  static std::unique_ptr<PhysicsWorld> Create();
+  // How contacts are found for bodies of one collider: the lean algorithms the game plays with, or
+  // Bullet's own compound algorithms, which find the same contacts step for step (kept to show it).
+  enum class CompoundContacts { Lean, Bullet };
+  static std::unique_ptr<PhysicsWorld> Create(CompoundContacts contacts = CompoundContacts::Lean);
   virtual ~PhysicsWorld();
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;

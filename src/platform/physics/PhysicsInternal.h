@@ -50,6 +50,7 @@ struct BodyRecord {
   std::vector<ColliderId> colliders;  // every attached collider, solid or trigger, in the order attached
   std::vector<ColliderId> children;   // compound child index -> collider handle
   uint32_t layers = 0;              // layers of the enabled solid colliders
+  ColliderId onlyChild;             // the one enabled solid collider, when there is exactly one
   int ropeEnds = 0;                 // rope ends tied to this body keep it awake
   btVector3 stepLinear{0, 0, 0}, stepAngular{0, 0, 0};  // velocities as the current step began
 };
@@ -111,11 +112,13 @@ inline btTransform MakeTransform(Vector3 p, Quaternion q) { return btTransform(T
 // The Bullet world behind the server's face: every PhysicsWorld is one of these (PhysicsWorld::Create).
 class BulletWorld final : public PhysicsWorld {
  public:
-  BulletWorld();
+  explicit BulletWorld(CompoundContacts contacts = CompoundContacts::Lean);
   ~BulletWorld() override;
 
-  // Bullet's world, in construction order (destroyed in reverse).
+  // Bullet's world, in construction order (destroyed in reverse); the dispatcher uses the compound
+  // algorithms' makers (UseOneChildCompounds), so they outlive it.
   std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+  std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>> compoundFuncs;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
@@ -147,6 +150,9 @@ class BulletWorld final : public PhysicsWorld {
   BodyRecord* BodyOf(const btCollisionObject* object) const;
   bool LayerSetsCollide(uint32_t a, uint32_t b) const;
   bool PairMayCollide(const btCollisionObject* a, const btCollisionObject* b) const;
+
+  // Hands compounds of one child (most bodies) to the lean algorithms of OneChildCompounds.cpp.
+  void UseOneChildCompounds();
 
   // Body upkeep.
   void RebuildBody(BodyRecord& body);

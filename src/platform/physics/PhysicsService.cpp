@@ -167,6 +167,8 @@ void PhysicsService::WriteBack(Body& body) {
       link.movePosition = link.moveRotation = false;
     }
   } else {
+    // Asleep, it stands where a step found it before: nothing moved it since (a move wakes it).
+    if (world_.IsSleeping(link.id)) return;
     Vector3 position = world_.Position(link.id);
     Quaternion rotation = world_.Rotation(link.id);
     if (Same(position, link.position) && Same(rotation, link.rotation)) return;  // resting: leave it be

@@ -87,10 +87,11 @@ PhysicsEvent PhysicsEvent::Swapped() const {
   return e;
 }
 
-BulletWorld::BulletWorld() {
+BulletWorld::BulletWorld(CompoundContacts contacts) {
   layerMatrix.fill(kAllLayers);
   configuration = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+  if (contacts == CompoundContacts::Lean) UseOneChildCompounds();
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
@@ -290,6 +291,7 @@ void BulletWorld::RebuildBody(BodyRecord& body) {
     body.layers |= LayerBit(c->layer);
   }
   compound.recalculateLocalAabb();
+  body.onlyChild = body.children.size() == 1 ? body.children.front() : ColliderId{};
   ApplyMassAndFlags(body);
   UpdateActivation(body);
   world->addRigidBody(body.rigid.get(), -1, -1);
@@ -334,12 +336,27 @@ bool BulletWorld::TouchingPair(const btPersistentManifold& m, const btManifoldPo
 }
 
 namespace {
-// Whether every point of a manifold on this object names the same collider: a static collider, or a
-// body of one solid collider. Such a manifold needs only its first touching point read.
-bool OneColliderSide(const BulletWorld& bullet, const btCollisionObject* o) {
-  if (static_cast<OwnerKind>(o->getUserIndex()) != OwnerKind::Body) return true;
-  const BodyRecord* body = bullet.BodyInSlot(static_cast<uint32_t>(o->getUserIndex2()));
-  return body && body->children.size() == 1;
+// The collider every point of a manifold on this object names, and its layer: a static collider or
+// trigger, or a body of one solid collider. Such a manifold needs only its first touching point read,
+// and the answer comes from the record the object points at, without a lookup by handle. False for a
+// body of several colliders (each point names its own) and for anything else (rope links).
+bool ContactSide(const btCollisionObject* o, ColliderId& id, uint32_t& layers) {
+  switch (static_cast<OwnerKind>(o->getUserIndex())) {
+    case OwnerKind::Body: {
+      const auto* body = static_cast<const BodyRecord*>(o->getUserPointer());
+      id = body->onlyChild;
+      layers = body->layers;
+      return bool(id);
+    }
+    case OwnerKind::Collider: {
+      const auto* collider = static_cast<const ColliderRecord*>(o->getUserPointer());
+      id = collider->id;
+      layers = LayerBit(collider->layer);
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 }  // namespace
 
@@ -355,14 +372,23 @@ void BulletWorld::CollectEvents() {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
     const int points = m->getNumContacts();
     if (points == 0) continue;
-    bool single = OneColliderSide(*this, m->getBody0()) && OneColliderSide(*this, m->getBody1());
+    ColliderId a, b;
+    uint32_t layersA = 0, layersB = 0;
+    if (ContactSide(m->getBody0(), a, layersA) && ContactSide(m->getBody1(), b, layersB)) {
+      // One pair throughout: it touches when its layers meet and any point is close enough.
+      if (!LayerSetsCollide(layersA, layersB)) continue;
+      int p = 0;
+      while (p < points && m->getContactPoint(p).getDistance() > kTouchDistance) ++p;
+      if (p == points) continue;
+      if (b < a) std::swap(a, b);
+      touches.push_back({a, b, i, uint32_t(touches.size())});
+      continue;
+    }
     for (int p = 0; p < points; ++p) {
-      ColliderId a, b;
       bool flipped;
       if (!TouchingPair(*m, m->getContactPoint(p), a, b, flipped)) continue;
       bool repeat = !touches.empty() && touches.back().manifold == i && touches.back().a == a && touches.back().b == b;
       if (!repeat) touches.push_back({a, b, i, uint32_t(touches.size())});
-      if (single) break;
     }
   }
   // The find order breaks ties, so this sorts as a stable sort would, without its buffer.
@@ -431,7 +457,9 @@ PhysicsEvent BulletWorld::BeginEvent(std::pair<ColliderId, ColliderId> key, size
 
 // ---------------------------------------------------------------------------------------------------
 
-std::unique_ptr<PhysicsWorld> PhysicsWorld::Create() { return std::make_unique<BulletWorld>(); }
+std::unique_ptr<PhysicsWorld> PhysicsWorld::Create(CompoundContacts contacts) {
+  return std::make_unique<BulletWorld>(contacts);
+}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::Step(float seconds) {
@@ -477,6 +505,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
   body.id = Bullet(this).bodies.Add(std::move(record));
   body.rigid->setUserIndex(static_cast<int>(OwnerKind::Body));
   body.rigid->setUserIndex2(static_cast<int>(body.id.index));
+  body.rigid->setUserPointer(&body);  // the record outlives the body: read after each step (ContactSide)
   Bullet(this).ApplyMassAndFlags(body);
   Bullet(this).UpdateActivation(body);
   Bullet(this).world->addRigidBody(body.rigid.get(), -1, -1);

@@ -221,10 +221,16 @@ bool SpriteLibrary::DrawRecipe(const std::string& text, const std::string& name,
 
 bool SpriteLibrary::LoadRecipes(const std::string& text, const std::string& fileName, FontLibrary* font,
                                 std::string& error) {
+  bool ok = ReadRecipes(text, fileName, font, error);
+  Pack();
+  return ok;
+}
+
+bool SpriteLibrary::ReadRecipes(const std::string& text, const std::string& fileName, FontLibrary* font,
+                                std::string& error) {
   std::string cacheFile = cacheFolder_.empty() ? std::string() : SpriteCacheFile(cacheFolder_, fileName, text, font);
   if (!cacheFile.empty() && ReadCache(cacheFile)) {
     ++cacheHits_;
-    Pack();
     return true;
   }
   std::vector<std::string> drawn;  // in the file's order, for the cache
@@ -274,7 +280,6 @@ bool SpriteLibrary::LoadRecipes(const std::string& text, const std::string& file
       drawn.push_back(name);
     }
   }
-  Pack();
   // Only a file read without a fault is kept: a faulty one must say so again next run.
   if (!cacheFile.empty() && problems.empty()) WriteCache(cacheFile, drawn);
   error += problems;
@@ -296,8 +301,9 @@ bool SpriteLibrary::LoadFolder(const std::string& folder, FontLibrary* font, std
     std::ifstream in(f);
     std::stringstream text;
     text << in.rdbuf();
-    ok = LoadRecipes(text.str(), f.string(), font, error) && ok;
+    ok = ReadRecipes(text.str(), f.string(), font, error) && ok;
   }
+  Pack();
   return ok;
 }
 

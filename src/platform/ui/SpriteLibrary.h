@@ -66,6 +66,8 @@ class SpriteLibrary {
     int border[4] = {0, 0, 0, 0};
     std::vector<uint8_t> rgba;
   };
+  // LoadRecipes without packing: a folder's files are all read before the pages are packed once.
+  bool ReadRecipes(const std::string& json, const std::string& fileName, FontLibrary* font, std::string& error);
   void Pack();
   void Keep(Picture p);
   bool ReadCache(const std::string& file);

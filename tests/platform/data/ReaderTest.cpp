@@ -1,6 +1,7 @@
 // The data reader's limits (numbers past a double, deep nesting, deep object trees), checking a
-// scene before it is played, and a seeded fuzz run over the reader and the object builder: no input
-// crashes them, and every refusal names its file and line.
+// scene before it is played (and a passed check remembered between launches), and a seeded fuzz run
+// over the reader and the object builder: no input crashes them, and every refusal names its file and
+// line.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "Mutator.h"
 #include "ScratchFolder.h"
+#include "platform/core/CacheFile.h"
 #include "platform/core/Core.h"
 #include "platform/data/Data.h"
 
@@ -145,6 +147,71 @@ TEST_F(ReaderTest, CheckingScenesFindsABrokenLayoutBeforeAnythingIsLoaded) {
   EXPECT_FALSE(CheckScene(engine, "World 1", error));
   EXPECT_NE(error.find("World 1.json:3: no layout \"World 1/Level 9\""), std::string::npos) << error;
   EXPECT_FALSE(CheckScene(engine, "../templates/wall", error));
+}
+
+// What a launch's check builds, seen from a fresh engine: the templates it read stay loaded.
+struct CheckRun {
+  bool passed = false;
+  bool built = false;
+  std::string error;
+};
+CheckRun CheckOnce(const std::filesystem::path& assets, const std::filesystem::path& stamps) {
+  Engine engine;
+  CheckRun run;
+  if (!UseAssets(engine, assets.string(), run.error)) return run;
+  run.passed = CheckScenesOnce(engine, assets.string(), stamps.string(), run.error);
+  run.built = engine.ObjectCount() > 0;
+  return run;
+}
+
+size_t StampCount(const std::filesystem::path& stamps) {
+  std::error_code ec;
+  size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(stamps, ec)) count += entry.is_regular_file() ? 1 : 0;
+  return count;
+}
+
+TEST_F(ReaderTest, APassedCheckIsRememberedUntilAnyAssetFileChanges) {
+  testing::TestFolder stamps{"shackle-stamps"};
+  const std::string good = "{\"cell\": 2, \"grid\": [\"W.W\"],\n \"legend\": {\"W\": \"wall\"}}";
+  CheckRun first = CheckOnce(dir, stamps.Path());
+  EXPECT_TRUE(first.passed) << first.error;
+  EXPECT_TRUE(first.built);
+  EXPECT_EQ(StampCount(stamps.Path()), 1u);
+  CheckRun again = CheckOnce(dir, stamps.Path());
+  EXPECT_TRUE(again.passed) << again.error;
+  EXPECT_FALSE(again.built) << "the same program on the same files builds nothing a second time";
+
+  // A broken layout is found however many launches passed before it, and is never stamped.
+  folder.Write("layouts/World 1/Level 1.json", "{\"cell\": 2,\n \"grid\": [\"W.");
+  for (int launch = 0; launch < 2; ++launch) {
+    CheckRun broken = CheckOnce(dir, stamps.Path());
+    EXPECT_FALSE(broken.passed);
+    EXPECT_EQ(broken.error.rfind((dir / "layouts/World 1/Level 1.json").string() + ":2: ", 0), 0u) << broken.error;
+  }
+  EXPECT_EQ(StampCount(stamps.Path()), 1u);
+
+  // A file added anywhere in the tree (a new template nothing uses yet) checks afresh; its stamp
+  // takes the old one's place.
+  folder.Write("layouts/World 1/Level 1.json", good);
+  folder.Write("templates/tower.json", R"({"objects": [{"name": "Tower"}]})");
+  CheckRun added = CheckOnce(dir, stamps.Path());
+  EXPECT_TRUE(added.passed) << added.error;
+  EXPECT_TRUE(added.built);
+  EXPECT_EQ(StampCount(stamps.Path()), 1u);
+  EXPECT_FALSE(CheckOnce(dir, stamps.Path()).built);
+}
+
+TEST_F(ReaderTest, WithoutAStampFolderEveryLaunchChecks) {
+  for (int launch = 0; launch < 2; ++launch) {
+    CheckRun run = CheckOnce(dir, "");
+    EXPECT_TRUE(run.passed) << run.error;
+    EXPECT_TRUE(run.built);
+  }
+  // The stamp's name rests on the program's build id, read from its own loaded image.
+  const std::string& id = ProgramBuildId();
+  EXPECT_GE(id.size(), 16u);
+  EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
 }
 
 TEST_F(ReaderTest, FuzzedFilesNeverCrashAndEveryRefusalSaysWhere) {

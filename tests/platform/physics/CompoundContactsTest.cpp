@@ -1,0 +1,131 @@
+// The lean contact finding for bodies of one collider against Bullet's own compound algorithms: the same
+// scene stepped in both worlds must agree to the bit, pose for pose and event for event, through walls of
+// bricks knocked over, a ball, a kinematic capsule walking through, a piece whose box sits off its body's
+// origin, a body of two boxes (which both worlds leave to Bullet) and a trigger.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "PhysicsScene.h"
+
+namespace shackle {
+namespace {
+
+using testing::AddBall;
+using testing::AddGround;
+using testing::AddStaticBox;
+
+struct Recording {
+  std::vector<float> poses;  // every body's position and rotation after every step
+  std::vector<PhysicsEvent> events;
+  int sleeping = 0;  // bodies asleep at the end
+};
+
+BodyId AddBox(PhysicsWorld& world, Vector3 position, Vector3 size, Vector3 offset = {}) {
+  BodyDesc body;
+  body.mass = 0.01f;
+  body.position = position;
+  BodyId id = world.CreateBody(body);
+  ColliderDesc box;
+  box.body = id;
+  box.shape = ColliderShape::Box({}, size);
+  box.offsetPosition = offset;
+  world.CreateCollider(box);
+  return id;
+}
+
+Recording RunScene(PhysicsWorld::CompoundContacts contacts) {
+  std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create(contacts);
+  PhysicsWorld& world = *server;
+  AddGround(world);
+  AddStaticBox(world, {0, 1, 6}, {10, 2, 0.5f});                    // a wall the pieces fly into
+  AddStaticBox(world, {-3, 0.5f, 2}, {1, 1, 1}, 0, /*trigger=*/true);  // a trigger they pass through
+  std::vector<BodyId> bodies;
+  for (int wall = 0; wall < 3; ++wall)
+    for (int i = 0; i < 30; ++i) {
+      Vector3 at{-4.0f + 3.0f * float(wall) + 0.5f * float(i % 6), 0.125f + 0.25f * float(i / 6), 3};
+      bodies.push_back(AddBox(world, at, {0.5f, 0.25f, 0.5f}));
+    }
+  bodies.push_back(AddBox(world, {4, 0.6f, 1}, {0.4f, 0.4f, 0.4f}, {0.3f, 0, 0.1f}));  // off its origin
+  BodyDesc pair;
+  pair.mass = 0.5f;
+  pair.position = {-5, 0.6f, 1};
+  BodyId twoBoxes = world.CreateBody(pair);
+  for (float x : {-0.3f, 0.3f}) {
+    ColliderDesc box;
+    box.body = twoBoxes;
+    box.shape = ColliderShape::Box({x, 0, 0}, {0.5f, 0.5f, 0.5f});
+    world.CreateCollider(box);
+  }
+  bodies.push_back(twoBoxes);
+  bodies.push_back(AddBall(world, {0, 0.5f, -2}, 0.5f, 2.0f).body);
+  BodyDesc walker;
+  walker.kinematic = true;
+  walker.position = {1, 1, -1};
+  BodyId capsule = world.CreateBody(walker);
+  ColliderDesc capsuleShape;
+  capsuleShape.body = capsule;
+  capsuleShape.shape = ColliderShape::Capsule({}, 0.4f, 1.8f);
+  world.CreateCollider(capsuleShape);
+  bodies.push_back(capsule);
+
+  Recording out;
+  PhysicsEvent e;
+  for (int step = 0; step < 400; ++step) {
+    if (step == 5) {
+      world.SetVelocity(bodies[bodies.size() - 2], {0, 0, 9});  // the ball rolls into the bricks
+      for (size_t n = 0; n + 4 < bodies.size(); ++n) {
+        Vector3 p = world.Position(bodies[n]);
+        world.AddForce(bodies[n], (p - Vector3{0, 0, 5}).Normalized() * 0.03f, ForceMode::Impulse);
+      }
+    }
+    world.MoveKinematic(capsule, {1 + 0.5f * std::sin(0.05f * float(step)), 1, -1 + 0.04f * float(step)}, {});
+    world.Step(kFixedStep);
+    while (world.NextEvent(e)) out.events.push_back(e);
+    for (BodyId b : bodies) {
+      Vector3 p = world.Position(b);
+      Quaternion q = world.Rotation(b);
+      out.poses.insert(out.poses.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+    }
+  }
+  for (BodyId b : bodies) out.sleeping += world.IsSleeping(b) ? 1 : 0;
+  return out;
+}
+
+TEST(CompoundContacts, TheLeanPathFindsWhatBulletsCompoundsFindToTheBit) {
+  Recording lean = RunScene(PhysicsWorld::CompoundContacts::Lean);
+  Recording bullet = RunScene(PhysicsWorld::CompoundContacts::Bullet);
+
+  // The scene did what it is here for: pieces struck each other, the wall and the trigger, then settled.
+  int contacts = 0, triggers = 0;
+  for (const PhysicsEvent& e : bullet.events) (e.kind == EventKind::ContactBegin ? contacts : triggers) += 1;
+  EXPECT_GT(contacts, 150);
+  EXPECT_GT(triggers, 0);
+  EXPECT_GT(bullet.sleeping, 40);
+
+  ASSERT_EQ(lean.poses.size(), bullet.poses.size());
+  const size_t perStep = lean.poses.size() / 400;
+  for (size_t i = 0; i < lean.poses.size(); ++i)
+    if (std::memcmp(&lean.poses[i], &bullet.poses[i], sizeof(float)) != 0)
+      FAIL() << "step " << i / perStep << ", body " << (i % perStep) / 7 << ": " << lean.poses[i] << " against "
+             << bullet.poses[i];
+  ASSERT_EQ(lean.events.size(), bullet.events.size());
+  for (size_t i = 0; i < lean.events.size(); ++i) {
+    const PhysicsEvent &a = lean.events[i], &b = bullet.events[i];
+    SCOPED_TRACE("event " + std::to_string(i));
+    EXPECT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.collider, b.collider);
+    EXPECT_EQ(a.other, b.other);
+    ASSERT_EQ(a.pointCount, b.pointCount);
+    for (int p = 0; p < a.pointCount; ++p)
+      EXPECT_EQ(std::memcmp(&a.points[size_t(p)], &b.points[size_t(p)], sizeof(ContactPoint)), 0) << "point " << p;
+    EXPECT_EQ(std::memcmp(&a.relativeVelocity, &b.relativeVelocity, sizeof(Vector3)), 0);
+  }
+  EXPECT_EQ(lean.sleeping, bullet.sleeping);
+}
+
+}  // namespace
+}  // namespace shackle
