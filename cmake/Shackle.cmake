@@ -47,7 +47,14 @@ function(shackle_test name)
   target_compile_definitions(${name} PRIVATE SHACKLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     SHACKLE_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   # Named cases keep their names; the value comment gtest prints beside them stays out of the test name.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
+  # The timeout only catches a hung run. Sanitized builds play several times slower, so the long bot
+  # runs get three times as long there.
+  if(SHACKLE_SANITIZE)
+    set(timeout 900)
+  else()
+    set(timeout 300)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT ${timeout})
 endfunction()
 
 # shackle_bench(NAME SOURCES... [LIBS lib...] [WHOLE lib...]): a Google Benchmark executable (not run by ./test).
