@@ -2,6 +2,8 @@
 // countdown to the next change.
 #include "level/Clock.h"
 
+#include <cstdio>
+
 #include "level/LevelInstances.h"
 #include "level/SavedKeys.h"
 #include "platform/core/Core.h"
@@ -104,5 +106,11 @@ void Clock::SaveFirstDailyRewardTimer() {
 }
 
 void Clock::ShowDailyReward() { Saved(GetEngine()).SetInt(keys::kShowDailyReward, 1); }
+
+std::string Clock::HoursMinutesSeconds(int hours, int minutes, int seconds) {
+  char text[40];  // room for three whole ints and the colons
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", hours, minutes, seconds);
+  return text;
+}
 
 }  // namespace shackle::level

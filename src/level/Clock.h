@@ -8,6 +8,8 @@
 //   if (level::Clock* clock = level::Clock::Instance(GetEngine())) clock->SaveFirstDailyRewardTimer();
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "platform/core/Core.h"
@@ -22,6 +24,11 @@ class Clock : public Component {
   int CurrentHour = 0;    // the countdown shown as hours : minutes : seconds
   int CurrentMinute = 0;
   int CurrentSecond = 0;
+
+  // Hours, minutes and seconds as the daily screens show a countdown: "HH:MM:SS".
+  static std::string HoursMinutesSeconds(int hours, int minutes, int seconds);
+  // The current countdown to the next day change, as shown.
+  std::string CountdownText() const { return HoursMinutesSeconds(CurrentHour, CurrentMinute, CurrentSecond); }
 
   // Seconds to the daily reward screen after the first level start.
   static constexpr double kFirstDailyRewardDelay = 180.0;

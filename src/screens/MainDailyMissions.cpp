@@ -63,11 +63,6 @@ int LevelId(Engine& engine) {
   return ads ? ads->LevelID : 0;
 }
 
-std::string TwoDigits(int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d", value);
-  return text;
-}
 
 }  // namespace
 
@@ -380,8 +375,7 @@ void MainDailyMissions::Turn(float dt) {
 void MainDailyMissions::ShowCountdown() {
   level::Clock* clock = level::Clock::Instance(GetEngine());
   if (!clock || !Timer) return;
-  Timer->SetText(kCountdownLabel + TwoDigits(clock->CurrentHour) + ":" + TwoDigits(clock->CurrentMinute) + ":" +
-                 TwoDigits(clock->CurrentSecond));
+  Timer->SetText(kCountdownLabel + clock->CountdownText());
 }
 
 void MainDailyMissions::ApplyPendingSkip() {

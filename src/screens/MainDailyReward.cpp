@@ -29,20 +29,15 @@ bool IsShown(const ObjectRef& object) { return object && object->ActiveInHierarc
 const ObjectRef* Entry(const std::vector<ObjectRef>& list, int i) {
   return i >= 0 && i < int(list.size()) ? &list[size_t(i)] : nullptr;
 }
-std::string TwoDigits(int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d", value);
-  return text;
-}
 
 }  // namespace
 
 std::string MainDailyReward::CountdownText(int hours, int minutes, int seconds) {
-  return TwoDigits(hours) + ":" + TwoDigits(minutes) + ":" + TwoDigits(seconds);
+  return level::Clock::HoursMinutesSeconds(hours, minutes, seconds);
 }
 
 std::string MainDailyReward::FirstLaunchCountdownText(int minutesLeft, int seconds) {
-  return "00:0" + std::to_string(minutesLeft) + ":" + TwoDigits(seconds);
+  return level::Clock::HoursMinutesSeconds(0, minutesLeft, seconds);
 }
 
 // ---- Life on the hub's canvas ---------------------------------------------------------------------
