@@ -167,6 +167,51 @@ TEST_P(LayoutsTest, ThePrisonerCannotLeaveTheGround) {
   PushEveryWayAndStayOnTheGround();
 }
 
+// A layout may carry its own patrol and boss points: then only the shown level's are found. Officers
+// patrol exactly the one shown "All Point Patrol", walk to its points once play starts, and an officer
+// stands at every shown boss point.
+TEST_P(LayoutsTest, OfficersWalkTheShownLevelsPoints) {
+  const auto [world, level] = GetParam();
+  Boot({{"World", world}, {"Level", level}});
+  ASSERT_TRUE(engine_->SceneError().empty()) << engine_->SceneError();
+  int patrols = 0;
+  for (SceneObject* o : engine_->LiveObjects())
+    patrols += (o && o->ActiveInHierarchy() && o->Name() == "All Point Patrol") ? 1 : 0;
+  ASSERT_EQ(patrols, 1) << "shown objects named \"All Point Patrol\"";
+  SceneObject* patrol = engine_->Find("All Point Patrol");
+  ASSERT_NE(patrol, nullptr);
+  const std::vector<SceneObject*> points = patrol->Children();
+  ASSERT_GE(points.size(), 4u);
+
+  std::vector<Police*> officers;
+  for (SceneObject* o : engine_->FindAllWithTag("Police"))
+    if (Police* police = o->GetComponent<Police>()) officers.push_back(police);
+  ASSERT_FALSE(officers.empty());
+  SceneObject* bosses = engine_->FindWithTag("AllPointBosses");
+  ASSERT_NE(bosses, nullptr);
+  ASSERT_FALSE(bosses->Children().empty());
+  for (SceneObject* point : bosses->Children()) {
+    bool manned = false;
+    for (Police* police : officers) manned |= Distance(police->Object().Position(), point->Position()) < 0.5f;
+    EXPECT_TRUE(manned) << point->Name() << " at (" << point->Position().x << ", " << point->Position().z
+                        << ") has no officer";
+  }
+
+  Hub()->PlayGame();
+  RunFor(0.5);
+  for (Police* police : officers) {
+    ASSERT_EQ(police->PointPatrol.size(), points.size()) << police->Object().Name();
+    for (size_t i = 0; i < points.size(); ++i)
+      EXPECT_EQ(police->PointPatrol[i].Get(), points[i]) << police->Object().Name() << " patrol point " << i;
+    if (police->Chase || police->Detected) continue;  // already after the prisoner
+    float nearest = 1e9f;
+    for (SceneObject* point : points)
+      nearest = std::min(nearest, Distance(Vector3{police->CurrentPoint.x, 0, police->CurrentPoint.z},
+                                           Vector3{point->Position().x, 0, point->Position().z}));
+    EXPECT_LT(nearest, 0.01f) << police->Object().Name() << " walks to no patrol point";
+  }
+}
+
 TEST_F(LevelEdges, ThePrisonerCannotLeaveTheTutorialGround) {
   Boot({{"FirstLoading", 0}});
   ASSERT_TRUE(Hub() && Hub()->SceneGuide) << "the tutorial level";
