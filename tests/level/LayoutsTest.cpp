@@ -161,6 +161,47 @@ TEST_P(LayoutsTest, LayoutHoldsAPlayableLevel) {
   }
 }
 
+// A layout may bring its own patrol and boss points: then the officers walk those and the bosses stand
+// there, not at points of another level or of the scene.
+TEST_P(LayoutsTest, OfficersPatrolTheShownLevelsPoints) {
+  const auto [world, level] = GetParam();
+  Boot({{"World", world}, {"Level", level}});
+  SceneObject& layout = *engine_->FindWithTag("Manage Level")->Children()[size_t(level)];
+  std::vector<SceneObject*> all;
+  Descendants(layout, all);
+  auto own = [&](auto&& is) {
+    for (SceneObject* o : all)
+      if (is(*o)) return o;
+    return static_cast<SceneObject*>(nullptr);
+  };
+  SceneObject* patrol = engine_->Find("All Point Patrol");
+  SceneObject* bosses = engine_->FindWithTag("AllPointBosses");
+  ASSERT_TRUE(patrol && bosses);
+  if (SceneObject* mine = own([](SceneObject& o) { return o.Name() == "All Point Patrol"; }))
+    EXPECT_EQ(patrol, mine) << "the level's own patrol points are the ones found";
+  if (SceneObject* mine = own([](SceneObject& o) { return o.CompareTag("AllPointBosses"); }))
+    EXPECT_EQ(bosses, mine) << "the level's own boss points are the ones found";
+  EXPECT_TRUE(Hub()->AllPointBosses == bosses);
+
+  Hub()->PlayGame();
+  Frame();
+  int officers = 0;
+  for (SceneObject* o : engine_->FindAllWithTag("Police")) {
+    const Police* police = o->GetComponent<Police>();
+    if (!police) continue;
+    ++officers;
+    ASSERT_EQ(police->PointPatrol.size(), patrol->Children().size()) << o->Name();
+    for (size_t i = 0; i < police->PointPatrol.size(); ++i)
+      EXPECT_TRUE(police->PointPatrol[i] == patrol->Children()[i]) << o->Name() << " point " << i;
+    bool walksToOne = false;
+    for (SceneObject* p : patrol->Children())
+      walksToOne |= std::fabs(p->Position().x - police->CurrentPoint.x) < 1e-3f &&
+                    std::fabs(p->Position().z - police->CurrentPoint.z) < 1e-3f;
+    EXPECT_TRUE(walksToOne) << o->Name() << " walks to (" << police->CurrentPoint.x << ", " << police->CurrentPoint.z << ")";
+  }
+  EXPECT_GE(officers, 2) << "the layout's officers and the one at the boss point";
+}
+
 TEST_P(LayoutsTest, ThePrisonerCannotLeaveTheGround) {
   const auto [world, level] = GetParam();
   Boot({{"World", world}, {"Level", level}});
