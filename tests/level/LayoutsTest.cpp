@@ -1,11 +1,13 @@
 // Every world scene with each of its six level layouts switched on: the level holds what a level needs
 // (prisons with prisoners and brick walls, officers, solid ground), the shared points lie on the
-// navigation mesh within reach of the prisoner's start, and the car's road to its escape point is open.
+// navigation mesh within reach of the prisoner's start, the car's road to its escape point is open, and the
+// officers and bosses use the points the shown level shows.
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "HubFixture.h"
 #include "player/Character.h"
@@ -177,6 +179,88 @@ TEST_F(LevelEdges, ThePrisonerCannotLeaveTheTutorialGround) {
   ASSERT_TRUE(Physics::Raycast(*engine_, escape->Position() + Vector3{0, 5, 0}, {0, -1, 0}, 10, kAllLayers, down, false));
   EXPECT_TRUE(down.object && down.object->CompareTag("Step")) << "the car drives off into the void";
   PushEveryWayAndStayOnTheGround();
+}
+
+float FlatDistance(Vector3 a, Vector3 b) { return Distance(Vector3{a.x, 0, a.z}, Vector3{b.x, 0, b.z}); }
+
+// The shown objects of that name: a hidden layout's route is no route.
+std::vector<SceneObject*> ShownNamed(const Engine& engine, const std::string& name) {
+  std::vector<SceneObject*> found;
+  for (SceneObject* o : engine.LiveObjects())
+    if (o && o->ActiveInHierarchy() && o->Name() == name) found.push_back(o);
+  return found;
+}
+
+// Officers the layout places (the hub's boss-point officers are roots of their own).
+std::vector<Police*> LayoutOfficers(const Engine& engine) {
+  std::vector<Police*> found;
+  SceneObject* manage = engine.FindWithTag("Manage Level");
+  for (SceneObject* o : engine.FindAllWithTag("Police")) {
+    bool inLayout = false;
+    for (SceneObject* up = o->Parent(); up; up = up->Parent()) inLayout |= up->Parent() == manage;
+    if (Police* police = o->GetComponent<Police>(); police && inLayout) found.push_back(police);
+  }
+  return found;
+}
+
+// Whether a world scene holds the points or each layout brings its own, exactly one patrol route and
+// one set of boss points are shown, every officer patrols that route once play starts, and every boss
+// point holds the officer the hub placed there.
+TEST_P(LayoutsTest, OfficersPatrolTheShownRouteAndBossesStandOnTheShownPoints) {
+  const auto [world, level] = GetParam();
+  const int index = 6 * (world - 1) + level;
+  Boot({{"World", world}, {"Level", level}, {"LengthDataPolice", index}, {"ProgressLevel", index + 1}});
+  ASSERT_TRUE(engine_->SceneError().empty()) << engine_->SceneError();
+  const std::vector<SceneObject*> routes = ShownNamed(*engine_, "All Point Patrol");
+  ASSERT_EQ(routes.size(), 1u) << "officers would take whichever route is found first";
+  const std::vector<SceneObject*> bossSets = engine_->FindAllWithTag("AllPointBosses");
+  ASSERT_EQ(bossSets.size(), 1u) << "bosses would stand on whichever set is found first";
+  const std::vector<SceneObject*>& points = routes[0]->Children();
+  ASSERT_FALSE(points.empty());
+
+  const std::vector<Police*> officers = LayoutOfficers(*engine_);
+  ASSERT_FALSE(officers.empty());
+  for (Police* officer : officers) {
+    ASSERT_EQ(officer->PointPatrol.size(), points.size()) << officer->Object().Name();
+    for (size_t i = 0; i < points.size(); ++i)
+      EXPECT_EQ(officer->PointPatrol[i].Get(), points[i]) << officer->Object().Name() << " point " << i;
+  }
+
+  // Each boss point holds an officer the hub placed there, not one of the layout's.
+  for (SceneObject* point : bossSets[0]->Children()) {
+    int standing = 0;
+    for (SceneObject* o : engine_->FindAllWithTag("Police"))
+      if (FlatDistance(o->Position(), point->Position()) < 0.5f &&
+          std::find(officers.begin(), officers.end(), o->GetComponent<Police>()) == officers.end())
+        ++standing;
+    EXPECT_EQ(standing, 1) << point->Name() << " at (" << point->Position().x << ", " << point->Position().z << ")";
+  }
+
+  // Play starts with the prisoner out of their sight: each officer heads for a point of the route and
+  // walks there.
+  SceneObject* prisoner = engine_->FindWithTag("Character");
+  ASSERT_NE(prisoner, nullptr);
+  prisoner->GetComponent<Character>()->InvisibleFromPolice = true;
+  Hub()->PlayGame();
+  std::vector<float> before;
+  std::vector<Vector3> goals;
+  for (Police* officer : officers) {
+    const bool onRoute = std::any_of(points.begin(), points.end(), [&](SceneObject* p) {
+      return FlatDistance(officer->CurrentPoint, p->Position()) < 0.01f;
+    });
+    EXPECT_TRUE(onRoute) << officer->Object().Name() << " heads for (" << officer->CurrentPoint.x << ", "
+                         << officer->CurrentPoint.z << "), off the route";
+    before.push_back(FlatDistance(officer->Object().Position(), officer->CurrentPoint));
+    goals.push_back(officer->CurrentPoint);
+  }
+  RunFor(2.0);
+  for (size_t i = 0; i < officers.size(); ++i) {
+    Police& officer = *officers[i];
+    const float now = FlatDistance(officer.Object().Position(), officer.CurrentPoint);
+    // Walked a good part of the way, arrived, or arrived and chose the next point.
+    const bool walked = now < before[i] - 1.0f || now < 0.6f || FlatDistance(officer.CurrentPoint, goals[i]) > 0.01f;
+    EXPECT_TRUE(walked) << officer.Object().Name() << " stands " << now << " from its point, was " << before[i];
+  }
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
