@@ -34,9 +34,13 @@ TEST_P(SixthLevel, HoldsItsBossAtTheBossPoint) {
   // The officer at the boss point: of the level's kind, every boss kind having its template in the
   // shipped scenes; an ordinary officer would stand in for one without, and the log would say so.
   const bool built = c.type >= int(MainGame::Type::Boss_Dive) && c.type <= int(MainGame::Type::Boss_Summons);
+  // The boss point is the first child of the shown "AllPointBosses": a world's layouts may bring their own.
+  const SceneObject* bossPoints = engine_->FindWithTag("AllPointBosses");
+  ASSERT_TRUE(bossPoints && !bossPoints->Children().empty());
+  const Vector3 bossPoint = bossPoints->Children()[0]->Position();
   const Police* atBossPoint = nullptr;
   for (SceneObject* o : engine_->FindAllWithTag("Police"))
-    if (Distance(o->Position(), Vector3{0, 0, 13}) < 0.5f) atBossPoint = o->GetComponent<Police>();
+    if (Distance(o->Position(), bossPoint) < 0.5f) atBossPoint = o->GetComponent<Police>();
   ASSERT_NE(atBossPoint, nullptr);
   EXPECT_EQ(atBossPoint->Types, built ? Police::Type(c.type - 1) : Police::Type::Normal);
   bool warned = false;
