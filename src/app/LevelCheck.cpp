@@ -99,7 +99,7 @@ class LayoutReader {
       return;
     }
     ReadGround();
-    ReadPrisons(layout, placed, mesh);
+    ReadPrisons(placed, mesh);
     ReadOfficers(layout);
     ReadPoints(mesh);
     ReadRoad();
@@ -132,7 +132,7 @@ class LayoutReader {
                 (down.object ? " (" + down.object->Name() + " stands there)" : ""));
   }
 
-  void ReadPrisons(SceneObject& layout, const std::vector<SceneObject*>& placed, NavWorld& mesh) {
+  void ReadPrisons(const std::vector<SceneObject*>& placed, NavWorld& mesh) {
     for (SceneObject* o : placed) {
       Prison* prison = o->GetComponent<Prison>();
       if (!prison) continue;
@@ -176,7 +176,6 @@ class LayoutReader {
       report_.reachable += inmates;
     }
     if (report_.prisons == 0) Fault(layoutWhere_, "no prison: the level is won by freeing prisoners");
-    (void)layout;
   }
 
   void ReadOfficers(SceneObject& layout) {

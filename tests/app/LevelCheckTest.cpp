@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CaseNames.h"
@@ -142,11 +143,63 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenLayout{"WallOnAPatrolPoint",
                      "  {\"name\": \"Wall 1\", \"template\": \"props/Wall\", \"position\": [12, 1, -8]},\n",
                      "...............", "\"name\": \"Point1\"", "off the navigation mesh"},
+        // A row of borders across the whole level between the prisons and the car: the prisoner breaks
+        // in, but the freed walk nowhere.
+        BrokenLayout{"CarCutOff",
+                     "  {\"name\": \"Prison 1\", \"template\": \"prison/Prison\", \"position\": [-8, 0, -2]}, // <- at fault\n"
+                     "  {\"name\": \"Cut\", \"template\": \"level/Border\", \"position\": [0, 0, 4], \"scale\": [40, 1, 0.4]},\n",
+                     "...............", nullptr, "cannot reach the car"},
         // A prison whose prisoners were taken out: nothing to free.
         BrokenLayout{"EmptyPrison",
                      "  {\"name\": \"Prison 1\", \"template\": \"prison/Prison\", \"position\": [0, 0, 17], "
                      "\"components\": [{\"type\": \"Prison\", \"Prisonnier\": []}]}, // <- at fault\n",
                      "...............", nullptr, "holds no prisoner"}),
     ::shackle::testing::PrintedName{});
+
+// Worlds whose layouts carry their own patrol route and boss points: the scene's are hidden from the
+// lookups (renamed, untagged), the layout's are found instead, and a point of the layout's inside a
+// wall is named by the layout's line.
+TEST(LevelCheck, PointsALayoutCarriesAreTheOnesChecked) {
+  shackle::testing::TestFolder dir("shacklerun-check");
+  const fs::path assets = dir.Path() / "assets";
+  fs::copy(fs::path(SHACKLE_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+  std::string scene = ReadFile(assets / "scenes/World 2.json");
+  for (auto [from, to] : {std::pair<std::string, std::string>{"\"name\": \"All Point Patrol\"", "\"name\": \"Old Patrol\""},
+                          {"\"tag\": \"AllPointBosses\"", "\"tag\": \"Untagged\""},
+                          {"\"layout\": \"World 1/Level 1\"", "\"layout\": \"World 2/Level 1\""}}) {
+    const size_t at = scene.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    scene.replace(at, from.size(), to);
+  }
+  dir.Write("assets/scenes/World 2.json", scene);
+  std::string layout = ReadFile(assets / "layouts/World 1/Level 1.json");
+  const std::string objects = "\"objects\": [\n";
+  const size_t at = layout.find(objects);
+  ASSERT_NE(at, std::string::npos);
+  layout.insert(at + objects.size(),
+                "  {\"name\": \"All Point Patrol\", \"children\": [\n"
+                "    {\"name\": \"Yard 0\", \"position\": [-10, 0, -6]},\n"
+                "    {\"name\": \"Yard 1\", \"position\": [10, 0, -6]},\n"
+                "    {\"name\": \"Yard 2\", \"position\": [10, 0, 2]}]}, // <- at fault\n"
+                "  {\"name\": \"AllPointBosses\", \"tag\": \"AllPointBosses\", \"children\": [\n"
+                "    {\"name\": \"Boss 0\", \"position\": [-8, 0, 12]}]},\n"
+                "  {\"name\": \"Wall Y\", \"template\": \"props/Wall\", \"position\": [10, 1, 2]},\n");
+  dir.Write("assets/layouts/World 2/Level 1.json", layout);
+  const fs::path file = assets / "layouts/World 2/Level 1.json";
+  const int line = LineOf(file, "<- at fault");
+  ASSERT_GT(line, 0);
+
+  Result r = RunGame("--check-levels --assets " + assets.string());
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  const std::string where = file.string() + ":" + std::to_string(line) + ": Yard 2 at (10, 0, 2) is off the navigation mesh";
+  EXPECT_NE(r.out.find(where), std::string::npos) << where << "\n" << r.out;
+  // Four points of the layout's own (three patrol, one boss), three of them on the mesh.
+  EXPECT_NE(r.out.find("World 2/Level 1  prisons 1 (prisoners 2, reachable 2)  officers 1 + 1 at boss points  "
+                       "patrol 3/4 on mesh  car road clear  CANNOT BE WON"),
+            std::string::npos)
+      << r.out;
+  // The layout's points are what the world's first level shows: no fault names the scene's points.
+  EXPECT_EQ(r.out.find("scenes/World 2.json:"), std::string::npos) << r.out;
+}
 
 }  // namespace
