@@ -2,8 +2,8 @@
 # Game seconds the autoplay bot takes over every level of the whole sequence: one headless run per seed
 # from a fresh install (consent, tutorial, then worlds 1 to 8), revives allowed (videos ready), stopped
 # once world 8's last level is won. The table has a row per level and a column per seed, the seconds
-# from the level's start (the first touch of the stick) to its win; "-" where it was not won. Used for
-# reports on the levels' lengths.
+# from the level's first start (the first touch of the stick; a level rebuilt behind the equipment
+# screen starts again) to its win; "-" where it was not won. Used for reports on the levels' lengths.
 #
 #   tools/world-times.sh [--seeds "1 2"] [--game PATH] [--assets DIR] [--seconds S]
 set -euo pipefail
@@ -59,7 +59,8 @@ done
 for seed in $seeds; do
   jq -rs '
     [.[] | select(.kind == "progression")] as $p
-    | reduce $p[] as $line ({}; if $line.status == "Start" then .start[$line.name] = $line.t
+    | reduce $p[] as $line ({}; if $line.status == "Start" and (.start[$line.name] == null)
+        then .start[$line.name] = $line.t
         elif $line.status == "Complete" and (.start[$line.name] != null) and (.won[$line.name] == null)
         then .won[$line.name] = ($line.t - .start[$line.name]) else . end)
     | ((.won // {} | to_entries[] | "\(.key) \(.value * 10 | round / 10)"),
