@@ -112,10 +112,8 @@ class LayoutReader {
   // scene when it places nothing.
   std::string LayoutFileLine(SceneObject& layout) {
     for (SceneObject* child : layout.Children())
-      if (const ObjectSources::Source* source = sources_.Find(*child); source && sources_.Find(layout) != source) {
-        report_.layoutFile = source->file;
+      if (const ObjectSources::Source* source = sources_.Find(*child); source && sources_.Find(layout) != source)
         return source->file + ":1";
-      }
     return Where(sources_, layout, layout.Name());
   }
 

@@ -17,7 +17,6 @@ class Engine;
 struct LayoutReport {
   int world = 0;
   int level = 0;  // the layout's index under "Manage Level", 0 to 5
-  std::string layoutFile;
   int prisons = 0;
   int prisoners = 0;
   int reachable = 0;      // prisoners whose prison the prisoner reaches and who can then reach the car

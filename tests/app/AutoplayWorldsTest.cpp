@@ -129,14 +129,16 @@ TEST_P(AutoplayWorlds, BotWinsEveryLevelInOrder) {
     EXPECT_FALSE(line.value("kind", "") == "progression" && line.value("status", "") == "Fail") << line.dump();
     EXPECT_FALSE(line.value("kind", "") == "stats" && line.value("op", "") == "FailLevel") << line.dump();
   }
-  // Each level starts after the one before is won, and is won.
+  // Each level starts after the one before is won, and is won. A run that stopped short says how.
+  const std::string ending = "; the run ended with status " + std::to_string(status) + " at t = " +
+                             std::to_string(lines.back().value("t", -1.0)) + ": " + ReadFile(dir_ / "err.txt");
   size_t at = 0;
   for (const Expected& level : expected) {
     while (at < lines.size() && !IsProgression(lines[at], "Start", level.name)) ++at;
-    ASSERT_LT(at, lines.size()) << level.name << " never started (in order)";
+    ASSERT_LT(at, lines.size()) << level.name << " never started (in order)" << ending;
     const double started = lines[at]["t"].get<double>();
     while (at < lines.size() && !IsProgression(lines[at], "Complete", level.name)) ++at;
-    ASSERT_LT(at, lines.size()) << "the bot did not win " << level.name;
+    ASSERT_LT(at, lines.size()) << "the bot did not win " << level.name << ending;
     const double won = lines[at]["t"].get<double>();
     std::printf("World %d Level %d: won in %.1f s%s\n", level.world, level.level, won - started,
                 level.level == 0 ? " (tutorial)" : "");
