@@ -5,7 +5,10 @@
 # from the level's first start (the first touch of the stick; a level rebuilt behind the equipment
 # screen starts again) to its win; "-" where it was not won. Used for reports on the levels' lengths.
 #
-#   tools/world-times.sh [--seeds "1 2"] [--game PATH] [--assets DIR] [--seconds S]
+#   tools/world-times.sh [--seeds "1 2"] [--game PATH] [--assets DIR] [--seconds S] [--keep DIR]
+#
+# --keep DIR leaves each run's trace there (DIR/seed-N.jsonl); --traces DIR tabulates the traces an
+# earlier --keep left, without playing.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seeds="1 2"
@@ -13,12 +16,16 @@ game="$root/build/src/app/shacklerun"
 assets="$root/assets"
 # Game time a whole sequence is given before the run is stopped anyway.
 seconds=4000
+keep=""
+traces=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --seeds) seeds=$2; shift 2 ;;
     --game) game=$2; shift 2 ;;
     --assets) assets=$2; shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
+    --keep) keep=$2; shift 2 ;;
+    --traces) traces=$2; shift 2 ;;
     *) echo "world-times: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -34,26 +41,34 @@ cleanup() {
 trap cleanup EXIT
 
 last='"kind": "progression", "status": "Complete", "name": "Level48"'
-for seed in $seeds; do
-  dir="$work/seed-$seed"
-  mkdir -p "$dir"
-  "$game" --headless --assets "$assets" --store :memory: --data "$dir" --seed "$seed" --seconds "$seconds" \
-    --autoplay --trace "$dir/trace.jsonl" 2>"$dir/err.txt" &
-  pids+=($!)
-done
-# Each run is stopped (as Ctrl-C would) once its last level is won; one that ends by itself is left be.
-for i in "${!pids[@]}"; do
-  pid=${pids[$i]}
-  seed=$(echo $seeds | cut -d' ' -f$((i + 1)))
-  while kill -0 "$pid" 2>/dev/null; do
-    if grep -qF "$last" "$work/seed-$seed/trace.jsonl" 2>/dev/null; then
-      kill -TERM "$pid" 2>/dev/null || true
-      break
-    fi
+if [ -z "$traces" ]; then
+  for seed in $seeds; do
+    mkdir -p "$work/seed-$seed"
+    "$game" --headless --assets "$assets" --store :memory: --data "$work/seed-$seed" --seed "$seed" \
+      --seconds "$seconds" --autoplay --trace "$work/seed-$seed.jsonl" 2>"$work/seed-$seed/err.txt" &
+    pids+=($!)
+  done
+  # Each run is stopped (as Ctrl-C would) once its last level is won; one that ends by itself is left be.
+  running=${#pids[@]}
+  while [ "$running" -gt 0 ]; do
+    running=0
+    i=0
+    for seed in $seeds; do
+      pid=${pids[$i]}
+      i=$((i + 1))
+      kill -0 "$pid" 2>/dev/null || continue
+      running=$((running + 1))
+      grep -qF "$last" "$work/seed-$seed.jsonl" 2>/dev/null && kill -TERM "$pid" 2>/dev/null || true
+    done
     sleep 1
   done
-  wait "$pid" || true
-done
+  for pid in "${pids[@]}"; do wait "$pid" || true; done
+  traces=$work
+  if [ -n "$keep" ]; then
+    mkdir -p "$keep"
+    for seed in $seeds; do cp "$work/seed-$seed.jsonl" "$keep/"; done
+  fi
+fi
 
 # Per seed: "name seconds" for each level won, in order.
 for seed in $seeds; do
@@ -65,7 +80,7 @@ for seed in $seeds; do
         then .won[$line.name] = ($line.t - .start[$line.name]) else . end)
     | ((.won // {} | to_entries[] | "\(.key) \(.value * 10 | round / 10)"),
        ($p | map(select(.status == "Complete" and .name == "Level48")) | if length > 0 then "END \(.[0].t)" else empty end))' \
-    "$work/seed-$seed/trace.jsonl" >"$work/times-$seed"
+    "$traces/seed-$seed.jsonl" >"$work/times-$seed"
 done
 
 printf '%-20s' "level"
