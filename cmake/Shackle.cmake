@@ -36,9 +36,10 @@ macro(shackle_screens_with_hub whole_list)
   endif()
 endmacro()
 
-# shackle_test(NAME SOURCES... [LIBS lib...] [WHOLE lib...]): a GoogleTest executable registered with CTest.
+# shackle_test(NAME SOURCES... [LIBS lib...] [WHOLE lib...] [TIMEOUT seconds]): a GoogleTest executable registered
+# with CTest.
 function(shackle_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;WHOLE" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;WHOLE" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
@@ -54,12 +55,19 @@ function(shackle_test name)
   else()
     set(timeout 300)
   endif()
+  # A test that plays for long (a whole world) names its own plain timeout; sanitized, three times it.
+  if(ARG_TIMEOUT)
+    set(timeout ${ARG_TIMEOUT})
+    if(SHACKLE_SANITIZE)
+      math(EXPR timeout "${ARG_TIMEOUT} * 3")
+    endif()
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT ${timeout})
 endfunction()
 
 # shackle_bench(NAME SOURCES... [LIBS lib...] [WHOLE lib...]): a Google Benchmark executable (not run by ./test).
 function(shackle_bench name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;WHOLE" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;WHOLE" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
   shackle_screens_with_hub(ARG_WHOLE)

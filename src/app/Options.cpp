@@ -43,6 +43,8 @@ const char* UsageText() {
          "  --screenshot FILE      draw offscreen and write the last frame as PNG\n"
          "  --record FILE          write the run's input as a scenario file: replay it with\n"
          "                         --headless --scenario FILE (or in a window to watch it)\n"
+         "  --check-levels         check that every level layout can be won (with --assets\n"
+         "                         DIR: an edited copy); exit 1 when one cannot\n"
          "Exit status: 0 done; 2 a bad flag or a file that cannot be used (one line says\n"
          "which); 3 the run ended with progress that could not be saved (a full disk).\n";
 }
@@ -69,6 +71,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       o.headless = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--check-levels") {
+      o.checkLevels = true;
     } else if (a == "--size") {
       if (!value(v)) return false;
       if (!ParseSize(v, o.width, o.height)) {

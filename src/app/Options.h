@@ -26,6 +26,7 @@ struct Options {
   std::string record;             // --record: the run's input written as a scenario file
   bool autoplay = false;
   std::string screenshot;
+  bool checkLevels = false;       // --check-levels: the designer's check of every layout, then exit
 };
 
 // Parses argv; false with a one-line reason in `error` for an unknown flag or a bad value.

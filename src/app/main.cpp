@@ -13,6 +13,7 @@
 
 #include "app/Autoplay.h"
 #include "app/ButtonAim.h"
+#include "app/LevelCheck.h"
 #include "app/Options.h"
 #include "app/Recorder.h"
 #include "app/Session.h"
@@ -129,6 +130,8 @@ int Run(int argc, char** argv) {
     std::printf("shacklerun %s\nassets: %s\n", SHACKLE_VERSION, FindAssets().c_str());
     return 0;
   }
+  // The designer's check plays nothing: it boots every layout headless in memory and reports.
+  if (options.checkLevels) return RunLevelCheck(options.assetsDir.empty() ? FindAssets() : options.assetsDir, stdout);
   // Scenario and trace files first, so a bad path stops the run before anything starts. The session
   // outlives the engine: the trace hears every effect up to the engine's end.
   RunSession session;

@@ -117,7 +117,10 @@ std::string LastPart(const std::string& name) {
 
 class Builder {
  public:
-  Builder(Engine& engine, const std::string& file) : engine_(engine) { files_.push_back(&file); }
+  Builder(Engine& engine, const std::string& file) : engine_(engine) {
+    files_.push_back(&file);
+    if (ObjectSources* sources = engine.FindService<ObjectSources>(); sources && sources->Recording()) sources_ = sources;
+  }
 
   const std::string& File() const { return *files_.back(); }
   // A message about this file, which may quote names and keys from it.
@@ -183,6 +186,7 @@ class Builder {
     } else {
       object = &engine_.CreatePrototype(objectName, parent);
     }
+    if (sources_) sources_->Record(*object, File(), n.line);
 
     if (const DataNode* tag = n.Member("tag")) {
       if (tag->IsString()) object->SetTag(tag->text);
@@ -349,6 +353,7 @@ class Builder {
         size_t errorsBefore = errors_.size();
         SceneObject* object = BuildObject(*entry.node, &holder, &objectName);
         if (errors_.size() != errorsBefore) entry.usable = false;
+        if (object && sources_) sources_->Record(*object, File(), r.line);
         // The cell moves the copy across the ground; its height stays the template's or the legend's own.
         if (object)
           object->SetLocalPosition(object->LocalPosition() +
@@ -467,6 +472,7 @@ class Builder {
 
  private:
   Engine& engine_;
+  ObjectSources* sources_ = nullptr;       // set while a tool asks where objects were written
   std::vector<const std::string*> files_;  // the file being read now is last
   std::deque<std::string> fileNames_;    // layout file names, kept for pending entries' errors
   std::deque<DataNode> layoutFiles_;     // parsed layouts, kept until fields are read
@@ -554,6 +560,16 @@ bool CheckScenes(Engine& engine, std::string& error) {
   for (const std::string& name : engine.SceneList())
     if (!CheckScene(engine, name, error)) return false;
   return true;
+}
+
+void ObjectSources::Record(const SceneObject& object, const std::string& file, int line) {
+  sources_[Pack(object.Id())] = {file, line};
+}
+
+const ObjectSources::Source* ObjectSources::Find(const SceneObject& object) const {
+  for (const SceneObject* at = &object; at; at = at->Parent())
+    if (auto found = sources_.find(Pack(at->Id())); found != sources_.end()) return &found->second;
+  return nullptr;
 }
 
 void UseLayoutFolder(Engine& engine, const std::string& layoutsDir) {

@@ -35,10 +35,13 @@
 // data file at most kMaxDataNesting levels of arrays and objects; deeper files are refused.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/DataNode.h"
+#include "platform/core/Engine.h"
 
 namespace shackle {
 
@@ -48,6 +51,29 @@ class SceneObject;
 // How many objects may stand one inside the other: generous for any designer, shallow enough that
 // building the tree never runs out of stack.
 inline constexpr int kMaxObjectDepth = 256;
+
+// Where each object built from a scene, layout or template file was written: the file and the line of
+// its entry (a layout's grid cell: its grid row). Tools that point a designer at a line (the level
+// check) switch it on before loading; off, the builder does no extra work, so play is not slowed.
+class ObjectSources : public EngineService {
+ public:
+  struct Source {
+    std::string file;
+    int line = 0;
+  };
+  explicit ObjectSources(Engine&) {}
+  void SetRecording(bool on) { recording_ = on; }
+  bool Recording() const { return recording_; }
+  void Record(const SceneObject& object, const std::string& file, int line);
+  // Where the object was written, or else its nearest ancestor (a brick of a wall copied from a
+  // template answers with the wall's placement); null when none was built from a file while recording.
+  const Source* Find(const SceneObject& object) const;
+  void Clear() { sources_.clear(); }
+
+ private:
+  bool recording_ = false;
+  std::unordered_map<uint64_t, Source> sources_;  // by packed object id, so a freed object's entry never matches
+};
 
 // ParseData and ReadDataFile (platform/core/DataNode.h) read the files; what follows builds them.
 

@@ -174,5 +174,51 @@ TEST_F(LayoutTest, FaultyLayoutsRefuseTheSceneWithTheirOwnFileAndLine) {
   }
 }
 
+// A tool that names lines (the level check) asks where each built object was written: a placement its
+// own line, a grid cell its grid row, a part copied from a template its placement's line, the layout's
+// holder its scene line. Without recording nothing is kept.
+TEST_F(LayoutTest, ObjectSourcesNameTheFileAndLineOfEachBuiltObject) {
+  Write("layouts/World 1/Level 1.json", "{\n"
+                                         " \"cell\": 2,\n"
+                                         " \"grid\": [\"W.\",\n"
+                                         "          \".T\"],\n"
+                                         " \"legend\": {\"W\": \"props/Wall\", \"T\": \"guard\"},\n"
+                                         " \"objects\": [\n"
+                                         "  {\"name\": \"Ground\", \"tag\": \"Step\"},\n"
+                                         "  {\"name\": \"Post\", \"children\": [\n"
+                                         "    {\"name\": \"Point\"}]}\n"
+                                         " ]}\n");
+  WriteScene("World 1/Level 1");
+  engine.Service<ObjectSources>().SetRecording(true);
+  ASSERT_TRUE(engine.LoadSceneNow("World 1")) << engine.SceneError();
+  const ObjectSources& sources = engine.Service<ObjectSources>();
+  const std::string layout = (dir / "layouts/World 1/Level 1.json").string();
+  const std::string scene = (dir / "scenes/World 1.json").string();
+  struct Case {
+    const char* path;
+    std::string file;
+    int line;
+  };
+  for (const Case& c : {Case{"Level", scene, 2}, Case{"Level/Ground", layout, 7}, Case{"Level/Post/Point", layout, 9},
+                        Case{"Level/Wall r0 c0", layout, 3}, Case{"Level/guard r1 c1", layout, 4},
+                        Case{"Level/guard r1 c1/Baton", layout, 4}}) {
+    SceneObject* object = engine.Find(c.path);
+    ASSERT_NE(object, nullptr) << c.path;
+    const ObjectSources::Source* source = sources.Find(*object);
+    ASSERT_NE(source, nullptr) << c.path;
+    EXPECT_EQ(source->file, c.file) << c.path;
+    EXPECT_EQ(source->line, c.line) << c.path;
+  }
+
+  // A second engine that does not ask keeps nothing.
+  Engine quiet;
+  std::string error;
+  ASSERT_TRUE(UseAssets(quiet, dir.string(), error)) << error;
+  ASSERT_TRUE(quiet.LoadSceneNow("World 1")) << quiet.SceneError();
+  ASSERT_NE(quiet.Find("Level/Ground"), nullptr);
+  EXPECT_EQ(quiet.FindService<ObjectSources>(), nullptr);
+  EXPECT_EQ(quiet.Service<ObjectSources>().Find(*quiet.Find("Level/Ground")), nullptr);
+}
+
 }  // namespace
 }  // namespace shackle
