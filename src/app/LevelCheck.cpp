@@ -13,6 +13,7 @@
 #include "enemies/Prison.h"
 #include "level/MainGame.h"
 #include "level/SavedKeys.h"
+#include "player/Vehicle.h"
 #include "platform/animation/Animation.h"
 #include "platform/audio/AudioService.h"
 #include "platform/core/Core.h"
@@ -174,6 +175,15 @@ class LayoutReader {
       report_.reachable += inmates;
     }
     if (report_.prisons == 0) Fault(layoutWhere_, "no prison: the level is won by freeing prisoners");
+    // Every freed prisoner and the prisoner himself take a seat in the car, which leaves once all of them
+    // sit: a runner left without a seat keeps it waiting, and the level can never be won.
+    if (const Vehicle* car = engine_.FindComponent<Vehicle>()) {
+      const int seats = int(car->PointSitting.size());
+      if (report_.prisoners + 1 > seats)
+        Fault(layoutWhere_, std::to_string(report_.prisoners) + " prisoners and the prisoner need " +
+                                std::to_string(report_.prisoners + 1) + " seats; the car has " +
+                                std::to_string(seats));
+    }
   }
 
   void ReadOfficers(SceneObject& layout) {

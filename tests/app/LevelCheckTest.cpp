@@ -156,23 +156,21 @@ INSTANTIATE_TEST_SUITE_P(
                      "...............", nullptr, "holds no prisoner"}),
     ::shackle::testing::PrintedName{});
 
-// Worlds whose layouts carry their own patrol route and boss points: the scene's are hidden from the
-// lookups (renamed, untagged), the layout's are found instead, and a point of the layout's inside a
-// wall is named by the layout's line.
+// Worlds whose layouts carry their own patrol route and boss points (world 2 onwards): the layout's
+// shipped points are hidden from the lookups (renamed, untagged) and others put in their place; those
+// are the ones checked, and one of them inside a wall is named by the layout's line.
 TEST(LevelCheck, PointsALayoutCarriesAreTheOnesChecked) {
   shackle::testing::TestFolder dir("shacklerun-check");
   const fs::path assets = dir.Path() / "assets";
   fs::copy(fs::path(SHACKLE_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
-  std::string scene = ReadFile(assets / "scenes/World 2.json");
+  const fs::path file = assets / "layouts/World 2/Level 1.json";
+  std::string layout = ReadFile(file);
   for (auto [from, to] : {std::pair<std::string, std::string>{"\"name\": \"All Point Patrol\"", "\"name\": \"Old Patrol\""},
-                          {"\"tag\": \"AllPointBosses\"", "\"tag\": \"Untagged\""},
-                          {"\"layout\": \"World 1/Level 1\"", "\"layout\": \"World 2/Level 1\""}}) {
-    const size_t at = scene.find(from);
+                          {"\"tag\": \"AllPointBosses\"", "\"tag\": \"Untagged\""}}) {
+    const size_t at = layout.find(from);
     ASSERT_NE(at, std::string::npos) << from;
-    scene.replace(at, from.size(), to);
+    layout.replace(at, from.size(), to);
   }
-  dir.Write("assets/scenes/World 2.json", scene);
-  std::string layout = ReadFile(assets / "layouts/World 1/Level 1.json");
   const std::string objects = "\"objects\": [\n";
   const size_t at = layout.find(objects);
   ASSERT_NE(at, std::string::npos);
@@ -182,10 +180,9 @@ TEST(LevelCheck, PointsALayoutCarriesAreTheOnesChecked) {
                 "    {\"name\": \"Yard 1\", \"position\": [10, 0, -6]},\n"
                 "    {\"name\": \"Yard 2\", \"position\": [10, 0, 2]}]}, // <- at fault\n"
                 "  {\"name\": \"AllPointBosses\", \"tag\": \"AllPointBosses\", \"children\": [\n"
-                "    {\"name\": \"Boss 0\", \"position\": [-8, 0, 12]}]},\n"
+                "    {\"name\": \"Boss 0\", \"position\": [-8, 0, 14]}]},\n"
                 "  {\"name\": \"Wall Y\", \"template\": \"props/Wall\", \"position\": [10, 1, 2]},\n");
   dir.Write("assets/layouts/World 2/Level 1.json", layout);
-  const fs::path file = assets / "layouts/World 2/Level 1.json";
   const int line = LineOf(file, "<- at fault");
   ASSERT_GT(line, 0);
 
@@ -193,13 +190,44 @@ TEST(LevelCheck, PointsALayoutCarriesAreTheOnesChecked) {
   EXPECT_EQ(r.code, 1) << r.out << r.err;
   const std::string where = file.string() + ":" + std::to_string(line) + ": Yard 2 at (10, 0, 2) is off the navigation mesh";
   EXPECT_NE(r.out.find(where), std::string::npos) << where << "\n" << r.out;
-  // Four points of the layout's own (three patrol, one boss), three of them on the mesh.
-  EXPECT_NE(r.out.find("World 2/Level 1  prisons 1 (prisoners 2, reachable 2)  officers 1 + 1 at boss points  "
-                       "patrol 3/4 on mesh  car road clear  CANNOT BE WON"),
-            std::string::npos)
-      << r.out;
-  // The layout's points are what the world's first level shows: no fault names the scene's points.
-  EXPECT_EQ(r.out.find("scenes/World 2.json:"), std::string::npos) << r.out;
+  // Four points in place of the shipped ones (three patrol, one boss), three of them on the mesh.
+  std::string firstLine;
+  for (const std::string& l : SplitLines(r.out))
+    if (l.rfind("World 2/Level 1  ", 0) == 0) firstLine = l;
+  EXPECT_NE(firstLine.find("patrol 3/4 on mesh  car road clear  CANNOT BE WON"), std::string::npos) << r.out;
+  // Only that layout fails, and no fault names a shipped point of it.
+  EXPECT_NE(r.out.find("48 layouts checked: 47 can be won, 1 cannot"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Point0"), std::string::npos) << r.out;
+}
+
+// A car with fewer seats than a level has runners (its prisoners and the player's prisoner) leaves
+// one of them waiting, and the level is never won: the check says so for every such layout.
+TEST(LevelCheck, ALevelWithMoreRunnersThanSeatsCannotBeWon) {
+  shackle::testing::TestFolder dir("shacklerun-check");
+  const fs::path assets = dir.Path() / "assets";
+  fs::copy(fs::path(SHACKLE_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+  std::string car = ReadFile(assets / "templates/level/Car.json");
+  const size_t from = car.find("\"01/Seats/Seat 4\"");
+  const size_t to = car.find(']', from);
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  car.erase(from, to - from);
+  const size_t comma = car.rfind(',', from);
+  car.erase(comma, 1);  // "Seat 3" ends the list: three seats
+  dir.Write("assets/templates/level/Car.json", car);
+
+  Result r = RunGame("--check-levels --assets " + assets.string());
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  bool firstOk = false, secondSaid = false;
+  for (const std::string& line : SplitLines(r.out)) {
+    // World 1's first level frees two prisoners: three runners, three seats.
+    if (line.rfind("World 1/Level 1  ", 0) == 0) firstOk = line.substr(line.size() - 4) == "  ok";
+    if (line.find("World 1/Level 2.json:") != std::string::npos)
+      secondSaid = line.find("4 prisoners and the prisoner need 5 seats; the car has 3") != std::string::npos;
+  }
+  EXPECT_TRUE(firstOk) << r.out;
+  EXPECT_TRUE(secondSaid) << r.out;
+  EXPECT_NE(r.out.find("48 layouts checked: 1 can be won, 47 cannot"), std::string::npos) << r.out;
 }
 
 }  // namespace
