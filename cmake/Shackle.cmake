@@ -48,26 +48,21 @@ function(shackle_test name)
   target_compile_definitions(${name} PRIVATE SHACKLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     SHACKLE_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   # Named cases keep their names; the value comment gtest prints beside them stays out of the test name.
-  # The timeout only catches a hung run. Sanitized builds play several times slower, so the long bot
-  # runs get three times as long there.
-  if(SHACKLE_SANITIZE)
-    set(timeout 900)
-  else()
-    set(timeout 300)
-  endif()
-  # A test that plays for long (a whole world) names its own plain timeout; sanitized, three times it.
+  # The timeout only catches a hung run: 300 s, or what a test that plays for long (a whole world)
+  # names. Sanitized builds play several times slower, so there it is three times as long.
+  set(timeout 300)
   if(ARG_TIMEOUT)
     set(timeout ${ARG_TIMEOUT})
-    if(SHACKLE_SANITIZE)
-      math(EXPR timeout "${ARG_TIMEOUT} * 3")
-    endif()
+  endif()
+  if(SHACKLE_SANITIZE)
+    math(EXPR timeout "${timeout} * 3")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT ${timeout})
 endfunction()
 
 # shackle_bench(NAME SOURCES... [LIBS lib...] [WHOLE lib...]): a Google Benchmark executable (not run by ./test).
 function(shackle_bench name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;WHOLE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;WHOLE" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
   shackle_screens_with_hub(ARG_WHOLE)

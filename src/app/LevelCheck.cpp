@@ -323,9 +323,8 @@ bool CheckLayout(const std::string& assetsDir, int world, int level, LayoutRepor
     // A player who has reached this level: past the tutorial, the consent answered, the counters as the
     // level hub leaves them when the level before is won (first pass through the worlds).
     ProgressStore& store = Saved(engine);
-    for (const char* key : {keys::kFirstLoading, "vozoridozi.gdpr.above_required_age",
-                            "vozoridozi.gdpr.terms_and_conditions", "vozoridozi.gdpr.analytics_tracking",
-                            "vozoridozi.gdpr.tailored_ads"})
+    for (const char* key : {keys::kFirstLoading, keys::kGdprAboveRequiredAge, keys::kGdprTermsAndConditions,
+                            keys::kGdprAnalyticsTracking, keys::kGdprTailoredAds})
       store.SetInt(key, 1);
     store.SetInt(keys::kWorld, world);
     store.SetInt(keys::kLevel, level);
