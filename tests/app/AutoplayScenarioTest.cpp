@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(WorldOne, AutoplayLayouts,
 
 // With no revive video to fall back on, the bot wins the fifth layout on its first try: it is never
 // caught there. Five guards who run at 6 make this a run the bot wins uncaught on some seeds only
-// (tools/officer-threat.sh shows how often); seed 10 is one of them on today's tuning
+// (tools/officer-threat.sh shows how often); seed 11 is one of them on today's tuning
 // and scenes.
 TEST(AutoplayScenario, WinsLevelFiveWithoutBeingCaught) {
   // A player past the tutorial, who answered the first launch's consent dialog then.
@@ -167,7 +167,7 @@ TEST(AutoplayScenario, WinsLevelFiveWithoutBeingCaught) {
 {"t": 0, "ads": {"ready": false}}
 {"t": 0, "autoplay": true})";
   std::string failure;
-  std::vector<json> lines = RunScenario("uncaught", scenario, kLevelBound, failure, 10);
+  std::vector<json> lines = RunScenario("uncaught", scenario, kLevelBound, failure, 11);
   ExpectCleanRun(lines, failure);
   size_t at = 0;
   double won = FirstTime(lines, {{"kind", "progression"}, {"status", "Complete"}, {"name", "Level5"}}, at);

@@ -61,8 +61,10 @@ TEST_F(TemplateScene, PiecesOfAStruckWallOrTowerLandOutwardAndNearby) {
   struct Case {
     const char* name;
     bool tower;
+    float nearby;  // how far from where it stood a piece still lies close by
   };
-  const Case cases[] = {{"props/Wall", false}, {"props/WallMetal", false}, {"props/Tower", true}};
+  // A 3-unit tower's blocks topple in a line outward, the top ones past twice its height.
+  const Case cases[] = {{"props/Wall", false, 6.0f}, {"props/WallMetal", false, 6.0f}, {"props/Tower", true, 8.0f}};
   float x = -30.0f;  // each case on its own stretch of the ground
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,11 +90,11 @@ TEST_F(TemplateScene, PiecesOfAStruckWallOrTowerLandOutwardAndNearby) {
       const Vector3 p = piece->Position();
       const float flat = Vector3{p.x - at.x, 0.0f, p.z - at.z}.Length();
       if (p.z > at.z + 1.0f) ++outward;
-      if (flat <= 6.0f && p.y > -0.1f) ++nearby;
+      if (flat <= c.nearby && p.y > -0.1f) ++nearby;
     }
     const float n = float(pieces.size());
     std::cout << c.name << ": " << pieces.size() << " pieces, fastest " << fastest << " units/s, " << outward
-              << " beyond the far face, " << nearby << " within 6 units\n";
+              << " beyond the far face, " << nearby << " within " << c.nearby << " units\n";
     EXPECT_GE(float(outward), 0.5f * n) << "a burst throws most pieces outward";
     EXPECT_GE(float(nearby), 0.8f * n) << "and most land close to where it stood";
   }

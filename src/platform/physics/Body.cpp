@@ -127,10 +127,12 @@ void Body::AddExplosionForce(float strength, Vector3 center, float radius, float
   if (Sync()) link_.service->World().AddExplosionForce(link_.id, strength, center, radius, upwardsModifier, mode);
 }
 void Body::MovePosition(Vector3 position) {
+  if (link_.service) link_.service->NoteMoveRequest();
   link_.movePosition = true;
   link_.targetPosition = position;
 }
 void Body::MoveRotation(Quaternion rotation) {
+  if (link_.service) link_.service->NoteMoveRequest();
   link_.moveRotation = true;
   link_.targetRotation = rotation.Normalized();
 }

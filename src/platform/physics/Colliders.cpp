@@ -113,6 +113,8 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
   c.layer = Clamp(desc.layer, 0, kLayerCount - 1);
   c.userData = desc.userData;
   c.id = Bullet(this).colliders.Add(std::move(record));
+  ++Bullet(this).liveColliders;
+  Bullet(this).MakeRoomForTouches();
   Bullet(this).RebuildShape(c);
   if (body) {
     c.body = body->id;
@@ -131,6 +133,7 @@ void PhysicsWorld::DestroyCollider(ColliderId id) {
   bool wasChild = body && c->enabled && !c->trigger;
   if (body) body->colliders.erase(std::remove(body->colliders.begin(), body->colliders.end(), id), body->colliders.end());
   std::unique_ptr<ColliderRecord> gone = TakeRecord(Bullet(this).colliders, id);
+  --Bullet(this).liveColliders;
   if (wasChild) Bullet(this).RebuildBody(*body);
 }
 

@@ -51,6 +51,9 @@ struct BodyRecord {
   std::vector<ColliderId> children;   // compound child index -> collider handle
   uint32_t layers = 0;              // layers of the enabled solid colliders
   ColliderId onlyChild;             // the one enabled solid collider, when there is exactly one
+  // That one collider sits at the body's origin, unturned: its shape is the body's own, with no compound
+  // around it (most bodies: bricks, debris, balls), so Bullet meets it with its plain shape-on-shape tests.
+  bool direct = false;
   int ropeEnds = 0;                 // rope ends tied to this body keep it awake
   btVector3 stepLinear{0, 0, 0}, stepAngular{0, 0, 0};  // velocities as the current step began
 };
@@ -109,6 +112,15 @@ inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
 inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 inline btTransform MakeTransform(Vector3 p, Quaternion q) { return btTransform(ToBt(q.Normalized()), ToBt(p)); }
 
+// Bullet's world, letting go of the speculative contacts it makes for fast convex bodies once a step is
+// over. It keeps them until the next step begins, but they name their bodies, and any object destroyed in
+// between would leave them pointing at freed memory; nor are they contacts the game should hear about.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void ReleaseSpeculativeContacts() { releasePredictiveContacts(); }
+};
+
 // The Bullet world behind the server's face: every PhysicsWorld is one of these (PhysicsWorld::Create).
 class BulletWorld final : public PhysicsWorld {
  public:
@@ -122,7 +134,7 @@ class BulletWorld final : public PhysicsWorld {
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<DynamicsWorld> world;
   std::unique_ptr<btOverlapFilterCallback> filter;
 
   RecordPool<BodyId, BodyRecord> bodies;
@@ -134,6 +146,10 @@ class BulletWorld final : public PhysicsWorld {
 
   std::vector<Touch> touches;
   std::vector<std::pair<ColliderId, ColliderId>> touchingBefore, touchingNow;
+  size_t liveColliders = 0;
+  // Room in the touch lists for what the colliders now in the world can make, set aside as colliders come,
+  // so that a step of steady play never grows them (an officer walking into something new would).
+  void MakeRoomForTouches();
   std::vector<PhysicsEvent> events;
   size_t nextEvent = 0;
   mutable uint32_t queryStamp = 0;

@@ -79,6 +79,7 @@ Body* PhysicsService::NearestBody(SceneObject* object, const Body* except) const
 // ---- Bodies -----------------------------------------------------------------------------------
 
 void PhysicsService::AddBody(Body& body) {
+  changed_ = true;
   Body::Link& link = body.link_;
   if (link.id) return;
   SceneObject& object = body.Object();
@@ -109,6 +110,7 @@ void PhysicsService::AddBody(Body& body) {
 }
 
 void PhysicsService::RemoveBody(Body& body) {
+  changed_ = true;
   Body::Link& link = body.link_;
   if (!link.id) return;
   world_.DestroyBody(link.id);  // its colliders stay, static, where it was
@@ -119,6 +121,7 @@ void PhysicsService::RemoveBody(Body& body) {
 }
 
 void PhysicsService::ShowBody(Body& body, bool shown) {
+  changed_ = true;
   Body::Link& link = body.link_;
   if (!link.id || link.shown == shown) return;
   link.shown = shown;
@@ -183,6 +186,7 @@ void PhysicsService::WriteBack(Body& body) {
 // ---- Colliders --------------------------------------------------------------------------------
 
 void PhysicsService::AddCollider(Collider& collider) {
+  changed_ = true;
   Collider::Link& link = collider.link_;
   if (link.id) return;
   SceneObject& object = collider.Object();
@@ -216,9 +220,12 @@ void PhysicsService::AddCollider(Collider& collider) {
   link.trigger = desc.trigger;
   link.index = colliders_.size();
   colliders_.push_back(&collider);
+  // A query finds each collider at most once: room for all of them keeps play's queries from growing it.
+  if (found_.capacity() < colliders_.size()) found_.reserve(2 * colliders_.size());
 }
 
 void PhysicsService::RemoveCollider(Collider& collider) {
+  changed_ = true;
   Collider::Link& link = collider.link_;
   if (!link.id) return;
   world_.DestroyCollider(link.id);
@@ -253,9 +260,26 @@ void PhysicsService::ReattachSubtree(SceneObject& root, const Body* except) {
     if (c->link_.service == this && !c->Object().IsDestroying()) Attach(*c, except);
 }
 
+void PhysicsService::PushFields(Collider& collider) {
+  Collider::Link& link = collider.link_;
+  if (collider.IsTrigger != link.trigger) {
+    world_.SetColliderTrigger(link.id, collider.IsTrigger);
+    link.trigger = collider.IsTrigger;
+  }
+  if (collider.TakeShapeChange()) world_.SetColliderShape(link.id, collider.Shape());
+}
+
 void PhysicsService::PushPlacement(Collider& collider) {
   Collider::Link& link = collider.link_;
   SceneObject& object = collider.Object();
+  PushFields(collider);
+  SceneObject* holder = link.bodyObject.Get();
+  // Neither it nor its body's object was moved, scaled, put on another layer or under another parent since
+  // its placement was last pushed: all of it still holds.
+  if (link.syncedAt != 0 && object.PlacementStamp() <= link.syncedAt &&
+      (!holder || holder->PlacementStamp() <= link.syncedAt))
+    return;
+  link.syncedAt = SceneObject::LatestPlacementStamp();
   Vector3 scale = object.LossyScale();
   if (!(scale == link.scale)) {
     world_.SetColliderScale(link.id, scale);
@@ -265,18 +289,7 @@ void PhysicsService::PushPlacement(Collider& collider) {
     world_.SetColliderLayer(link.id, object.Layer());
     link.layer = object.Layer();
   }
-  if (collider.IsTrigger != link.trigger) {
-    world_.SetColliderTrigger(link.id, collider.IsTrigger);
-    link.trigger = collider.IsTrigger;
-  }
-  if (collider.TakeShapeChange()) world_.SetColliderShape(link.id, collider.Shape());
-  SceneObject* holder = link.bodyObject.Get();
   if (holder == &object) return;  // rides on its own object's body
-  // Neither it nor its body's object moved since its pose was last worked out: that pose still holds.
-  if (link.syncedAt != 0 && object.PlacementStamp() <= link.syncedAt &&
-      (!holder || holder->PlacementStamp() <= link.syncedAt))
-    return;
-  link.syncedAt = SceneObject::LatestPlacementStamp();
   Vector3 position;
   Quaternion rotation;
   if (link.body && holder) {
@@ -308,6 +321,7 @@ void PhysicsService::SyncCollider(Collider& collider) {
 // ---- Ropes ------------------------------------------------------------------------------------
 
 void PhysicsService::AddRope(PhysicsRope& rope) {
+  changed_ = true;
   if (rope.link_.service) return;
   rope.link_.service = this;
   rope.link_.index = ropes_.size();
@@ -315,6 +329,7 @@ void PhysicsService::AddRope(PhysicsRope& rope) {
 }
 
 void PhysicsService::RemoveRope(PhysicsRope& rope) {
+  changed_ = true;
   if (rope.link_.id) world_.DestroyRope(rope.link_.id);
   rope.link_.id = {};
   rope.link_.points.clear();
@@ -366,6 +381,18 @@ void PhysicsService::SyncScene() {
   for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
   for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
   for (size_t i = 0; i < ropes_.size(); ++i) SyncRope(*ropes_[i]);
+  syncedThrough_ = SceneObject::LatestPlacementStamp();
+  changed_ = false;
+}
+
+void PhysicsService::SyncForQuery() {
+  if (changed_ || SceneObject::LatestPlacementStamp() != syncedThrough_) {
+    SyncScene();
+    return;
+  }
+  // Nothing was placed: only a collider's own fields (its size, its trigger flag) can have changed.
+  for (size_t i = 0; i < colliders_.size(); ++i)
+    if (colliders_[i]->link_.id) PushFields(*colliders_[i]);
 }
 
 void PhysicsService::OnPhysicsStep() {
@@ -467,7 +494,7 @@ namespace {
 // The handles of what a sphere finds, in the service's list reused from query to query.
 const std::vector<ColliderId>& Found(PhysicsService& physics, Vector3 center, float radius, uint32_t layerMask,
                                      bool includeTriggers) {
-  physics.SyncScene();
+  physics.SyncForQuery();
   std::vector<ColliderId>& found = physics.QueryScratch();
   physics.World().OverlapSphere(center, radius, layerMask, found, includeTriggers);
   return found;
@@ -530,7 +557,7 @@ bool ToRayHit(PhysicsService& physics, const RaycastHit& found, RayHit& hit) {
 bool SphereCast(Engine& engine, Vector3 origin, float radius, Vector3 direction, float maxDistance,
                 uint32_t layerMask, RayHit& hit, bool staticOnly) {
   PhysicsService& physics = engine.Service<PhysicsService>();
-  physics.SyncScene();
+  physics.SyncForQuery();
   std::optional<RaycastHit> found = physics.World().SphereCast(origin, radius, direction, maxDistance, layerMask, staticOnly);
   return found && ToRayHit(physics, *found, hit);
 }
@@ -538,7 +565,7 @@ bool SphereCast(Engine& engine, Vector3 origin, float radius, Vector3 direction,
 bool Raycast(Engine& engine, Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask, RayHit& hit,
              bool hitTriggers) {
   PhysicsService& physics = engine.Service<PhysicsService>();
-  physics.SyncScene();
+  physics.SyncForQuery();
   std::optional<RaycastHit> found = physics.World().Raycast(origin, direction, maxDistance, layerMask, hitTriggers);
   return found && ToRayHit(physics, *found, hit);
 }

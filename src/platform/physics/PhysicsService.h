@@ -39,8 +39,14 @@ class PhysicsService : public EngineService {
 
   // The server, for the debug overlay and tests; game code goes through the components.
   PhysicsWorld& World() { return world_; }
-  // Pushes pending scene changes into the world (done before each step and each query).
+  // Pushes pending scene changes into the world (done before each step).
   void SyncScene();
+  // The same before a query. When nothing was placed anywhere and no body, collider or rope came, went,
+  // showed, hid or was told to move since the last sync, only the colliders' own fields are looked at: a
+  // frame's officers ask one after another with nothing moved in between.
+  void SyncForQuery();
+  // A body was told to move to a pose before the next step (queries in between must see it there).
+  void NoteMoveRequest() { changed_ = true; }
   // A query's list of found handles, reused from query to query.
   std::vector<ColliderId>& QueryScratch() { return found_; }
 
@@ -71,6 +77,8 @@ class PhysicsService : public EngineService {
   // Re-attaches the colliders of a subtree after a body there came or went.
   void ReattachSubtree(SceneObject& root, const Body* except);
   void PushPlacement(Collider& collider);
+  // A collider's trigger flag and shape, as its fields now say.
+  void PushFields(Collider& collider);
   void SyncBody(Body& body);
   void SyncCollider(Collider& collider);
   void SyncRope(PhysicsRope& rope);
@@ -91,6 +99,8 @@ class PhysicsService : public EngineService {
   std::vector<ComponentId> receivers_;  // reused while delivering an event
   std::vector<ColliderId> found_;       // reused by the queries
   int stepCount_ = 0;
+  uint64_t syncedThrough_ = 0;  // the latest placement stamp when the scene was last synced
+  bool changed_ = true;         // something came, went or was told to move since then
 };
 
 // Component-level queries.

@@ -94,7 +94,7 @@ BulletWorld::BulletWorld(CompoundContacts contacts) {
   if (contacts == CompoundContacts::Lean) UseOneChildCompounds();
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+  world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                                     configuration.get());
   filter = std::make_unique<LayerFilter>(*this);
   world->getPairCache()->setOverlapFilterCallback(filter.get());
@@ -130,6 +130,7 @@ ColliderRecord* BulletWorld::ColliderAt(const btCollisionObject* object, int chi
   switch (static_cast<OwnerKind>(object->getUserIndex())) {
     case OwnerKind::Body: {
       BodyRecord* body = BodyInSlot(static_cast<uint32_t>(object->getUserIndex2()));
+      if (body && body->direct) return Collider(body->onlyChild);  // a plain shape names no child
       if (!body || childIndex < 0 || childIndex >= static_cast<int>(body->children.size())) return nullptr;
       return Collider(body->children[childIndex]);
     }
@@ -186,9 +187,16 @@ bool BulletWorld::PairMayCollide(const btCollisionObject* a, const btCollisionOb
 void BulletWorld::ApplyMassAndFlags(BodyRecord& body) {
   btRigidBody& rigid = *body.rigid;
   btVector3 inertia(0, 0, 0);
+  const bool shaped = body.direct || body.compound->getNumChildShapes() > 0;
+  btVector3 lo, hi;  // the shape's bounds in the body's frame
+  if (shaped) rigid.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
   if (!body.kinematic) {
-    if (body.compound->getNumChildShapes() > 0) {
-      body.compound->calculateLocalInertia(body.mass, inertia);
+    if (shaped) {
+      // The inertia of the solid box filling the bounds (as Bullet gives a compound), whatever the shape:
+      // a body turns the same with or without a compound around its one collider.
+      btVector3 size = hi - lo;
+      float x2 = size.x() * size.x(), y2 = size.y() * size.y(), z2 = size.z() * size.z();
+      inertia.setValue(body.mass / 12.0f * (y2 + z2), body.mass / 12.0f * (x2 + z2), body.mass / 12.0f * (x2 + y2));
     } else {
       inertia.setValue(0.1f * body.mass, 0.1f * body.mass, 0.1f * body.mass);  // a ball of radius 0.5
     }
@@ -207,9 +215,7 @@ void BulletWorld::ApplyMassAndFlags(BodyRecord& body) {
 
   // Continuous collision for anything small and fast (flying debris), so it cannot pass through a wall
   // in one step.
-  if (!body.kinematic && body.compound->getNumChildShapes() > 0) {
-    btVector3 lo, hi;
-    body.compound->getAabb(btTransform::getIdentity(), lo, hi);
+  if (!body.kinematic && shaped) {
     btVector3 half = (hi - lo) * 0.5f;
     float smallest = std::max(0.01f, std::min({half.x(), half.y(), half.z()}));
     rigid.setCcdMotionThreshold(smallest);
@@ -292,6 +298,9 @@ void BulletWorld::RebuildBody(BodyRecord& body) {
   }
   compound.recalculateLocalAabb();
   body.onlyChild = body.children.size() == 1 ? body.children.front() : ColliderId{};
+  const ColliderRecord* only = body.onlyChild ? Collider(body.onlyChild) : nullptr;
+  body.direct = only && only->local == btTransform::getIdentity() && only->btShape->isConvex();
+  body.rigid->setCollisionShape(body.direct ? only->btShape.get() : static_cast<btCollisionShape*>(&compound));
   ApplyMassAndFlags(body);
   UpdateActivation(body);
   world->addRigidBody(body.rigid.get(), -1, -1);
@@ -365,6 +374,14 @@ bool ContactSide(const btCollisionObject* o, ColliderId& id, uint32_t& layers) {
 // the order is the same every run. Only the pairs are gathered (one entry per pair and manifold, read
 // from the first touching point where one collider stands on each side); the points themselves are read
 // again only for the few pairs that begin to touch. Nothing here allocates once the lists have grown.
+void BulletWorld::MakeRoomForTouches() {
+  // A collider rarely touches more than a few others at once: a brick in a pile has six neighbours.
+  const size_t room = 8 * liveColliders + 64;
+  if (touches.capacity() >= room) return;
+  for (auto* list : {&touchingBefore, &touchingNow}) list->reserve(2 * room);
+  touches.reserve(2 * room);
+}
+
 void BulletWorld::CollectEvents() {
   touches.clear();
   const int manifolds = dispatcher->getNumManifolds();
@@ -470,6 +487,7 @@ void PhysicsWorld::Step(float seconds) {
   // maxSubSteps 0 makes Bullet take exactly one step of the given length, with no interpolation.
   Bullet(this).MoveRopeAnchors();
   Bullet(this).world->stepSimulation(kFixedStep, 0, kFixedStep);
+  Bullet(this).world->ReleaseSpeculativeContacts();
   Bullet(this).ProjectRopes();
   Bullet(this).CollectEvents();
 }
