@@ -1,6 +1,6 @@
 // An officer on patrol allocates nothing from one frame to the next, also where the levels' designers
-// once saw play allocate: walking through a gate (the door opens as it comes), over a coin lying on its
-// way, and round a patrol of six points or more. Small fixture scenes with the real templates, in a
+// once saw play allocate: walking through a gate (the door opens as it comes), over coins lying on its
+// way past the prisoner, and round a patrol of six points or more. Small fixture scenes with the real templates, in a
 // binary of its own, since CountingNew replaces operator new for the whole program.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "FrameAllocations.h"
 #include "PoliceFixture.h"
 #include "enemies/Door.h"
+#include "player/Character.h"
 
 namespace shackle {
 
@@ -21,12 +22,6 @@ using testing::PoliceScene;
 
 class PatrolFrames : public PoliceScene {
  protected:
-  // The prisoner far off, out of every officer's senses, so the patrol goes on undisturbed.
-  void SetUp() override {
-    PoliceScene::SetUp();
-    Prisoner({0, 0, -25});
-  }
-
   SceneObject& Place(const char* templateName, Vector3 position, Quaternion rotation = Quaternion()) {
     std::string error;
     SceneObject* tpl = engine_->FindTemplate(templateName, error);
@@ -56,7 +51,8 @@ class PatrolFrames : public PoliceScene {
 
 TEST_F(PatrolFrames, AnOfficerWalkingThroughAGateDoesNotAllocate) {
   // A gate across the way between the two patrol points: a door between two fence panels, as the base
-  // world builds them.
+  // world builds them. The prisoner is far off, out of the officer's senses.
+  Prisoner({0, 0, -25});
   PatrolPoints({{0, 0, 12}, {0, 0, -8}});
   Place("props/Door", {0, 1.1f, 4});
   Place("props/base/Fence", {-2.35f, 1, 4});
@@ -75,43 +71,60 @@ TEST_F(PatrolFrames, AnOfficerWalkingThroughAGateDoesNotAllocate) {
   Expect(seen);
 }
 
-TEST_F(PatrolFrames, AnOfficerWalkingOverACoinDoesNotAllocate) {
-  // Coins lying across its way, as a row of coins lies across a yard.
-  PatrolPoints({{0, 0, 12}, {0, 0, -8}});
-  for (float x : {-0.5f, 0.0f, 0.5f}) Place("props/Coin", {x, 0.5f, 4});
-  Police& officer = Officer({0, 0, 12});
+// The prisoner's coin magnet finds everything within its reach, an officer walking by too: the cases below
+// walk officers past him, where the levels did. He is hidden from them, so that they keep to their patrol.
+TEST_F(PatrolFrames, AnOfficerWalkingOverCoinsPastThePrisonerDoesNotAllocate) {
+  Prisoner({0, 0, -4}).InvisibleFromPolice = true;
+  // The way runs 3 units north of him, over coins lying beyond the magnet's reach (they stay put).
+  PatrolPoints({{-12, 0, -1}, {12, 0, -1}});
+  const std::vector<Vector3> coins = {{-6, 0.5f, -1}, {6, 0.5f, -1}};
+  for (Vector3 coin : coins) Place("props/Coin", coin);
+  Police& officer = Officer({-12, 0, -1});
   Run(0.2);
   Play(officer);
   Run(0.5);
-  float nearest = 1e9f;
-  auto seen = Over(12.0, [&] { nearest = std::min(nearest, Flat(officer.Object().Position(), {0, 0, 4})); });
-  ASSERT_LT(nearest, 0.5f) << "the officer never walked over the coins";
+  float overCoin = 1e9f, pastPrisoner = 1e9f;
+  auto seen = Over(16.0, [&] {
+    Vector3 at = officer.Object().Position();
+    for (Vector3 coin : coins) overCoin = std::min(overCoin, Flat(at, coin));
+    pastPrisoner = std::min(pastPrisoner, Flat(at, {0, 0, -4}));
+  });
+  ASSERT_LT(overCoin, 0.5f) << "the officer never walked over a coin";
+  ASSERT_LT(pastPrisoner, Character::kMagnetRadius) << "the officer never came within the magnet's reach";
+  ASSERT_EQ(engine_->FindAllWithTag("Money").size(), coins.size()) << "a coin was pulled in";
   Expect(seen);
 }
 
-TEST_F(PatrolFrames, AnOfficerPatrollingManyPointsDoesNotAllocate) {
-  // Five points was what the designers kept to; six and more made play allocate.
-  for (int count : {6, 8}) {
-    SCOPED_TRACE(std::to_string(count) + " patrol points");
-    Reset();
-    Prisoner({0, 0, -25});
+TEST_F(PatrolFrames, LongPatrolRoutesDoNotAllocate) {
+  // Routes round the yard's corners; the designers kept to five points, since a sixth by the prisoner's
+  // start (as a street level had) made play allocate.
+  struct Route {
+    const char* name;
     std::vector<Vector3> points;
-    for (int i = 0; i < count; ++i) {
-      float angle = 6.2831853f * float(i) / float(count);
-      points.push_back({12 * std::cos(angle), 0, 12 * std::sin(angle)});
-    }
-    PatrolPoints(points);
-    Police& officer = Officer(points[0]);
+  };
+  const std::vector<Route> routes = {
+      {"five corners", {{-14, 0, -10}, {14, 0, -10}, {-14, 0, 20}, {14, 0, 20}, {0, 0, 24}}},
+      {"a sixth by the start", {{-14, 0, -10}, {14, 0, -10}, {-14, 0, 20}, {14, 0, 20}, {0, 0, 24}, {0, 0, -9}}},
+      {"eight round the yard", {{-14, 0, -10}, {0, 0, -12}, {14, 0, -10}, {16, 0, 6}, {14, 0, 20}, {0, 0, 24},
+                                {-14, 0, 20}, {-16, 0, 6}}},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    Reset();
+    Prisoner({0, 0, -4}).InvisibleFromPolice = true;
+    PatrolPoints(route.points);
+    Police& officer = Officer(route.points[0]);
+    officer.WalkingSpeed = 6.0f;  // a brisk patrol, to walk every leg in the time measured
     Run(0.2);
     Play(officer);
     Run(0.5);
     int legs = 0;
     Vector3 heading = officer.CurrentPoint;
-    auto seen = Over(30.0, [&] {
+    auto seen = Over(60.0, [&] {
       if (Flat(officer.CurrentPoint, heading) > 0.01f) ++legs;
       heading = officer.CurrentPoint;
     });
-    ASSERT_GE(legs, 3) << "the officer walked too few legs of its patrol";
+    ASSERT_GE(legs, int(route.points.size())) << "the officer walked too few legs of its patrol";
     Expect(seen);
   }
 }
