@@ -17,7 +17,12 @@ void Door::Describe(ClassBuilder<Door>& c) {
   SHACKLE_OPERATION(c, OpenDoor);
 }
 
-void Door::OnCreate() { AS = Object().GetComponent<AudioSource>(); }
+void Door::OnCreate() {
+  AS = Object().GetComponent<AudioSource>();
+  // Room for the door's colliders (its blocking box and its sensing trigger): it opens in play, where
+  // nothing should allocate.
+  boxes_.reserve(kColliderRoom);
+}
 
 void Door::OnFrame() {
   if (AS) {
@@ -40,7 +45,8 @@ void Door::OpenDoor() {
   if (AS && ClipDoor) AS->PlayOneShot(ClipDoor);
   if (auto* animator = Object().GetComponent<Animator>()) animator->SetEnabled(true);
   // The blocking collider, not the trigger that senses who comes.
-  for (BoxCollider* box : Object().GetComponents<BoxCollider>())
+  Object().GetComponents(boxes_);
+  for (BoxCollider* box : boxes_)
     if (!box->IsTrigger) {
       box->SetEnabled(false);
       GetEngine().Destroy(box);

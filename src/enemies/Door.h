@@ -3,10 +3,14 @@
 // animation (the opening) on and removes the blocking box collider; a door never closes again.
 #pragma once
 
+#include <vector>
+
 #include "platform/audio/AudioService.h"
 #include "platform/core/Core.h"
 
 namespace shackle {
+
+class BoxCollider;
 
 class Door : public Component {
  public:
@@ -24,6 +28,10 @@ class Door : public Component {
   void OnTriggerEnter(const TriggerEvent& trigger) override;
 
   static void Describe(ClassBuilder<Door>& c);
+
+ private:
+  static constexpr size_t kColliderRoom = 4;
+  std::vector<BoxCollider*> boxes_;  // the door's colliders when it opens, kept from door to door
 };
 
 }  // namespace shackle

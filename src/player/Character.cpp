@@ -118,6 +118,8 @@ void Character::OnCreate() {
   if (!AS) AS = self.GetComponent<AudioSource>();
   if (!NMA) NMA = self.GetComponent<NavAgent>();
   if (NMA) NMA->SetEnabled(false);
+  // The magnet finds a few things at a time (coins, and whatever else shares their layers passing by).
+  nearCoins_.reserve(kNearCoinsRoom);
   PC = self.GetComponent<PlayerController>();
   Bomb = Refs(engine.FindAllWithTag("Bomb"));
   Boss_Helicopter = engine.FindWithTag("Helicopter");

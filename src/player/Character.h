@@ -197,6 +197,7 @@ class Character : public Component, public PrisonerDuty, public LoadoutPiece {
   Routine ElectricFlash();
   Routine InvisibleAfterRevive();
   Color bodyColor_{1, 1, 1, 1};
+  static constexpr size_t kNearCoinsRoom = 64;
   std::vector<SceneObject*> nearCoins_;  // the coin magnet's query, reused step to step
   // The tornado's spin of his look, laid over the pose each frame (the pose writes the same part).
   float tornadoSpin_ = 0.0f;

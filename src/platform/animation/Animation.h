@@ -235,6 +235,8 @@ class Animator : public Component {
   mutable bool ended_ = false;
   mutable uint64_t entries_ = 0;
   mutable float entryFade_ = -1.0f;
+  static constexpr size_t kEndCalleeRoom = 16;
+  std::vector<Component*> endCallees_;  // the object's components when a state ends, kept between ends
 };
 
 // Poses an object's named parts from its Animator's state each frame (after all frame work): the

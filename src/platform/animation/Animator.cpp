@@ -148,11 +148,16 @@ bool Animator::TryTransitions() {
 }
 
 void Animator::CallEndOperations(const AnimatorState& state) {
+  // A state ends in play (a door's opening, an officer's lying down): with nothing to call, nothing to do.
+  if (state.endOperations.empty()) return;
   // Every component of the object whose class has the operation, as a delayed call by name would; the
-  // list is taken first because an operation may add or remove components.
-  std::vector<Component*> components = Object().GetComponents<Component>();
+  // list is taken first because an operation may add or remove components. It is kept from end to end
+  // (a nested end, from an operation that advances this controller, takes a list of its own).
+  std::vector<Component*> components = std::move(endCallees_);
+  Object().GetComponents(components);
   for (const std::string& operation : state.endOperations)
     for (Component* c : components) CallOperation(*c, operation);
+  endCallees_ = std::move(components);
 }
 
 void Animator::Advance(float seconds) {
@@ -171,6 +176,7 @@ void Animator::Advance(float seconds) {
 }
 
 void Animator::OnCreate() {
+  endCallees_.reserve(kEndCalleeRoom);
   if (!Controller.empty()) Ready();
 }
 

@@ -209,6 +209,7 @@ class AudioWorld {
 
   void Publish();
 
+  static constexpr std::size_t kOneShotRoom = 4;
   int mixRate_;
   float masterVolume_ = 1;
   HandlePool<SourceId, SourceState> sources_;

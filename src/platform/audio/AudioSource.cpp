@@ -1,5 +1,5 @@
-// The AudioSource component: an object's own source on the audio server, made when first needed
-// while the object is on, stopped when the object is switched off, released with the object.
+// The AudioSource component: an object's own source on the audio server, made when the object first
+// comes on, stopped when the object is switched off, released with the object.
 #include "platform/audio/AudioService.h"
 
 namespace shackle {
@@ -93,6 +93,9 @@ double AudioSource::Time() const {
 }
 
 void AudioSource::OnShown() {
+  // Made as the object comes on rather than at its first sound, which may come in play (a door opening),
+  // where nothing should allocate.
+  EnsureSource();
   if (PlayOnCreate && Clip) Play();
 }
 

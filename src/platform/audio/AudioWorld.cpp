@@ -26,6 +26,8 @@ AudioWorld::~AudioWorld() { CloseOutput(); }
 SourceId AudioWorld::CreateSource(std::uint64_t userData) {
   SourceState source;
   source.userData = userData;
+  // Room for the one-shots a source overlaps (a door, a hit, a coin), so that playing one does not allocate.
+  source.oneShots.reserve(kOneShotRoom);
   return sources_.Add(std::move(source));
 }
 

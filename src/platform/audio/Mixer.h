@@ -31,7 +31,12 @@ class Mixer {
   // back: more than the device buffer plus a frame's jitter, less than a listener would call late.
   static constexpr double kDriftTolerance = 0.1;
 
-  explicit Mixer(int rate) : rate_(rate) {}
+  // Room for the voices of a busy level, so that a sound starting in play does not allocate.
+  static constexpr std::size_t kVoiceRoom = 64;
+  explicit Mixer(int rate) : rate_(rate) {
+    voices_.reserve(kVoiceRoom);
+    incoming_.reserve(kVoiceRoom);
+  }
 
   // Replaces the voice list; voices already known keep their playhead unless it drifted too far.
   void Sync(std::vector<VoiceState>& states);
@@ -56,7 +61,7 @@ class Mixer {
 
 // The audio server's private half: the mixer and the device that pulls from it.
 struct MixerOutput {
-  explicit MixerOutput(int rate) : mixer(rate) {}
+  explicit MixerOutput(int rate) : mixer(rate) { states.reserve(Mixer::kVoiceRoom); }
   Mixer mixer;
   std::uint32_t device = 0;  // SDL audio device, 0 when none is open
   bool sdlStarted = false;    // this world started SDL's audio subsystem

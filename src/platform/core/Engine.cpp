@@ -70,7 +70,11 @@ bool Component::IsInvoking(std::string_view operation) const { return GetEngine(
 
 // ---- Engine: objects --------------------------------------------------------------------------
 
-Engine::Engine(uint64_t seed) : random_(seed) {}
+Engine::Engine(uint64_t seed) : random_(seed) {
+  // Room for the components removed in one frame (a door's collider, a power's parts), so that removing
+  // one in play does not allocate.
+  pendingComponentRemovals_.reserve(kComponentRemovalsPerFrame);
+}
 
 Engine::~Engine() {
   // Scene objects go first, with their lifecycle calls, while the services they use still exist.

@@ -215,6 +215,7 @@ class Engine {
   std::vector<SceneObject*> destroyQueue_;      // roots marked this frame
   std::vector<SceneObject*> delayedDestroys_;   // roots waiting for their time
   bool needsCompaction_ = false;
+  static constexpr size_t kComponentRemovalsPerFrame = 64;
   std::vector<ObjectRef> pendingComponentRemovals_;
 
   std::deque<RoutineEntry> routines_;

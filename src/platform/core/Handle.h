@@ -41,8 +41,8 @@ using ObjectId = Handle<struct ObjectTag>;
 using ComponentId = Handle<struct ComponentTag>;
 
 // Values in slots addressed by ids of type Id (a Handle). Lookups are an index and a compare; nothing
-// allocates except when the slot array or the free list grows. Freed slots are reused last-freed first,
-// which keeps the ids handed out, and so everything ordered by id, the same from run to run.
+// allocates except when the slot array grows (the free list grows with it). Freed slots are reused
+// last-freed first, which keeps the ids handed out, and so everything ordered by id, the same from run to run.
 template <class Id, class T>
 class HandlePool {
  public:
@@ -54,6 +54,9 @@ class HandlePool {
     } else {
       index = uint32_t(slots_.size());
       slots_.emplace_back();
+      // The free list can never hold more than every slot: give it that room now, while the slots grow,
+      // so that removing (a component or a body destroyed in play) never allocates.
+      if (free_.capacity() < slots_.capacity()) free_.reserve(slots_.capacity());
     }
     Slot& slot = slots_[index];
     slot.value = std::move(value);

@@ -111,6 +111,9 @@ class SceneObject {
   T* GetComponent() const;
   template <class T>
   std::vector<T*> GetComponents() const;
+  // The same into a list the caller keeps (cleared first), for work done every frame or in play.
+  template <class T>
+  void GetComponents(std::vector<T*>& out) const;
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const;
   template <class T>
@@ -167,10 +170,16 @@ T* SceneObject::GetComponent() const {
 template <class T>
 std::vector<T*> SceneObject::GetComponents() const {
   std::vector<T*> found;
+  GetComponents(found);
+  return found;
+}
+
+template <class T>
+void SceneObject::GetComponents(std::vector<T*>& out) const {
+  out.clear();
   for (const auto& c : components_)
     if (!c->destroyed_)
-      if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
-  return found;
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
 }
 
 template <class T>

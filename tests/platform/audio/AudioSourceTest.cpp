@@ -1,6 +1,6 @@
 // The AudioSource component on the engine clock: once, looping, pause, resume and stop; the unscaled
-// clock; "play once unless already playing"; a clip's length as the delay of a call; hiding, copies
-// and release with the object.
+// clock; "play once unless already playing"; a clip's length as the delay of a call; the source made
+// as its object comes on; hiding, copies and release with the object.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -219,6 +219,30 @@ TEST_F(AudioScene, HiddenSourceStopsStaysSilentAndPlaysOnCreateWhenShownAgain) {
   source.Object().SetActive(true);
   EXPECT_TRUE(source.IsPlaying());
   EXPECT_EQ(source.Time(), 0.0);
+}
+
+// The server source is made as the object comes on, not at its first sound, which may come in play (a
+// door opening), where nothing should allocate; an object made switched off gets its source when shown.
+TEST_F(AudioScene, SourceIsMadeWhenItsObjectComesOnBeforeItsFirstSound) {
+  AudioSource& on = NewSource("Door");
+  EXPECT_TRUE(on.Handle());
+  EXPECT_FALSE(on.IsPlaying()) << "made silent";
+
+  SceneObject& off = engine.CreateObject("Siren");
+  off.SetActive(false);
+  AudioSource& later = off.AddComponent<AudioSource>();
+  later.Clip = LoadClip(engine, "Audio/Beep");
+  EXPECT_FALSE(later.Handle()) << "a switched-off object has no source yet";
+  EXPECT_EQ(audio.World().SourceCount(), 1u);
+  off.SetActive(true);
+  EXPECT_TRUE(later.Handle());
+  EXPECT_NE(later.Handle(), on.Handle());
+  EXPECT_EQ(audio.World().SourceCount(), 2u);
+
+  SourceId made = on.Handle();
+  on.PlayOneShot(on.Clip);
+  EXPECT_EQ(on.Handle(), made) << "the first sound plays on the source made before it";
+  EXPECT_TRUE(on.IsPlaying());
 }
 
 TEST_F(AudioScene, SourceIsReleasedWithItsObjectAndCopiesHaveTheirOwn) {
