@@ -40,12 +40,10 @@ class PatrolFrames : public PoliceScene {
     return seen;
   }
 
-  // The game's allocations fail; the physics layer's lists, its owner's to size, are named and skipped
-  // (see SteadyFrameAllocTest).
+  // Each side's allocations fail, with the stacks of where they were asked for.
   static void Expect(const testing::FrameAllocations& seen) {
     EXPECT_EQ(seen.game, 0) << seen.gameStacks;
-    if (seen.game == 0 && seen.physics > 0)
-      GTEST_SKIP() << "the physics layer's lists grew " << seen.physics << " times:" << seen.physicsStacks;
+    EXPECT_EQ(seen.physics, 0) << "the physics layer's lists grew:" << seen.physicsStacks;
   }
 };
 

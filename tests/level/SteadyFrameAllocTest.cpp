@@ -83,11 +83,8 @@ TEST_P(SteadyFrames, MenuAndPlayDoNotAllocate) {
   testing::FrameAllocations play = Measure(kPlayWarm, kPlayFrames, [this] { return PatrolOver(); });
   ASSERT_GE(play.frames, kLeastPlayFrames) << "an officer is after the prisoner after " << play.frames << " frames";
   EXPECT_EQ(play.game, 0) << "play's frames allocate (" << play.frames << " measured):" << play.gameStacks;
-  // The physics layer's lists are its owner's to size; until they are, name them and skip, so that a
-  // game allocation still fails above and a fixed layer makes this pass outright.
-  if (menu.physics + play.physics > 0)
-    GTEST_SKIP() << "the physics layer's lists grew " << menu.physics + play.physics << " times:"
-                 << menu.physicsStacks << play.physicsStacks;
+  EXPECT_EQ(menu.physics + play.physics, 0) << "the physics layer's lists grew:" << menu.physicsStacks
+                                            << play.physicsStacks;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLayouts, SteadyFrames, ::testing::ValuesIn(EveryLayout()), LayoutName);

@@ -1,6 +1,6 @@
 // What frames allocated, told apart by who asked: the game and the engine layer it runs on, or the
-// physics layer's own lists (contact pairs, query results) growing to a new size, which that layer's
-// owner keeps. A few call stacks of each are kept for the failure message. Needs CountingNew.cpp linked
+// physics layer's own lists (contact pairs, query results) growing to a new size, so that a failure says
+// where to look. A few call stacks of each are kept for the failure message. Needs CountingNew.cpp linked
 // in, and -rdynamic for the game's names in the stacks.
 #pragma once
 
