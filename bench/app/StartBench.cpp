@@ -4,10 +4,12 @@
 // of the game to the game's mark after the first buffer swap; counters give the CPU time over all
 // the game's threads to that moment and each stage's share (wall and CPU, as the game's one JSON line
 // names them). Two data folders: a warm one, as a player's earlier launch left it (clips and sprites
-// kept, the start-up check stamped), and an empty one, as at a first launch.
+// kept, the start-up check stamped, the consent dialog answered), and an empty one, as at a first
+// launch (which also shows the consent dialog over the loading screen).
 //
 // Run by hand (not part of ./test): build/bench/app/app_start_bench; --benchmark_repetitions=N gives
 // medians over N runs of the iterations. On a busy machine CPU time wanders less than wall time.
+// SHACKLE_START_BENCH_GAME=PATH times another build of the game (one with --time-start) instead.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -61,7 +64,9 @@ Launch RunGame(const std::vector<std::string>& args, const std::filesystem::path
   std::vector<char*> envp, argv;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string program = SHACKLERUN;
+  // Another build of the game (an older commit's, to compare two in one sitting) when named.
+  const char* other = std::getenv("SHACKLE_START_BENCH_GAME");
+  std::string program = other && *other ? other : SHACKLERUN;
   std::vector<std::string> all = args;
   all.insert(all.begin(), program);
   for (std::string& a : all) argv.push_back(a.data());
@@ -123,8 +128,16 @@ void BM_StartToFirstFrame(benchmark::State& state) {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   if (warm) {
-    // A player's earlier launch: played a few seconds, so its clips, sprites and check stamp are kept.
-    Launch first = RunGame({"--data", data.string(), "--seconds", "3"}, errFile, false);
+    // A player's earlier launch: the consent dialog answered and a few seconds played, so its clips,
+    // sprites and check stamp are kept, and the first frame is the loading screen alone.
+    const auto answers = folder / "consent.jsonl";
+    if (FILE* f = std::fopen(answers.c_str(), "w")) {
+      std::fputs("{\"t\": 0, \"store\": {\"vozoridozi.gdpr.above_required_age\": 1, "
+                 "\"vozoridozi.gdpr.terms_and_conditions\": 1}}\n", f);
+      std::fclose(f);
+    }
+    Launch first =
+        RunGame({"--data", data.string(), "--seconds", "3", "--scenario", answers.string()}, errFile, false);
     if (!first.error.empty()) {
       state.SkipWithError(first.error.c_str());
       return;

@@ -241,15 +241,15 @@ int Run(int argc, char** argv) {
   if (engine.SceneList().empty()) return Fail(assets + "/scenes/index.json lists no scene");
   // Sound: every clip is synthesized (or read back) right behind the first picture, the loading screen,
   // so no first use in play stalls a frame; a clip the first frame asks for is made when it does. Only
-  // windowed play opens the sound card; without one the game plays on silently.
+  // windowed play opens the sound card, behind the first picture too (a sound system can take a tenth
+  // of a second to answer, and nothing sounds before the loading bar is full); without one the game
+  // plays on silently.
   AudioService& audio = engine.Service<AudioService>();
   audio.SetClipFolder(assets + "/audio");
   // Clips synthesized by an earlier run are read back from the data folder: a launch then spends
   // milliseconds on sound instead of a fifth of a second.
   audio.Clips().SetCacheFolder(dataDir + "/clips");
   bool clipsLoaded = false;
-  if (!options.headless && !audio.OpenOutput())
-    LogWarning("shacklerun: playing without sound: %s", audio.OutputError().c_str());
 
   // Navigation and physics settings and animation controllers come from the assets folder too.
   if (!engine.Service<NavService>().LoadSettings(assets, error)) return Fail(error);
@@ -304,7 +304,8 @@ int Run(int argc, char** argv) {
     return true;
   };
   auto last = std::chrono::steady_clock::now();
-  double behind = 0;  // real seconds the game has still to play, windowed
+  // Real seconds the game has still to play, windowed: the first frame is due at once.
+  double behind = kFrame;
   for (bool playing = true; playing;) {
     if (StopSignal()) break;
     // A quit asked by the game (its quit panel) or by the window ends the run, headless too.
@@ -341,6 +342,8 @@ int Run(int argc, char** argv) {
     if (!clipsLoaded && engine.Time().frameCount > 0) {
       audio.Clips().LoadAll();
       clipsLoaded = true;
+      if (!options.headless && !audio.OpenOutput())
+        LogWarning("shacklerun: playing without sound: %s", audio.OutputError().c_str());
     }
     if (!options.headless) {
       // The display waits for the engine's target frame rate, or for the next game frame when the
