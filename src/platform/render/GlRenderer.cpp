@@ -182,15 +182,24 @@ GLuint MakeTexture(GLint internalFormat, GLenum format, GLenum type, int w, int 
   return t;
 }
 
-void DeleteTargets(GlState& g) {
-  GLuint fbos[] = {g.sceneFbo, g.maskFbo, g.finalFbo, g.msaaFbo};
-  glDeleteFramebuffers(4, fbos);
-  GLuint textures[] = {g.sceneColor, g.sceneDepth, g.maskColor, g.finalColor};
-  glDeleteTextures(4, textures);
+// The 3D scene's targets: its image and depth, the highlight mask, the multisampled scene.
+void DeleteSceneTargets(GlState& g) {
+  GLuint fbos[] = {g.sceneFbo, g.maskFbo, g.msaaFbo};
+  glDeleteFramebuffers(3, fbos);
+  GLuint textures[] = {g.sceneColor, g.sceneDepth, g.maskColor};
+  glDeleteTextures(3, textures);
   GLuint renderbuffers[] = {g.msaaColor, g.msaaDepth};
   glDeleteRenderbuffers(2, renderbuffers);
-  g.sceneFbo = g.maskFbo = g.finalFbo = g.sceneColor = g.sceneDepth = g.maskColor = g.finalColor = 0;
+  g.sceneFbo = g.maskFbo = g.sceneColor = g.sceneDepth = g.maskColor = 0;
   g.msaaFbo = g.msaaColor = g.msaaDepth = 0;
+  g.sceneWidth = g.sceneHeight = 0;
+}
+
+void DeleteTargets(GlState& g) {
+  DeleteSceneTargets(g);
+  glDeleteFramebuffers(1, &g.finalFbo);
+  glDeleteTextures(1, &g.finalColor);
+  g.finalFbo = g.finalColor = 0;
 }
 
 // The multisampled scene: colour and depth renderbuffers of `samples` samples, at the scene's size.
@@ -212,35 +221,41 @@ bool MakeMultisampleTarget(GlState& g, std::string& error) {
   return complete;
 }
 
-// w x h: the target (mask and final image); sceneW x sceneH with `samples` samples: the 3D scene.
-bool MakeTargets(GlState& g, int w, int h, int sceneW, int sceneH, int samples, std::string& error) {
+// A framebuffer drawing into `color` (and `depth`, when given).
+bool MakeFramebuffer(GLuint* fbo, GLuint color, GLuint depth, std::string& error) {
+  glGenFramebuffers(1, fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+  if (depth) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) error = "render target framebuffer incomplete";
+  return complete;
+}
+
+// The final image, w x h: the target. The scene's targets are made again for it when next drawn.
+bool MakeFinalTarget(GlState& g, int w, int h, std::string& error) {
   DeleteTargets(g);
   g.width = w;
   g.height = h;
+  g.finalColor = MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h, nullptr, GL_NEAREST);
+  return MakeFramebuffer(&g.finalFbo, g.finalColor, 0, error);
+}
+
+// The 3D scene, sceneW x sceneH with `samples` samples, and the highlight mask at the target's size:
+// made when a frame first draws a scene (the loading screen's first frame under its panel draws none).
+bool MakeSceneTargets(GlState& g, int sceneW, int sceneH, int samples, std::string& error) {
+  DeleteSceneTargets(g);
   g.sceneWidth = sceneW;
   g.sceneHeight = sceneH;
   g.samples = samples;
   g.sceneColor = MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, sceneW, sceneH, nullptr, GL_LINEAR);
   g.sceneDepth =
       MakeTexture(GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, sceneW, sceneH, nullptr, GL_NEAREST);
-  g.maskColor = MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h, nullptr, GL_NEAREST);
-  g.finalColor = MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h, nullptr, GL_NEAREST);
-  struct {
-    GLuint* fbo;
-    GLuint color, depth;
-  } targets[] = {{&g.sceneFbo, g.sceneColor, g.sceneDepth}, {&g.maskFbo, g.maskColor, 0},
-                 {&g.finalFbo, g.finalColor, 0}};
-  for (auto& t : targets) {
-    glGenFramebuffers(1, t.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, *t.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
-    if (t.depth) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.depth, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      error = "render target framebuffer incomplete";
-      return false;
-    }
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  g.maskColor = MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, g.width, g.height, nullptr, GL_NEAREST);
+  if (!MakeFramebuffer(&g.sceneFbo, g.sceneColor, g.sceneDepth, error) ||
+      !MakeFramebuffer(&g.maskFbo, g.maskColor, 0, error))
+    return false;
   return samples < 2 || MakeMultisampleTarget(g, error);
 }
 
@@ -575,6 +590,9 @@ void SetLighting(const RenderServerState& s, const GlState& g, bool shadowed) {
 // The 3D scene: shadow map, meshes, billboards, the highlight mask and the post-processing pass into
 // the final image.
 bool DrawScene(RenderServerState& s, GlState& g, int sceneW, int sceneH, int samples, bool smooth) {
+  if ((g.sceneWidth != sceneW || g.sceneHeight != sceneH || g.samples != samples) &&
+      !MakeSceneTargets(g, sceneW, sceneH, samples, s.lastError))
+    return false;
   // Textures used by sprites are uploaded the first time they are drawn.
   for (const DrawRun& run : s.billboardRuns) {
     TextureState* t = run.texture ? s.textures.Get(run.texture) : nullptr;
@@ -719,10 +737,9 @@ bool RenderServer::Draw() {
   int sceneW = 0, sceneH = 0, samples = 1;
   bool smooth = false;
   ChooseSceneTarget(s, g, &sceneW, &sceneH, &samples, &smooth);
-  if (g.width != s.targetWidth || g.height != s.targetHeight || g.sceneWidth != sceneW || g.sceneHeight != sceneH ||
-      g.samples != samples) {
-    if (!MakeTargets(g, s.targetWidth, s.targetHeight, sceneW, sceneH, samples, s.lastError)) return false;
-  }
+  if ((g.width != s.targetWidth || g.height != s.targetHeight) &&
+      !MakeFinalTarget(g, s.targetWidth, s.targetHeight, s.lastError))
+    return false;
   PrepareFrame();
   s.stats.samples = samples;
   s.stats.smoothed = smooth;
