@@ -45,6 +45,8 @@ const char* UsageText() {
          "                         --headless --scenario FILE (or in a window to watch it)\n"
          "  --check-levels         check that every level layout can be won (with --assets\n"
          "                         DIR: an edited copy); exit 1 when one cannot\n"
+         "  --time-start           stop once the first frame is shown and print, as one JSON\n"
+         "                         line, the wall and CPU time each stage of the start took\n"
          "Exit status: 0 done; 2 a bad flag or a file that cannot be used (one line says\n"
          "which); 3 the run ended with progress that could not be saved (a full disk).\n";
 }
@@ -73,6 +75,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       o.autoplay = true;
     } else if (a == "--check-levels") {
       o.checkLevels = true;
+    } else if (a == "--time-start") {
+      o.timeStart = true;
     } else if (a == "--size") {
       if (!value(v)) return false;
       if (!ParseSize(v, o.width, o.height)) {

@@ -27,6 +27,7 @@ struct Options {
   bool autoplay = false;
   std::string screenshot;
   bool checkLevels = false;       // --check-levels: the designer's check of every layout, then exit
+  bool timeStart = false;         // --time-start: stop once the first frame is shown, print the times
 };
 
 // Parses argv; false with a one-line reason in `error` for an unknown flag or a bad value.

@@ -17,6 +17,7 @@
 #include "app/Options.h"
 #include "app/Recorder.h"
 #include "app/Session.h"
+#include "app/StartClock.h"
 #include "app/StopSignals.h"
 #include "level/MainGame.h"
 #include "level/SavedKeys.h"
@@ -119,6 +120,7 @@ std::string Summary(Engine& engine, const RunSession& session, int stopSignal) {
 }
 
 int Run(int argc, char** argv) {
+  StartClock startClock;
   Options options;
   std::string error;
   if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) return Fail(error);
@@ -183,6 +185,7 @@ int Run(int argc, char** argv) {
 
   // The picture comes before sound and assets, so a run that cannot have one says so first and alone.
   std::unique_ptr<RenderDevice> device;
+  if (options.timeStart) startClock.Mark("set-up");
   if (draw) {
     RenderDeviceOptions deviceOptions;
     // The window's size and full screen come from settings.json unless the command line says otherwise.
@@ -203,6 +206,7 @@ int Run(int argc, char** argv) {
       return Fail("no window can be opened: " + error + "; to run without one, add --headless");
     if (!device) return Fail("no picture can be drawn: " + error);
   }
+  if (options.timeStart) startClock.Mark("window");
   // The pixels the interface is laid out in: presses land, and recordings count, in these.
   const Vector2 headless{float(RenderService::kHeadlessWidth), float(RenderService::kHeadlessHeight)};
   const Vector2 screen =
@@ -237,15 +241,15 @@ int Run(int argc, char** argv) {
   if (engine.SceneList().empty()) return Fail(assets + "/scenes/index.json lists no scene");
   // Sound: every clip is synthesized (or read back) right behind the first picture, the loading screen,
   // so no first use in play stalls a frame; a clip the first frame asks for is made when it does. Only
-  // windowed play opens the sound card; without one the game plays on silently.
+  // windowed play opens the sound card, behind the first picture too (a sound system can take a tenth
+  // of a second to answer, and nothing sounds before the loading bar is full); without one the game
+  // plays on silently.
   AudioService& audio = engine.Service<AudioService>();
   audio.SetClipFolder(assets + "/audio");
   // Clips synthesized by an earlier run are read back from the data folder: a launch then spends
   // milliseconds on sound instead of a fifth of a second.
   audio.Clips().SetCacheFolder(dataDir + "/clips");
   bool clipsLoaded = false;
-  if (!options.headless && !audio.OpenOutput())
-    LogWarning("shacklerun: playing without sound: %s", audio.OutputError().c_str());
 
   // Navigation and physics settings and animation controllers come from the assets folder too.
   if (!engine.Service<NavService>().LoadSettings(assets, error)) return Fail(error);
@@ -274,9 +278,12 @@ int Run(int argc, char** argv) {
   // settings) is known: a fault in any scene, layout or template stops the run here with its file and
   // line instead of leaving a player in an empty level later. A launch of the same build on the same
   // files as an earlier one that passed skips the work (a stamp in the data folder says so).
+  if (options.timeStart) startClock.Mark("assets");
   if (!CheckScenesOnce(engine, assets, dataDir + "/checked", error)) return Fail(error);
+  if (options.timeStart) startClock.Mark("check");
   // A scene that fails to load has been logged by the engine already: the run only stops.
   if (!engine.LoadSceneNow(engine.SceneList().front())) return kDataError;
+  if (options.timeStart) startClock.Mark("scene");
 
   // One frame of play: the scenario's due lines, then the bot, then what the recording writes down, so
   // the recording holds the input exactly as the frame gets it. False when the run is to end.
@@ -297,7 +304,8 @@ int Run(int argc, char** argv) {
     return true;
   };
   auto last = std::chrono::steady_clock::now();
-  double behind = 0;  // real seconds the game has still to play, windowed
+  // Real seconds the game has still to play, windowed: the first frame is due at once.
+  double behind = kFrame;
   for (bool playing = true; playing;) {
     if (StopSignal()) break;
     // A quit asked by the game (its quit panel) or by the window ends the run, headless too.
@@ -320,11 +328,22 @@ int Run(int argc, char** argv) {
       return sceneFault;
     }
     if (!playing) break;
+    const bool timeThisFrame = options.timeStart && frames > 0;
+    if (timeThisFrame) startClock.Mark("frame");
     // Draw follows the drawable's size each frame (a resized window) and, in a window, shows the frame.
     if (draw && frames > 0 && !renderer.Draw()) return Fail("drawing failed: " + renderer.LastError());
+    // --time-start: the first frame is on screen (or drawn offscreen); the run ends as a quit does.
+    if (timeThisFrame) {
+      startClock.Mark(draw ? "draw" : "no draw");
+      std::printf("%s\n", startClock.Report().c_str());
+      std::fflush(stdout);
+      break;
+    }
     if (!clipsLoaded && engine.Time().frameCount > 0) {
       audio.Clips().LoadAll();
       clipsLoaded = true;
+      if (!options.headless && !audio.OpenOutput())
+        LogWarning("shacklerun: playing without sound: %s", audio.OutputError().c_str());
     }
     if (!options.headless) {
       // The display waits for the engine's target frame rate, or for the next game frame when the

@@ -158,6 +158,30 @@ TEST_F(ScenarioRunTest, QuitEndsTheRunAndTheFinalLineClosesTheTrace) {
     EXPECT_EQ(lines[i].find(R"("kind": "final")"), std::string::npos) << "only the last line is final";
 }
 
+// --time-start ends the run once its first frame is drawn, with one JSON line of times on standard
+// output naming every stage of the start in order, and the run closes as a quit does.
+TEST_F(ScenarioRunTest, TimeStartStopsAfterTheFirstDrawnFrameAndNamesEachStage) {
+  auto shot = dir_ / "shot.png";
+  Result r = RunGame(Base() + " --time-start --screenshot " + shot.string() + " --trace " +
+                     (dir_ / "trace.jsonl").string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(Lines(r.out), 1) << r.out;
+  EXPECT_EQ(r.out.rfind(R"({"wall_ms": )", 0), 0u) << r.out;
+  size_t from = 0;
+  for (const char* stage : {"libraries", "set-up", "window", "assets", "check", "scene", "frame", "draw"}) {
+    size_t at = r.out.find(std::string(R"("name": ")") + stage + "\"", from);
+    ASSERT_NE(at, std::string::npos) << stage << " missing or out of order: " << r.out;
+    from = at;
+  }
+  EXPECT_TRUE(std::filesystem::exists(shot));
+  std::vector<std::string> lines = SplitLines(ReadFile(dir_ / "trace.jsonl"));
+  ASSERT_FALSE(lines.empty());
+  const std::string& last = lines.back();
+  ASSERT_EQ(last.rfind(R"({"t": )", 0), 0u) << last;
+  EXPECT_LT(std::stod(last.substr(6)), 0.05) << "more than the first frame played: " << last;
+  EXPECT_NE(last.find(R"("kind": "final")"), std::string::npos) << last;
+}
+
 TEST_F(ScenarioRunTest, TheSameSeedAndScenarioGiveTheSameTraceBytes) {
   // The local clock is pinned: the game reads the time of day, which would differ between two runs.
   WriteFile(dir_ / "run.jsonl",

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,11 +30,15 @@ bool TreeText(const std::filesystem::path& root, std::string& out) {
   std::sort(files.begin(), files.end());
   out.clear();
   for (const std::filesystem::path& file : files) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return false;
     out += file.lexically_relative(root).generic_string();
     out += '\0';
-    out.append(std::istreambuf_iterator<char>(in), {});
+    // Read whole, at the size the file has: a launch spends half the time it took a character at a time.
+    const std::streamoff size = in.tellg();
+    const size_t at = out.size();
+    out.resize(at + size_t(std::max<std::streamoff>(size, 0)));
+    if (!in.seekg(0) || !in.read(out.data() + at, std::streamsize(out.size() - at))) return false;
     out += '\0';
   }
   return true;

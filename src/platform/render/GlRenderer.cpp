@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 
 #include "platform/render/RenderInternal.h"
 #include "platform/render/Shaders.h"
@@ -76,10 +78,23 @@ uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() { fragColor = texture(uTexture, vUv) * vColor; })";
 
+// The finished image copied to the window pixel for pixel, drawn with kPostVertex's triangle. A draw
+// of our own rather than a framebuffer blit: a software driver builds its blit shaders anew in every
+// process, while this one comes from the driver's shader cache.
+const char* kPresentFragment = R"(#version 330 core
+uniform sampler2D uImage;
+out vec4 fragColor;
+void main() { fragColor = texelFetch(uImage, ivec2(gl_FragCoord.xy), 0); })";
+
 }  // namespace
+
+// The shader programs, each linked the first time a frame needs it: the loading screen's first frame
+// under its opaque panel needs only the interface's.
+enum class GlProgram { Mesh, Mask, Billboard, Post, Overlay, Depth, Present };
 
 struct GlState {
   GLuint meshProgram = 0, maskProgram = 0, billboardProgram = 0, postProgram = 0, depthProgram = 0;
+  GLuint presentProgram = 0;
   GLuint meshVao[kPrimitiveMeshCount] = {}, meshVbo[kPrimitiveMeshCount] = {}, meshEbo[kPrimitiveMeshCount] = {};
   GLsizei indexCount[kPrimitiveMeshCount] = {};
   GLuint instanceVbo = 0;
@@ -167,15 +182,24 @@ GLuint MakeTexture(GLint internalFormat, GLenum format, GLenum type, int w, int 
   return t;
 }
 
-void DeleteTargets(GlState& g) {
-  GLuint fbos[] = {g.sceneFbo, g.maskFbo, g.finalFbo, g.msaaFbo};
-  glDeleteFramebuffers(4, fbos);
-  GLuint textures[] = {g.sceneColor, g.sceneDepth, g.maskColor, g.finalColor};
-  glDeleteTextures(4, textures);
+// The 3D scene's targets: its image and depth, the highlight mask, the multisampled scene.
+void DeleteSceneTargets(GlState& g) {
+  GLuint fbos[] = {g.sceneFbo, g.maskFbo, g.msaaFbo};
+  glDeleteFramebuffers(3, fbos);
+  GLuint textures[] = {g.sceneColor, g.sceneDepth, g.maskColor};
+  glDeleteTextures(3, textures);
   GLuint renderbuffers[] = {g.msaaColor, g.msaaDepth};
   glDeleteRenderbuffers(2, renderbuffers);
-  g.sceneFbo = g.maskFbo = g.finalFbo = g.sceneColor = g.sceneDepth = g.maskColor = g.finalColor = 0;
+  g.sceneFbo = g.maskFbo = g.sceneColor = g.sceneDepth = g.maskColor = 0;
   g.msaaFbo = g.msaaColor = g.msaaDepth = 0;
+  g.sceneWidth = g.sceneHeight = 0;
+}
+
+void DeleteTargets(GlState& g) {
+  DeleteSceneTargets(g);
+  glDeleteFramebuffers(1, &g.finalFbo);
+  glDeleteTextures(1, &g.finalColor);
+  g.finalFbo = g.finalColor = 0;
 }
 
 // The multisampled scene: colour and depth renderbuffers of `samples` samples, at the scene's size.
@@ -197,35 +221,41 @@ bool MakeMultisampleTarget(GlState& g, std::string& error) {
   return complete;
 }
 
-// w x h: the target (mask and final image); sceneW x sceneH with `samples` samples: the 3D scene.
-bool MakeTargets(GlState& g, int w, int h, int sceneW, int sceneH, int samples, std::string& error) {
+// A framebuffer drawing into `color` (and `depth`, when given).
+bool MakeFramebuffer(GLuint* fbo, GLuint color, GLuint depth, std::string& error) {
+  glGenFramebuffers(1, fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+  if (depth) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) error = "render target framebuffer incomplete";
+  return complete;
+}
+
+// The final image, w x h: the target. The scene's targets are made again for it when next drawn.
+bool MakeFinalTarget(GlState& g, int w, int h, std::string& error) {
   DeleteTargets(g);
   g.width = w;
   g.height = h;
+  g.finalColor = MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h, nullptr, GL_NEAREST);
+  return MakeFramebuffer(&g.finalFbo, g.finalColor, 0, error);
+}
+
+// The 3D scene, sceneW x sceneH with `samples` samples, and the highlight mask at the target's size:
+// made when a frame first draws a scene (the loading screen's first frame under its panel draws none).
+bool MakeSceneTargets(GlState& g, int sceneW, int sceneH, int samples, std::string& error) {
+  DeleteSceneTargets(g);
   g.sceneWidth = sceneW;
   g.sceneHeight = sceneH;
   g.samples = samples;
   g.sceneColor = MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, sceneW, sceneH, nullptr, GL_LINEAR);
   g.sceneDepth =
       MakeTexture(GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, sceneW, sceneH, nullptr, GL_NEAREST);
-  g.maskColor = MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h, nullptr, GL_NEAREST);
-  g.finalColor = MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h, nullptr, GL_NEAREST);
-  struct {
-    GLuint* fbo;
-    GLuint color, depth;
-  } targets[] = {{&g.sceneFbo, g.sceneColor, g.sceneDepth}, {&g.maskFbo, g.maskColor, 0},
-                 {&g.finalFbo, g.finalColor, 0}};
-  for (auto& t : targets) {
-    glGenFramebuffers(1, t.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, *t.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
-    if (t.depth) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.depth, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      error = "render target framebuffer incomplete";
-      return false;
-    }
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  g.maskColor = MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, g.width, g.height, nullptr, GL_NEAREST);
+  if (!MakeFramebuffer(&g.sceneFbo, g.sceneColor, g.sceneDepth, error) ||
+      !MakeFramebuffer(&g.maskFbo, g.maskColor, 0, error))
+    return false;
   return samples < 2 || MakeMultisampleTarget(g, error);
 }
 
@@ -277,53 +307,79 @@ void PointBillboardAttributes(int first) {
   glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + 36));
 }
 
-GlState* CreateGlState(std::string& error) {
-  auto* g = new GlState();
-  g->meshProgram = Link(kMeshVertex, kLitFragment, error);
-  g->maskProgram = g->meshProgram ? Link(kMeshVertex, kMaskFragment, error) : 0;
-  g->billboardProgram = g->maskProgram ? Link(kBillboardVertex, kBillboardFragment, error) : 0;
-  g->postProgram = g->billboardProgram ? Link(kPostVertex, kPostFragment, error) : 0;
-  g->overlayProgram = g->postProgram ? Link(kOverlayVertex, kOverlayFragment, error) : 0;
-  g->depthProgram = g->overlayProgram ? Link(kMeshVertex, kDepthFragment, error) : 0;
-  if (!g->depthProgram) {
-    DestroyGlState(g);
-    return nullptr;
+// Where a program's uniforms are, read once it is linked: each name's location goes to its slot.
+struct UniformSlot {
+  GLint GlState::*slot;
+  const char* name;
+};
+void FindUniforms(GlState& g, GLuint program, std::initializer_list<UniformSlot> uniforms) {
+  for (const UniformSlot& u : uniforms) g.*u.slot = glGetUniformLocation(program, u.name);
+}
+
+void FindUniforms(GlState& g, GlProgram program) {
+  using G = GlState;
+  switch (program) {
+    case GlProgram::Mesh:
+      FindUniforms(g, g.meshProgram, {{&G::meshViewProjection, "uViewProjection"}, {&G::toLight, "uToLight"},
+                                      {&G::lightColor, "uLightColor"}, {&G::ambient, "uAmbient"},
+                                      {&G::variation, "uVariation"}, {&G::bevel, "uBevel"}, {&G::groundY, "uGroundY"},
+                                      {&G::contactShade, "uContactShade"}, {&G::shadows, "uShadows"},
+                                      {&G::shadowMapUnit, "uShadowMap"}, {&G::shadowMatrix, "uShadowMatrix"},
+                                      {&G::shadowTexel, "uShadowTexel"}, {&G::normalOffset, "uNormalOffset"}});
+      break;
+    case GlProgram::Depth: FindUniforms(g, g.depthProgram, {{&G::depthViewProjection, "uViewProjection"}}); break;
+    case GlProgram::Mask: FindUniforms(g, g.maskProgram, {{&G::maskViewProjection, "uViewProjection"}}); break;
+    case GlProgram::Billboard:
+      FindUniforms(g, g.billboardProgram, {{&G::bbViewProjection, "uViewProjection"}, {&G::bbRight, "uCameraRight"},
+                                           {&G::bbUp, "uCameraUp"}, {&G::bbTexture, "uTexture"}});
+      break;
+    case GlProgram::Post:
+      FindUniforms(g, g.postProgram, {{&G::postScene, "uScene"}, {&G::postDepth, "uDepth"}, {&G::postMask, "uMask"},
+                                      {&G::postTexel, "uTexel"}, {&G::postSaturation, "uSaturation"},
+                                      {&G::postDof, "uDof"}, {&G::postFocus, "uFocus"},
+                                      {&G::postFocusRange, "uFocusRange"}, {&G::postMaxBlur, "uMaxBlur"},
+                                      {&G::postNear, "uNear"}, {&G::postFar, "uFar"},
+                                      {&G::postOutlineRadius, "uOutlineRadius"},
+                                      {&G::postMaskScale, "uMaskWidthScale"}, {&G::postSmooth, "uSmooth"},
+                                      {&G::postSceneTexel, "uSceneTexel"}});
+      break;
+    case GlProgram::Overlay:
+      FindUniforms(g, g.overlayProgram, {{&G::overlayTargetSize, "uTargetSize"}, {&G::overlayTexture, "uTexture"}});
+      break;
+    case GlProgram::Present: break;  // its one sampler reads unit 0, the default
   }
-  g->meshViewProjection = glGetUniformLocation(g->meshProgram, "uViewProjection");
-  g->toLight = glGetUniformLocation(g->meshProgram, "uToLight");
-  g->lightColor = glGetUniformLocation(g->meshProgram, "uLightColor");
-  g->ambient = glGetUniformLocation(g->meshProgram, "uAmbient");
-  g->variation = glGetUniformLocation(g->meshProgram, "uVariation");
-  g->bevel = glGetUniformLocation(g->meshProgram, "uBevel");
-  g->groundY = glGetUniformLocation(g->meshProgram, "uGroundY");
-  g->contactShade = glGetUniformLocation(g->meshProgram, "uContactShade");
-  g->shadows = glGetUniformLocation(g->meshProgram, "uShadows");
-  g->shadowMapUnit = glGetUniformLocation(g->meshProgram, "uShadowMap");
-  g->shadowMatrix = glGetUniformLocation(g->meshProgram, "uShadowMatrix");
-  g->shadowTexel = glGetUniformLocation(g->meshProgram, "uShadowTexel");
-  g->normalOffset = glGetUniformLocation(g->meshProgram, "uNormalOffset");
-  g->depthViewProjection = glGetUniformLocation(g->depthProgram, "uViewProjection");
-  g->maskViewProjection = glGetUniformLocation(g->maskProgram, "uViewProjection");
-  g->bbViewProjection = glGetUniformLocation(g->billboardProgram, "uViewProjection");
-  g->bbRight = glGetUniformLocation(g->billboardProgram, "uCameraRight");
-  g->bbUp = glGetUniformLocation(g->billboardProgram, "uCameraUp");
-  g->bbTexture = glGetUniformLocation(g->billboardProgram, "uTexture");
-  GLuint p = g->postProgram;
-  g->postScene = glGetUniformLocation(p, "uScene");
-  g->postDepth = glGetUniformLocation(p, "uDepth");
-  g->postMask = glGetUniformLocation(p, "uMask");
-  g->postTexel = glGetUniformLocation(p, "uTexel");
-  g->postSaturation = glGetUniformLocation(p, "uSaturation");
-  g->postDof = glGetUniformLocation(p, "uDof");
-  g->postFocus = glGetUniformLocation(p, "uFocus");
-  g->postFocusRange = glGetUniformLocation(p, "uFocusRange");
-  g->postMaxBlur = glGetUniformLocation(p, "uMaxBlur");
-  g->postNear = glGetUniformLocation(p, "uNear");
-  g->postFar = glGetUniformLocation(p, "uFar");
-  g->postOutlineRadius = glGetUniformLocation(p, "uOutlineRadius");
-  g->postMaskScale = glGetUniformLocation(p, "uMaskWidthScale");
-  g->postSmooth = glGetUniformLocation(p, "uSmooth");
-  g->postSceneTexel = glGetUniformLocation(p, "uSceneTexel");
+}
+
+// Makes the program current, linking it first if no frame has used it yet; false with the reason
+// when it does not compile or link.
+bool UseProgram(GlState& g, GlProgram program, std::string& error) {
+  struct Source {
+    GLuint* name;
+    const char *vertex, *fragment;
+  };
+  const Source source = [&]() -> Source {
+    switch (program) {
+      case GlProgram::Mesh: return {&g.meshProgram, kMeshVertex, kLitFragment};
+      case GlProgram::Mask: return {&g.maskProgram, kMeshVertex, kMaskFragment};
+      case GlProgram::Billboard: return {&g.billboardProgram, kBillboardVertex, kBillboardFragment};
+      case GlProgram::Post: return {&g.postProgram, kPostVertex, kPostFragment};
+      case GlProgram::Overlay: return {&g.overlayProgram, kOverlayVertex, kOverlayFragment};
+      case GlProgram::Depth: return {&g.depthProgram, kMeshVertex, kDepthFragment};
+      case GlProgram::Present: return {&g.presentProgram, kPostVertex, kPresentFragment};
+    }
+    return {nullptr, nullptr, nullptr};
+  }();
+  if (!*source.name) {
+    *source.name = Link(source.vertex, source.fragment, error);
+    if (!*source.name) return false;
+    FindUniforms(g, program);
+  }
+  glUseProgram(*source.name);
+  return true;
+}
+
+GlState* CreateGlState() {
+  auto* g = new GlState();
   glGetIntegerv(GL_MAX_SAMPLES, &g->maxSamples);
 
   glGenBuffers(1, &g->instanceVbo);
@@ -366,8 +422,6 @@ GlState* CreateGlState(std::string& error) {
   }
   glGenVertexArrays(1, &g->postVao);
 
-  g->overlayTargetSize = glGetUniformLocation(g->overlayProgram, "uTargetSize");
-  g->overlayTexture = glGetUniformLocation(g->overlayProgram, "uTexture");
   glGenVertexArrays(1, &g->overlayVao);
   glBindVertexArray(g->overlayVao);
   glGenBuffers(1, &g->overlayVbo);
@@ -458,6 +512,7 @@ void DestroyGlState(GlState* g) {
   glDeleteProgram(g->billboardProgram);
   glDeleteProgram(g->postProgram);
   glDeleteProgram(g->overlayProgram);
+  glDeleteProgram(g->presentProgram);
   GLuint overlayBuffers[] = {g->overlayVbo, g->overlayEbo};
   glDeleteBuffers(2, overlayBuffers);
   glDeleteVertexArrays(1, &g->overlayVao);
@@ -489,7 +544,7 @@ void ChooseSceneTarget(const RenderServerState& s, const GlState& g, int* w, int
 }
 
 // Depth of every opaque instance as the sun sees it, into the shadow map.
-void DrawShadowMap(RenderServerState& s, GlState& g) {
+bool DrawShadowMap(RenderServerState& s, GlState& g) {
   glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
   glViewport(0, 0, g.shadowSize, g.shadowSize);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -499,10 +554,11 @@ void DrawShadowMap(RenderServerState& s, GlState& g) {
   // Pushed back by the slope as well as a constant, so a lit face does not shade itself in stripes.
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2.0f, 4.0f);
-  glUseProgram(g.depthProgram);
+  if (!UseProgram(g, GlProgram::Depth, s.lastError)) return false;
   glUniformMatrix4fv(g.depthViewProjection, 1, GL_FALSE, &s.shadow.lightViewProjection.m[0][0]);
   DrawRuns(g, s.opaqueRuns, &s.stats);
   glDisable(GL_POLYGON_OFFSET_FILL);
+  return true;
 }
 
 // The lit mesh shader's light, shade and shadow values for this frame.
@@ -531,37 +587,12 @@ void SetLighting(const RenderServerState& s, const GlState& g, bool shadowed) {
   glUniform1f(g.normalOffset, s.shadow.texelWorld * 1.5f);
 }
 
-}  // namespace
-
-bool RenderServer::Draw() {
-  RenderServerState& s = State(this);
-  if (!s.device) {
-    s.lastError = "no render device: the server keeps state only";
+// The 3D scene: shadow map, meshes, billboards, the highlight mask and the post-processing pass into
+// the final image.
+bool DrawScene(RenderServerState& s, GlState& g, int sceneW, int sceneH, int samples, bool smooth) {
+  if ((g.sceneWidth != sceneW || g.sceneHeight != sceneH || g.samples != samples) &&
+      !MakeSceneTargets(g, sceneW, sceneH, samples, s.lastError))
     return false;
-  }
-  s.device->MakeCurrent();
-  SetTargetSize(s.device->Width(), s.device->Height());
-  if (!s.gl) {
-    s.gl = CreateGlState(s.lastError);
-    if (!s.gl) return false;
-  }
-  GlState& g = *s.gl;
-  int sceneW = 0, sceneH = 0, samples = 1;
-  bool smooth = false;
-  ChooseSceneTarget(s, g, &sceneW, &sceneH, &samples, &smooth);
-  if (g.width != s.targetWidth || g.height != s.targetHeight || g.sceneWidth != sceneW || g.sceneHeight != sceneH ||
-      g.samples != samples) {
-    if (!MakeTargets(g, s.targetWidth, s.targetHeight, sceneW, sceneH, samples, s.lastError)) return false;
-  }
-  if (s.picture.shadows && g.shadowSize != s.picture.shadowMapSize &&
-      !MakeShadowTarget(g, s.picture.shadowMapSize, s.lastError))
-    return false;
-  PrepareFrame();
-  s.stats.samples = samples;
-  s.stats.smoothed = smooth;
-  s.stats.sceneWidth = sceneW;
-  s.stats.sceneHeight = sceneH;
-
   // Textures used by sprites are uploaded the first time they are drawn.
   for (const DrawRun& run : s.billboardRuns) {
     TextureState* t = run.texture ? s.textures.Get(run.texture) : nullptr;
@@ -571,8 +602,12 @@ bool RenderServer::Draw() {
   Matrix4 viewProjection = s.Projection() * s.View();
   Upload(g.instanceVbo, &g.instanceCapacity, s.instances.data(), s.instances.size() * sizeof(InstanceData));
 
+  // The shadow map is made when a frame first casts shadows.
+  if (s.picture.shadows && s.shadow.active && g.shadowSize != s.picture.shadowMapSize &&
+      !MakeShadowTarget(g, s.picture.shadowMapSize, s.lastError))
+    return false;
   const bool shadowed = s.picture.shadows && s.shadow.active && g.shadowSize > 0;
-  if (shadowed) DrawShadowMap(s, g);
+  if (shadowed && !DrawShadowMap(s, g)) return false;
   s.stats.shadowed = shadowed;
 
   // Scene.
@@ -585,7 +620,7 @@ bool RenderServer::Draw() {
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  glUseProgram(g.meshProgram);
+  if (!UseProgram(g, GlProgram::Mesh, s.lastError)) return false;
   glUniformMatrix4fv(g.meshViewProjection, 1, GL_FALSE, &viewProjection.m[0][0]);
   SetLighting(s, g, shadowed);
   DrawRuns(g, s.opaqueRuns, &s.stats, g.bevel);
@@ -597,7 +632,7 @@ bool RenderServer::Draw() {
 
   if (!s.billboards.empty()) {
     Upload(g.billboardVbo, &g.billboardCapacity, s.billboards.data(), s.billboards.size() * sizeof(BillboardData));
-    glUseProgram(g.billboardProgram);
+    if (!UseProgram(g, GlProgram::Billboard, s.lastError)) return false;
     glUniformMatrix4fv(g.bbViewProjection, 1, GL_FALSE, &viewProjection.m[0][0]);
     Vector3 right = s.cameraRotation * Vector3::Right(), up = s.cameraRotation * Vector3::Up();
     glUniform3f(g.bbRight, right.x, right.y, right.z);
@@ -633,7 +668,7 @@ bool RenderServer::Draw() {
   glClear(GL_COLOR_BUFFER_BIT);
   if (!s.maskRuns.empty()) {
     glDisable(GL_DEPTH_TEST);
-    glUseProgram(g.maskProgram);
+    if (!UseProgram(g, GlProgram::Mask, s.lastError)) return false;
     glUniformMatrix4fv(g.maskViewProjection, 1, GL_FALSE, &viewProjection.m[0][0]);
     DrawRuns(g, s.maskRuns, &s.stats);
   }
@@ -641,7 +676,7 @@ bool RenderServer::Draw() {
   // Post-processing into the final image, at the target's size.
   glBindFramebuffer(GL_FRAMEBUFFER, g.finalFbo);
   glDisable(GL_DEPTH_TEST);
-  glUseProgram(g.postProgram);
+  if (!UseProgram(g, GlProgram::Post, s.lastError)) return false;
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, g.sceneColor);
   glActiveTexture(GL_TEXTURE1);
@@ -668,26 +703,78 @@ bool RenderServer::Draw() {
   glBindVertexArray(g.postVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++s.stats.drawCalls;
+  return true;
+}
 
-  s.DrawOverlay();
+// The final image into the window's back buffer, then shown.
+bool Present(RenderServerState& s, GlState& g) {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, g.width, g.height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  if (!UseProgram(g, GlProgram::Present, s.lastError)) return false;
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, g.finalColor);
+  glBindVertexArray(g.postVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  s.device->SwapBuffers();
+  return true;
+}
+
+}  // namespace
+
+bool RenderServer::Draw() {
+  RenderServerState& s = State(this);
+  if (!s.device) {
+    s.lastError = "no render device: the server keeps state only";
+    return false;
+  }
+  s.device->MakeCurrent();
+  SetTargetSize(s.device->Width(), s.device->Height());
+  if (!s.gl) s.gl = CreateGlState();
+  GlState& g = *s.gl;
+  int sceneW = 0, sceneH = 0, samples = 1;
+  bool smooth = false;
+  ChooseSceneTarget(s, g, &sceneW, &sceneH, &samples, &smooth);
+  if ((g.width != s.targetWidth || g.height != s.targetHeight) &&
+      !MakeFinalTarget(g, s.targetWidth, s.targetHeight, s.lastError))
+    return false;
+  PrepareFrame();
+  s.stats.samples = samples;
+  s.stats.smoothed = smooth;
+  s.stats.sceneWidth = sceneW;
+  s.stats.sceneHeight = sceneH;
+
+  // Under an opaque interface picture over the whole target (the loading screen) nothing of the scene
+  // can show: the final image starts from that picture instead.
+  const std::optional<uint32_t> cover = FindOverlayCover(s.overlayVertices, s.overlayIndices, s.overlayCommands,
+                                                         s.overlayCover, g.width, g.height);
+  s.stats.sceneCovered = cover.has_value();
+  if (cover) {
+    s.stats.smoothed = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, g.finalFbo);
+    glViewport(0, 0, g.width, g.height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  } else if (!DrawScene(s, g, sceneW, sceneH, samples, smooth)) {
+    return false;
+  }
+  if (!s.DrawOverlay(cover.value_or(0))) return false;
   glBindVertexArray(0);
 
-  if (!s.device->IsOffscreen()) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.finalFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, g.width, g.height, 0, 0, g.width, g.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    s.device->SwapBuffers();
-  }
+  if (!s.device->IsOffscreen() && !Present(s, g)) return false;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   s.hasFrame = true;
   return true;
 }
 
 // The overlay goes on the final image, after grading and outline, so the interface keeps its colours.
-void RenderServerState::DrawOverlay() {
+// Triangles before index `from` are hidden under an opaque picture and left out.
+bool RenderServerState::DrawOverlay(uint32_t from) {
   RenderServerState& s = *this;
   GlState& g = *s.gl;
-  if (s.overlayCommands.empty()) return;
+  if (s.overlayCommands.empty()) return true;
   glBindVertexArray(g.overlayVao);
   if (s.overlayChanged) {
     UploadTo(GL_ARRAY_BUFFER, g.overlayVbo, &g.overlayVertexCapacity, s.overlayVertices.data(),
@@ -700,14 +787,16 @@ void RenderServerState::DrawOverlay() {
   glEnable(GL_BLEND);
   // Colour blends over the scene; the target's alpha stays opaque for screenshots.
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-  glUseProgram(g.overlayProgram);
+  if (!UseProgram(g, GlProgram::Overlay, s.lastError)) return false;
   glUniform2f(g.overlayTargetSize, float(g.width), float(g.height));
   glUniform1i(g.overlayTexture, 0);
   glActiveTexture(GL_TEXTURE0);
   const size_t indexCount = s.overlayIndices.size();
   const uint32_t vertexCount = uint32_t(s.overlayVertices.size());
-  for (const OverlayDrawCommand& c : s.overlayCommands) {
+  for (OverlayDrawCommand c : s.overlayCommands) {
     if (c.indexCount == 0 || size_t(c.firstIndex) + c.indexCount > indexCount) continue;
+    if (c.firstIndex + c.indexCount <= from) continue;
+    if (c.firstIndex < from) c.indexCount -= from - c.firstIndex, c.firstIndex = from;
     // An index past the vertices would read outside the buffer; such a command is dropped whole.
     bool inRange = true;
     for (uint32_t i = c.firstIndex; i < c.firstIndex + c.indexCount && inRange; ++i)
@@ -729,6 +818,7 @@ void RenderServerState::DrawOverlay() {
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  return true;
 }
 
 bool RenderServer::ReadPixels(Image* out) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -250,8 +251,17 @@ struct RenderStats {
   // edge-smoothing pass ran, whether the sun's shadow map was used, and the scene's own size in pixels.
   int samples = 0;
   bool smoothed = false, shadowed = false;
+  // An opaque overlay picture covered the whole target (MarkOverlayCover): no 3D pass ran.
+  bool sceneCovered = false;
   int sceneWidth = 0, sceneHeight = 0;
 };
+
+// `candidate`, when the two overlay triangles from that index are an opaque picture over every pixel
+// of a width x height target: an axis-aligned rectangle split in two, in an untextured, unclipped
+// command, every vertex of alpha 1. Blended over anything, such a picture leaves only its own colour.
+std::optional<uint32_t> FindOverlayCover(std::span<const OverlayVertex> vertices, std::span<const uint32_t> indices,
+                                         std::span<const OverlayDrawCommand> commands,
+                                         std::optional<uint32_t> candidate, int width, int height);
 
 // Smoothing of the 3D scene's edges.
 enum class AntiAliasing : uint8_t {
@@ -367,6 +377,11 @@ class RenderServer {
                   std::span<const OverlayDrawCommand> commands);
   void ClearOverlay() { SetOverlay({}, {}, {}); }
   size_t OverlayCommandCount() const;
+  // Tells that the overlay just set has, from index `firstIndex` on, an opaque picture over the whole
+  // target (see FindOverlayCover): the frames drawn with it skip the 3D scene and the overlay's
+  // triangles before it, none of which can show. Checked when drawn, against the target's size then:
+  // a mark that does not hold draws everything. SetOverlay takes the mark away.
+  void MarkOverlayCover(uint32_t firstIndex);
 
   // World-space sprites: a quad of `size` units facing the camera, tinted by colour (alpha blends).
   SpriteId CreateSprite(Vector3 position, Vector2 size, Color color = Color::White(), TextureId texture = {});

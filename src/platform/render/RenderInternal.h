@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -149,6 +150,7 @@ struct RenderServerState final : RenderServer {
   std::vector<OverlayVertex> overlayVertices;
   std::vector<uint32_t> overlayIndices;
   std::vector<OverlayDrawCommand> overlayCommands;
+  std::optional<uint32_t> overlayCover;  // MarkOverlayCover's index, checked when drawn
   bool overlayChanged = false;
 
   std::string lastError;
@@ -159,8 +161,9 @@ struct RenderServerState final : RenderServer {
   Matrix4 View() const { return CameraWorld().Inverse(); }
   Matrix4 Projection() const;
   float Aspect() const { return targetHeight > 0 ? float(targetWidth) / float(targetHeight) : 1.0f; }
-  // Draws the screen overlay over the frame (GlRenderer.cpp).
-  void DrawOverlay();
+  // Draws the screen overlay over the frame from index `from` on (GlRenderer.cpp); false when its
+  // program cannot be made.
+  bool DrawOverlay(uint32_t from);
 };
 
 inline RenderServerState& State(RenderServer* server) { return static_cast<RenderServerState&>(*server); }

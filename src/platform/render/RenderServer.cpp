@@ -261,8 +261,10 @@ void RenderServer::SetOverlay(std::span<const OverlayVertex> vertices, std::span
   s.overlayVertices.assign(vertices.begin(), vertices.end());
   s.overlayIndices.assign(indices.begin(), indices.end());
   s.overlayCommands.assign(commands.begin(), commands.end());
+  s.overlayCover.reset();
   s.overlayChanged = true;
 }
+void RenderServer::MarkOverlayCover(uint32_t firstIndex) { State(this).overlayCover = firstIndex; }
 size_t RenderServer::OverlayCommandCount() const { return State(this).overlayCommands.size(); }
 
 SpriteId RenderServer::CreateSprite(Vector3 position, Vector2 size, Color color, TextureId texture) {

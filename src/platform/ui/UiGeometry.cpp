@@ -111,6 +111,7 @@ void OverlayBuilder::Clear() {
   vertices.clear();
   indices.clear();
   commands.clear();
+  cover.reset();
 }
 
 void OverlayBuilder::Use(TextureId texture, bool clip, int clipX, int clipY, int clipW, int clipH) {

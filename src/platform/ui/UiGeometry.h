@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -53,6 +54,9 @@ class OverlayBuilder {
   std::vector<OverlayVertex> vertices;
   std::vector<uint32_t> indices;
   std::vector<OverlayDrawCommand> commands;
+  // The first index of the last opaque picture over the whole screen (FindOverlayCover), if any:
+  // nothing before it shows.
+  std::optional<uint32_t> cover;
 };
 
 }  // namespace shackle

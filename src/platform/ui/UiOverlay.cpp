@@ -100,7 +100,12 @@ void UiService::EmitImage(UiImage& image, const UiRect& rect, const Matrix4& toP
   BuildImageShapes(r, area, image.Type, image.Method, image.Origin, image.Clockwise, image.FillAmount, shapes_);
   if (shapes_.points.empty()) return;
   UseTexture(texture);
+  const uint32_t first = uint32_t(overlay_.indices.size());
   overlay_.AddShapes(shapes_, toPixels, Multiply(image.Tint, tint));
+  // A plain opaque panel over the whole screen (the loading screen's) hides all drawn before it.
+  if (!texture && overlay_.indices.size() - first == 6 &&
+      FindOverlayCover(overlay_.vertices, overlay_.indices, overlay_.commands, first, TargetWidth(), TargetHeight()))
+    overlay_.cover = first;
 }
 
 void UiService::EmitText(Text& text, const UiRect& rect, const Matrix4& toPixels) {

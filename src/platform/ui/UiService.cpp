@@ -129,6 +129,7 @@ void UiService::Update() {
   if (!overlay_.commands.empty() && overlay_.commands.back().indexCount == 0) overlay_.commands.pop_back();
   SyncTextures(server);  // rows of glyphs added this frame
   server.SetOverlay(overlay_.vertices, overlay_.indices, overlay_.commands);
+  if (overlay_.cover) server.MarkOverlayCover(*overlay_.cover);
 }
 
 }  // namespace shackle

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/data/Data.h"
+#include "OverlayQuads.h"
 #include "platform/render/RenderComponents.h"
 
 namespace shackle {
@@ -214,30 +215,6 @@ TEST_F(ComponentGl, ParticleEffectIsDrawnAndDestroysItsObjectWhenFinished) {
 }
 
 // --- The overlay ---------------------------------------------------------------------------------------
-
-struct OverlayList {
-  std::vector<OverlayVertex> vertices;
-  std::vector<uint32_t> indices;
-  std::vector<OverlayDrawCommand> commands;
-  // A rectangle from (x0, y0) to (x1, y1) pixels, uv 0..1 with v = 0 at its top.
-  void Quad(float x0, float y0, float x1, float y1, Color color, TextureId texture = {}, bool clip = false,
-            int cx = 0, int cy = 0, int cw = 0, int ch = 0) {
-    uint32_t base = uint32_t(vertices.size());
-    vertices.push_back({{x0, y0}, {0, 1}, color});
-    vertices.push_back({{x1, y0}, {1, 1}, color});
-    vertices.push_back({{x1, y1}, {1, 0}, color});
-    vertices.push_back({{x0, y1}, {0, 0}, color});
-    OverlayDrawCommand c;
-    c.texture = texture;
-    c.firstIndex = uint32_t(indices.size());
-    c.indexCount = 6;
-    c.clip = clip;
-    c.clipX = cx, c.clipY = cy, c.clipWidth = cw, c.clipHeight = ch;
-    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + i);
-    commands.push_back(c);
-  }
-  void Send(RenderServer& server) const { server.SetOverlay(vertices, indices, commands); }
-};
 
 TEST_F(ComponentGl, OverlayQuadDrawsOnTopOfTheSceneUngradedAndClippedWhereAsked) {
   Camera& camera = AddCameraAndLight();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "OverlayQuads.h"
 #include "platform/render/Render.h"
 
 namespace shackle {
@@ -195,6 +196,49 @@ TEST_F(RenderGl, ScreenshotPngIsWrittenAndDecodes) {
   std::remove(path.c_str());
   EXPECT_FALSE(server_->SaveScreenshotPng("/nonexistent-folder/x.png", error));
   EXPECT_NE(error.find("/nonexistent-folder/x.png"), std::string::npos);
+}
+
+// A frame under an opaque picture over the whole target skips the 3D scene, linking only the programs
+// it draws with, and shows what the frame that draws the scene shows.
+TEST_F(RenderGl, AFrameUnderACoverSkipsTheSceneAndShowsTheSamePixels) {
+  // A red cube with every pass the scene has: shadows, smoothing, a highlight, a sprite.
+  server_->SetDirectionalLight({0.3f, -1, 1}, Color::White(), 0.7f);
+  MeshInstanceId cube = server_->CreateMeshInstance(PrimitiveMesh::Cube);
+  server_->SetColor(cube, Color::Red());
+  MeshInstanceId highlighted[] = {cube};
+  server_->CreateHighlight(highlighted);
+  server_->CreateSprite({0, 1, 0}, {1, 1}, {0, 1, 0, 1});
+  // A panel drawn first (hidden), the cover, and a small green panel on it.
+  OverlayList o;
+  o.Quad(0, 0, 40, 40, {1, 1, 0, 1});
+  uint32_t cover = o.Quad(0, 0, kWidth, kHeight, {0.17f, 0.23f, 0.33f, 1});
+  o.Quad(60, 40, 100, 80, {0, 1, 0, 1});
+  // The server's first frame is under the cover.
+  o.Send(*server_);
+  server_->MarkOverlayCover(cover);
+  Image covered = Render();
+  EXPECT_TRUE(server_->Stats().sceneCovered);
+  EXPECT_EQ(server_->Stats().drawCalls, 2) << "the cover and the green panel, no 3D pass";
+  // The same overlay unmarked: every pass runs, and what shows is the same.
+  o.Send(*server_);
+  Image drawn = Render();
+  EXPECT_FALSE(server_->Stats().sceneCovered);
+  EXPECT_TRUE(server_->Stats().shadowed);
+  EXPECT_GT(server_->Stats().drawCalls, 5);
+  ASSERT_EQ(covered.rgba.size(), drawn.rgba.size());
+  EXPECT_TRUE(covered.rgba == drawn.rgba) << "a covered frame looks as the drawn one";
+  EXPECT_EQ(covered.PixelAtScreen(80, 60).g, 255);
+  Image::Pixel corner = covered.PixelAtScreen(10, 10);
+  EXPECT_EQ(corner.b, 84) << "the cover's colour over the hidden yellow panel";
+  EXPECT_EQ(corner.a, 255);
+  // A mark that does not hold (the yellow panel covers a corner only) draws the scene.
+  o.vertices.resize(4), o.indices.resize(6), o.commands.resize(1);
+  o.Send(*server_);
+  server_->MarkOverlayCover(0);
+  Image scene = Render();
+  EXPECT_FALSE(server_->Stats().sceneCovered);
+  EXPECT_GT(Centre(scene).r, 100);
+  EXPECT_LT(Centre(scene).g, 40);
 }
 
 TEST(RenderDeviceFallback, EglPathAlsoDrawsAndBadSizesAreRefused) {

@@ -9,12 +9,16 @@ namespace {
 
 constexpr int kWidth = 270, kHeight = 480;  // a quarter of the reference size
 
-TEST(UiScreenshot, APanelShowsItsBarFillItsSpriteAndItsText) {
+std::unique_ptr<RenderDevice> OffscreenDevice(std::string& error) {
   RenderDeviceOptions o;
   o.width = kWidth, o.height = kHeight;
   o.headless = true;
+  return RenderDevice::Create(o, error);
+}
+
+TEST(UiScreenshot, APanelShowsItsBarFillItsSpriteAndItsText) {
   std::string error;
-  std::unique_ptr<RenderDevice> device = RenderDevice::Create(o, error);
+  std::unique_ptr<RenderDevice> device = OffscreenDevice(error);
   if (!device) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
   UiScene s(kWidth, kHeight);
   RenderService& render = s.engine.Service<RenderService>();
@@ -64,6 +68,46 @@ TEST(UiScreenshot, APanelShowsItsBarFillItsSpriteAndItsText) {
   EXPECT_GT(lit, 300) << "the glyphs are drawn";
   EXPECT_EQ(stray, 0);
   if (const char* dir = std::getenv("SHACKLE_SHOT_DIR")) render.Server().SaveScreenshotPng(std::string(dir) + "/ui-panel.png", error);
+}
+
+// A plain opaque panel over the whole screen (the loading screen's background) lets the frame skip the
+// 3D scene under it; a panel that leaves some of the screen showing, or lets it show through, does not.
+TEST(UiScreenshot, OnlyAnOpaquePanelOverTheWholeScreenSkipsTheSceneUnderIt) {
+  std::string error;
+  std::unique_ptr<RenderDevice> device = OffscreenDevice(error);
+  if (!device) GTEST_SKIP() << "no OpenGL 3.3 context: " << error;
+  struct Case {
+    const char* name;
+    Vector2 anchorMax;
+    Color tint;
+    const char* sprite;
+    bool covers;
+  };
+  const Case cases[] = {
+      {"opaque over the whole screen", {1, 1}, {0.17f, 0.23f, 0.33f, 1}, "", true},
+      {"the left half", {0.5f, 1}, {0.17f, 0.23f, 0.33f, 1}, "", false},
+      {"see-through", {1, 1}, {0.17f, 0.23f, 0.33f, 0.5f}, "", false},
+      {"a sprite, which may have holes", {1, 1}, Color::White(), "coin", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiScene s(kWidth, kHeight);
+    RenderService& render = s.engine.Service<RenderService>();
+    render.UseDevice(device.get());
+    SceneObject& background = s.Element("Background", {0, 0}, c.anchorMax, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    auto& image = background.AddComponent<UiImage>();
+    image.Tint = c.tint;
+    image.Sprite = c.sprite;
+    s.Element("Title", {0.4f, 0.4f}, {0.6f, 0.6f}, {0.5f, 0.5f}, {0, 0}, {0, 0}).AddComponent<UiImage>().Tint = {
+        1, 1, 0, 1};
+    s.Frame();
+    ASSERT_TRUE(render.Server().Draw()) << render.Server().LastError();
+    EXPECT_EQ(render.Server().Stats().sceneCovered, c.covers);
+    Image shot;
+    ASSERT_TRUE(render.Server().ReadPixels(&shot));
+    EXPECT_EQ(shot.PixelAtScreen(kWidth / 2, kHeight / 2).b, 0) << "the panel over it is drawn";
+    render.UseDevice(nullptr);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+// The stages of a launch, timed on the monotonic clock and the process's CPU clock.
+#include "app/StartClock.h"
+
+#include <time.h>
+
+namespace shackle {
+
+namespace {
+double Ms(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+}  // namespace
+
+double StartClock::WallNowMs() { return Ms(CLOCK_MONOTONIC); }
+// The process clock sums every thread, those that have ended included.
+double StartClock::CpuNowMs() { return Ms(CLOCK_PROCESS_CPUTIME_ID); }
+
+StartClock::StartClock() {
+  startWallMs_ = lastWallMs_ = WallNowMs();
+  // CPU time before main (the dynamic loader, the libraries' own start-up) is the process's first stage.
+  const double cpu = CpuNowMs();
+  stages_.push_back({"libraries", 0.0, cpu});
+  lastCpuMs_ = cpu;
+}
+
+void StartClock::Mark(const char* stage) {
+  const double wall = WallNowMs(), cpu = CpuNowMs();
+  stages_.push_back({stage, wall - lastWallMs_, cpu - lastCpuMs_});
+  lastWallMs_ = wall;
+  lastCpuMs_ = cpu;
+}
+
+std::string StartClock::Report() const {
+  char number[160];
+  std::snprintf(number, sizeof number, "{\"wall_ms\": %.3f, \"cpu_ms\": %.3f, \"shown_ns\": %.0f, \"stages\": [",
+                lastWallMs_ - startWallMs_, lastCpuMs_, lastWallMs_ * 1e6);
+  std::string line = number;
+  for (size_t i = 0; i < stages_.size(); ++i) {
+    std::snprintf(number, sizeof number, "%s{\"name\": \"%s\", \"wall_ms\": %.3f, \"cpu_ms\": %.3f}",
+                  i ? ", " : "", stages_[i].name.c_str(), stages_[i].wallMs, stages_[i].cpuMs);
+    line += number;
+  }
+  return line + "]}";
+}
+
+}  // namespace shackle
