@@ -15,6 +15,7 @@ namespace shackle {
 namespace {
 
 using testing::AddBall;
+using testing::AddBrick;
 using testing::AddGround;
 using testing::AddStaticBox;
 
@@ -23,19 +24,6 @@ struct Recording {
   std::vector<PhysicsEvent> events;
   int sleeping = 0;  // bodies asleep at the end
 };
-
-BodyId AddBox(PhysicsWorld& world, Vector3 position, Vector3 size, Vector3 offset = {}) {
-  BodyDesc body;
-  body.mass = 0.01f;
-  body.position = position;
-  BodyId id = world.CreateBody(body);
-  ColliderDesc box;
-  box.body = id;
-  box.shape = ColliderShape::Box({}, size);
-  box.offsetPosition = offset;
-  world.CreateCollider(box);
-  return id;
-}
 
 Recording RunScene(PhysicsWorld::CompoundContacts contacts) {
   std::unique_ptr<PhysicsWorld> server = PhysicsWorld::Create(contacts);
@@ -47,9 +35,9 @@ Recording RunScene(PhysicsWorld::CompoundContacts contacts) {
   for (int wall = 0; wall < 3; ++wall)
     for (int i = 0; i < 30; ++i) {
       Vector3 at{-4.0f + 3.0f * float(wall) + 0.5f * float(i % 6), 0.125f + 0.25f * float(i / 6), 3};
-      bodies.push_back(AddBox(world, at, {0.5f, 0.25f, 0.5f}));
+      bodies.push_back(AddBrick(world, at, {0.5f, 0.25f, 0.5f}));
     }
-  bodies.push_back(AddBox(world, {4, 0.6f, 1}, {0.4f, 0.4f, 0.4f}, {0.3f, 0, 0.1f}));  // off its origin
+  bodies.push_back(AddBrick(world, {4, 0.6f, 1}, {0.4f, 0.4f, 0.4f}, {0.3f, 0, 0.1f}));  // off its origin
   BodyDesc pair;
   pair.mass = 0.5f;
   pair.position = {-5, 0.6f, 1};

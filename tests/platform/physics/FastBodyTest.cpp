@@ -13,15 +13,8 @@ using testing::AddStaticBox;
 
 // A debris-sized brick at `position`, flying along +z at `speed` with no gravity.
 BodyId ThrowBrick(PhysicsWorld& world, Vector3 position, float speed) {
-  BodyDesc body;
-  body.mass = 0.01f;
-  body.position = position;
-  body.useGravity = false;
-  BodyId id = world.CreateBody(body);
-  ColliderDesc box;
-  box.body = id;
-  box.shape = ColliderShape::Box({}, {0.2f, 0.2f, 0.2f});
-  world.CreateCollider(box);
+  BodyId id = testing::AddBrick(world, position, {0.2f, 0.2f, 0.2f});
+  world.SetUseGravity(id, false);
   world.SetVelocity(id, {0, 0, speed});
   return id;
 }

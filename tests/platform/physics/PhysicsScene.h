@@ -45,6 +45,20 @@ inline Ball AddBall(PhysicsWorld& world, Vector3 position, float radius = 0.5f, 
   return ball;
 }
 
+// A debris-weight body (0.01) holding one box, `offset` from its origin.
+inline BodyId AddBrick(PhysicsWorld& world, Vector3 position, Vector3 size, Vector3 offset = {}) {
+  BodyDesc body;
+  body.mass = 0.01f;
+  body.position = position;
+  BodyId id = world.CreateBody(body);
+  ColliderDesc box;
+  box.body = id;
+  box.shape = ColliderShape::Box({}, size);
+  box.offsetPosition = offset;
+  world.CreateCollider(box);
+  return id;
+}
+
 inline void StepFor(PhysicsWorld& world, float seconds) {
   int steps = static_cast<int>(seconds / kFixedStep + 0.5f);
   for (int i = 0; i < steps; ++i) world.Step(kFixedStep);
