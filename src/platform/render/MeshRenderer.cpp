@@ -57,7 +57,12 @@ Matrix4 MeshRenderer::WorldMatrix() const {
   const Matrix4& world = Object().LocalToWorld();
   // Most renderers fill their object exactly; skip the product for them (a frame of debris is mostly these).
   if (Offset == Vector3::Zero() && Size == Vector3::One()) return world;
-  return world * Matrix4::TRS(Offset, Quaternion(), Size);
+  if (!(Offset == shapeOffset_ && Size == shapeSize_)) {
+    shape_ = Matrix4::TRS(Offset, Quaternion(), Size);
+    shapeOffset_ = Offset;
+    shapeSize_ = Size;
+  }
+  return world * shape_;
 }
 
 void MeshRenderer::PushTransform(RenderServer& server) {

@@ -76,6 +76,10 @@ class MeshRenderer : public Component {
   // What the server's matrix was last worked out from (stamp 0: never, or to be pushed again).
   uint64_t pushedAt_ = 0;
   Vector3 pushedOffset_, pushedSize_;
+  // Offset and Size as a matrix, worked out again only when they change (a character's limbs move
+  // every frame, their shapes almost never).
+  mutable Matrix4 shape_;
+  mutable Vector3 shapeOffset_, shapeSize_ = Vector3::One();
 
  public:
   MeshRenderer() = default;
