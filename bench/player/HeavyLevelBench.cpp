@@ -4,7 +4,8 @@
 // joystick with his ball swinging on its chain. Reports the mean and the 99th percentile of whole frames
 // at the headless 1/60 s over 20 s of game time from the first burst, in wall time and in the thread's
 // CPU time (steadier on a busy machine), the debris made and the most loose at once, and the process's
-// memory high-water mark before and after the run.
+// memory high-water mark before and after the run. The Phases cases run the same with the engine's frame
+// profile attached and report where the time goes (FramePhases.h), over all frames and the heaviest 1%.
 // The tornado case is the same level with the tornado equipped instead of the ball, held for 10 s
 // while the walls burst and the officers run into it.
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "FramePhases.h"
 #include "enemies/BreakSteps.h"
 #include "enemies/Bricks.h"
 #include "enemies/Police.h"
@@ -216,7 +218,8 @@ struct HeavyLevel {
   }
 };
 
-void RunHeavyLevel(benchmark::State& state, bool tornado) {
+// `split`: also report each phase's mean cost over all frames and over the heaviest 1% (FramePhases).
+void RunHeavyLevel(benchmark::State& state, bool tornado, bool split) {
   for (auto _ : state) {
     const long rssBefore = MaxRssKb();
     HeavyLevel level(tornado);
@@ -231,6 +234,10 @@ void RunHeavyLevel(benchmark::State& state, bool tornado) {
       return;
     }
 
+    // The split by phase costs a clock read round every call, so only its own runs take it.
+    FrameProfile profile;
+    FramePhases phases;
+    if (split) level.engine.SetFrameProfile(&profile);
     const int frames = int((tornado ? kTornadoHeld : kMeasured) / kFrame + 0.5);
     const int burstFrames = int(kBurstSpan / kFrame);
     const int wallCount = int(level.walls.size());
@@ -272,6 +279,7 @@ void RunHeavyLevel(benchmark::State& state, bool tornado) {
           std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - burstStart).count();
       costs.push_back(burstCost + level.Frame());
       cpuCosts.push_back(ThreadCpuMicros() - cpuStart);
+      if (split) phases.Take(profile, burstCost * 1e-6);
       tornadoFrames += prisoner.ActiveTornado ? 1 : 0;
 
       const size_t loose = level.engine.FindComponents<Bricks>().size();
@@ -325,6 +333,14 @@ void RunHeavyLevel(benchmark::State& state, bool tornado) {
       return;
     }
 
+    if (split) {
+      level.engine.SetFrameProfile(nullptr);
+      const auto mean = phases.MeanMicros(), heavy = phases.HeavyMeanMicros(costs);
+      for (size_t p = 0; p < FramePhases::kCount; ++p) {
+        state.counters[std::string("mean_") + FramePhases::kNames[p] + "_us"] = mean[p];
+        state.counters[std::string("p99frames_") + FramePhases::kNames[p] + "_us"] = heavy[p];
+      }
+    }
     std::vector<double> sorted = costs;
     std::sort(sorted.begin(), sorted.end());
     double sum = 0;
@@ -358,10 +374,14 @@ void RunHeavyLevel(benchmark::State& state, bool tornado) {
     state.counters["rss_at_debris_peak_kb"] = double(rssAtPeak);
   }
 }
-void BM_HeavyLevel(benchmark::State& state) { RunHeavyLevel(state, false); }
-void BM_HeavyLevelTornado(benchmark::State& state) { RunHeavyLevel(state, true); }
+void BM_HeavyLevel(benchmark::State& state) { RunHeavyLevel(state, false, false); }
+void BM_HeavyLevelTornado(benchmark::State& state) { RunHeavyLevel(state, true, false); }
+void BM_HeavyLevelPhases(benchmark::State& state) { RunHeavyLevel(state, false, true); }
+void BM_HeavyLevelTornadoPhases(benchmark::State& state) { RunHeavyLevel(state, true, true); }
 BENCHMARK(BM_HeavyLevel)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_HeavyLevelTornado)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_HeavyLevelPhases)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_HeavyLevelTornadoPhases)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace
 }  // namespace shackle

@@ -108,6 +108,7 @@ SceneObject& Engine::NewObject(std::string name, SceneObject* parent, bool live)
   if (live) {
     object.liveIndex_ = liveObjects_.size();
     liveObjects_.push_back(&object);
+    ForgetFoundTags();
   }
   return object;
 }
@@ -141,7 +142,10 @@ void Engine::ComponentEnabledChanged(Component& component) {
   if (object.live_) UpdateComponentLifecycle(component, object.ActiveInHierarchy());
 }
 
-void Engine::ObjectActivityChanged(SceneObject& object) { UpdateLifecycle(object); }
+void Engine::ObjectActivityChanged(SceneObject& object) {
+  ForgetFoundTags();
+  UpdateLifecycle(object);
+}
 
 void Engine::UpdateComponentLifecycle(Component& c, bool activeInHierarchy) {
   SceneObject& object = c.Object();
@@ -258,11 +262,13 @@ void Engine::BringToLife(SceneObject& root) {
     liveObjects_.push_back(o);
     for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
   }
+  ForgetFoundTags();
   UpdateLifecycle(root);
 }
 
 void Engine::MarkDestroying(SceneObject& object) {
   object.destroying_ = true;
+  ForgetFoundTags();
   for (SceneObject* c : object.children_) MarkDestroying(*c);
 }
 
@@ -332,6 +338,7 @@ void Engine::FreeObject(SceneObject& object) {
   if (object.liveIndex_ != SIZE_MAX) {
     liveObjects_[object.liveIndex_] = nullptr;
     needsCompaction_ = true;
+    ForgetFoundTags();
   }
   objects_.Remove(object.id_);
 }
@@ -393,9 +400,21 @@ void Engine::SweepDestroyed() {
 // ---- Finding ----------------------------------------------------------------------------------
 
 SceneObject* Engine::FindWithTag(std::string_view tag) const {
+  for (const FoundTag& found : foundTags_)
+    if (found.generation == tagGeneration_ && found.tag == tag) return found.object;
+  SceneObject* first = nullptr;
   for (SceneObject* o : liveObjects_)
-    if (o && !o->destroying_ && o->tag_ == tag && o->ActiveInHierarchy()) return o;
-  return nullptr;
+    if (o && !o->destroying_ && o->tag_ == tag && o->ActiveInHierarchy()) {
+      first = o;
+      break;
+    }
+  // Kept in turn in a few slots; the answer is the same whether or not it is kept.
+  FoundTag& slot = foundTags_[nextFoundTag_];
+  nextFoundTag_ = (nextFoundTag_ + 1) % std::size(foundTags_);
+  slot.tag.assign(tag);
+  slot.object = first;
+  slot.generation = tagGeneration_;
+  return first;
 }
 
 std::vector<SceneObject*> Engine::FindAllWithTag(std::string_view tag) const {
@@ -621,13 +640,44 @@ void Engine::RunInvokes() {
 
 // ---- The frame --------------------------------------------------------------------------------
 
+template <class Call>
+void Engine::CallComponent(Component& component, FramePass pass, Call call) {
+  if (!profile_) return call();
+  const auto since = FrameProfile::Now();
+  const ComponentClass& cls = component.Class();  // read first: the call may destroy the component
+  call();
+  profile_->AddComponent(cls, pass, since);
+}
+
+template <class Call>
+void Engine::CallServices(FramePass pass, Call call) {
+  for (size_t i = 0; i < services_.size(); ++i) {
+    EngineService& service = *services_[i];
+    if (!profile_) {
+      call(service);
+      continue;
+    }
+    const auto since = FrameProfile::Now();
+    call(service);
+    profile_->AddService(service, pass, since);
+  }
+}
+
+template <class Run>
+void Engine::RunPass(FramePass pass, Run run) {
+  if (!profile_) return run();
+  const auto since = FrameProfile::Now();
+  run();
+  profile_->AddPass(pass, since);
+}
+
 void Engine::RunStarts() {
   size_t count = liveComponents_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = liveComponents_[i];
     if (c && !c->started_ && c->shown_ && !c->Object().destroying_) {
       c->started_ = true;
-      c->OnStart();
+      CallComponent(*c, FramePass::Start, [c] { c->OnStart(); });
     }
   }
 }
@@ -637,9 +687,10 @@ void Engine::RunPhysicsStep() {
   size_t count = liveComponents_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = liveComponents_[i];
-    if (c && c->started_ && c->shown_ && !c->Object().destroying_) c->OnPhysicsStep();
+    if (c && c->class_->hasPhysicsStep && c->started_ && c->shown_ && !c->Object().destroying_)
+      CallComponent(*c, FramePass::PhysicsStep, [c] { c->OnPhysicsStep(); });
   }
-  for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnPhysicsStep();
+  CallServices(FramePass::PhysicsStep, [](EngineService& service) { service.OnPhysicsStep(); });
   clock_.physicsTime += Clock::kPhysicsStep;
   clock_.inPhysicsStep = false;
 }
@@ -648,18 +699,20 @@ void Engine::RunFrame() {
   size_t count = liveComponents_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = liveComponents_[i];
-    if (c && c->started_ && c->shown_ && !c->Object().destroying_) c->OnFrame();
+    if (c && c->class_->hasFrame && c->started_ && c->shown_ && !c->Object().destroying_)
+      CallComponent(*c, FramePass::Frame, [c] { c->OnFrame(); });
   }
-  for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnFrame();
+  CallServices(FramePass::Frame, [](EngineService& service) { service.OnFrame(); });
 }
 
 void Engine::RunLateFrame() {
   size_t count = liveComponents_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = liveComponents_[i];
-    if (c && c->started_ && c->shown_ && !c->Object().destroying_) c->OnLateFrame();
+    if (c && c->class_->hasLateFrame && c->started_ && c->shown_ && !c->Object().destroying_)
+      CallComponent(*c, FramePass::LateFrame, [c] { c->OnLateFrame(); });
   }
-  for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnLateFrame();
+  CallServices(FramePass::LateFrame, [](EngineService& service) { service.OnLateFrame(); });
 }
 
 void Engine::Compact() {
@@ -728,10 +781,10 @@ void Engine::Frame(float unscaledDeltaTime) {
   if (physicsAccumulator_ < 0.0) physicsAccumulator_ = 0.0;
 
   RunFrame();
-  RunInvokes();
-  RunRoutines();
+  RunPass(FramePass::Invokes, [this] { RunInvokes(); });
+  RunPass(FramePass::Routines, [this] { RunRoutines(); });
   RunLateFrame();
-  EndFrame();
+  RunPass(FramePass::EndFrame, [this] { EndFrame(); });
   inFrame_ = false;
 }
 

@@ -27,6 +27,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Component.h"
+#include "platform/core/FrameProfile.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Random.h"
 #include "platform/core/Registry.h"
@@ -147,6 +148,9 @@ class Engine {
   // Frames per second windowed play aims for (0: as fast as the display allows); headless runs ignore it.
   void SetTargetFrameRate(int framesPerSecond) { targetFrameRate_ = framesPerSecond < 0 ? 0 : framesPerSecond; }
   int TargetFrameRate() const { return targetFrameRate_; }
+  // Times every call of the frames that follow into `profile` (null: none, the default); the profile
+  // must outlive the engine or be detached first.
+  void SetFrameProfile(FrameProfile* profile) { profile_ = profile; }
 
   // ---- Services ----
   template <class T>
@@ -163,6 +167,9 @@ class Engine {
 
   // Called by SceneObject when the tree's activity changes or components are attached.
   void ObjectActivityChanged(SceneObject& object);
+  // Called when what FindWithTag would answer may have changed (a tag set, an object made live, shown or
+  // hidden, marked for destruction or freed).
+  void ForgetFoundTags() { ++tagGeneration_; }
   void ComponentAttached(Component& component);
   void ComponentEnabledChanged(Component& component);
 
@@ -203,6 +210,13 @@ class Engine {
   void UnloadScene();
   void ScheduleRoutine(RoutineEntry& entry);
   void Compact();
+  // Makes one component's call of a pass, timed when a profile is attached.
+  template <class Call>
+  void CallComponent(Component& component, FramePass pass, Call call);
+  template <class Call>
+  void CallServices(FramePass pass, Call call);
+  template <class Run>
+  void RunPass(FramePass pass, Run run);
 
   Clock clock_;
   double physicsAccumulator_ = 0.0;
@@ -238,6 +252,17 @@ class Engine {
   bool inFrame_ = false;
   int targetFrameRate_ = 30;
   bool quitting_ = false;
+  FrameProfile* profile_ = nullptr;
+  // FindWithTag's last answers: a level asks for the same few tags again and again (every debris piece
+  // starting asks for the hub), and each answer stays right until ForgetFoundTags.
+  struct FoundTag {
+    std::string tag;
+    SceneObject* object = nullptr;
+    uint64_t generation = 0;
+  };
+  mutable FoundTag foundTags_[8];
+  mutable size_t nextFoundTag_ = 0;
+  uint64_t tagGeneration_ = 1;
 };
 
 // ---- Inline definitions that need the Engine ----

@@ -91,6 +91,12 @@ class ComponentClass {
   std::function<std::unique_ptr<Component>(const Component&)> clone;
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
+  // Whether the class (or a class between it and Component) has its own OnFrame, OnPhysicsStep,
+  // OnLateFrame: the engine skips the calls of those it only inherits empty, which are most of a
+  // level's components (bodies, colliders, renderers). True when unknown.
+  bool hasFrame = true;
+  bool hasPhysicsStep = true;
+  bool hasLateFrame = true;
 
   const FieldInfo* FindField(std::string_view fieldName) const;
   const OperationInfo* FindOperation(std::string_view operationName) const;
@@ -167,6 +173,20 @@ class ClassBuilder {
   ComponentClass& cls_;
 };
 
+namespace detail {
+// True only when T's hook is Component's own empty one (an override anywhere below names its own class;
+// an inaccessible or overloaded name counts as an override, so it is never skipped by mistake).
+#define SHACKLE_INHERITS_HOOK(Hook) \
+  requires { requires std::is_same_v<decltype(&T::Hook), void (Component::*)()>; }
+template <class T>
+constexpr bool kInheritsFrame = SHACKLE_INHERITS_HOOK(OnFrame);
+template <class T>
+constexpr bool kInheritsPhysicsStep = SHACKLE_INHERITS_HOOK(OnPhysicsStep);
+template <class T>
+constexpr bool kInheritsLateFrame = SHACKLE_INHERITS_HOOK(OnLateFrame);
+#undef SHACKLE_INHERITS_HOOK
+}  // namespace detail
+
 // The class name of a C++ type without its namespace (used when a class registers itself on first use).
 std::string ReadableTypeName(const std::type_info& type);
 
@@ -178,6 +198,9 @@ const ComponentClass& RegisterComponent(std::string name) {
   auto cls = std::make_unique<ComponentClass>();
   cls->name = std::move(name);
   cls->type = typeid(T);
+  cls->hasFrame = !detail::kInheritsFrame<T>;
+  cls->hasPhysicsStep = !detail::kInheritsPhysicsStep<T>;
+  cls->hasLateFrame = !detail::kInheritsLateFrame<T>;
   if constexpr (std::is_default_constructible_v<T>) cls->create = [] { return std::make_unique<T>(); };
   if constexpr (std::is_copy_constructible_v<T>)
     cls->clone = [](const Component& c) { return std::make_unique<T>(static_cast<const T&>(c)); };

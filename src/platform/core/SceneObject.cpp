@@ -20,6 +20,11 @@ bool SceneObject::ActiveInHierarchy() const {
   return true;
 }
 
+void SceneObject::SetTag(std::string tag) {
+  tag_ = std::move(tag);
+  engine_->ForgetFoundTags();
+}
+
 void SceneObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;

@@ -38,6 +38,7 @@ void MeshRenderer::SetMesh(PrimitiveMesh mesh) {
   bool visible = server.IsVisible(handle_);
   server.DestroyMeshInstance(handle_);
   handle_ = server.CreateMeshInstance(mesh_, WorldMatrix());
+  pushedAt_ = 0;
   server.SetColor(handle_, DrawnColor());
   server.SetVisible(handle_, visible);
 }
@@ -56,7 +57,22 @@ Matrix4 MeshRenderer::WorldMatrix() const {
   const Matrix4& world = Object().LocalToWorld();
   // Most renderers fill their object exactly; skip the product for them (a frame of debris is mostly these).
   if (Offset == Vector3::Zero() && Size == Vector3::One()) return world;
-  return world * Matrix4::TRS(Offset, Quaternion(), Size);
+  if (!(Offset == shapeOffset_ && Size == shapeSize_)) {
+    shape_ = Matrix4::TRS(Offset, Quaternion(), Size);
+    shapeOffset_ = Offset;
+    shapeSize_ = Size;
+  }
+  return world * shape_;
+}
+
+void MeshRenderer::PushTransform(RenderServer& server) {
+  const SceneObject& object = Object();
+  if (pushedAt_ != 0 && object.PlacementStamp() <= pushedAt_ && Offset == pushedOffset_ && Size == pushedSize_)
+    return;
+  server.SetWorldMatrix(handle_, WorldMatrix());
+  pushedAt_ = SceneObject::LatestPlacementStamp();
+  pushedOffset_ = Offset;
+  pushedSize_ = Size;
 }
 
 void MeshRenderer::OnCreate() {
@@ -69,6 +85,7 @@ void MeshRenderer::OnCreate() {
 
 void MeshRenderer::OnShown() {
   if (!service_) return;
+  pushedAt_ = 0;  // hidden, it missed the pushes: the next one is made whatever the stamps say
   service_->Server().SetWorldMatrix(handle_, WorldMatrix());
   service_->Server().SetVisible(handle_, true);
   service_->Register(this);

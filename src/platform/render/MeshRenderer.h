@@ -62,8 +62,9 @@ class MeshRenderer : public Component {
 
  private:
   friend class RenderService;
-  // Called by RenderService each frame while shown.
-  void PushTransform(RenderServer& server) const { server.SetWorldMatrix(handle_, WorldMatrix()); }
+  // Called by RenderService each frame while shown; skipped while neither the object's placement (its
+  // stamp) nor Offset and Size changed since the last push, as for most of a level's still meshes.
+  void PushTransform(RenderServer& server);
 
   PrimitiveMesh mesh_ = PrimitiveMesh::Cube;
   shackle::Color color_ = shackle::Color::White();
@@ -72,6 +73,13 @@ class MeshRenderer : public Component {
   RenderService* service_ = nullptr;
   MeshInstanceId handle_;
   RenderListSlot listSlot_;
+  // What the server's matrix was last worked out from (stamp 0: never, or to be pushed again).
+  uint64_t pushedAt_ = 0;
+  Vector3 pushedOffset_, pushedSize_;
+  // Offset and Size as a matrix, worked out again only when they change (a character's limbs move
+  // every frame, their shapes almost never).
+  mutable Matrix4 shape_;
+  mutable Vector3 shapeOffset_, shapeSize_ = Vector3::One();
 
  public:
   MeshRenderer() = default;

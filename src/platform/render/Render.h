@@ -307,6 +307,7 @@ class RenderServer {
   void DestroyMeshInstance(MeshInstanceId id);
   bool IsAlive(MeshInstanceId id) const;
   void SetWorldMatrix(MeshInstanceId id, const Matrix4& world);
+  Matrix4 WorldMatrix(MeshInstanceId id) const;  // the identity for an id that is gone
   void SetColor(MeshInstanceId id, Color color);  // alpha below 1: sorted and blended
   Color GetColor(MeshInstanceId id) const;
   void SetVisible(MeshInstanceId id, bool visible);

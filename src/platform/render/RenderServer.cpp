@@ -71,6 +71,10 @@ bool RenderServer::IsAlive(MeshInstanceId id) const { return State(this).meshes.
 void RenderServer::SetWorldMatrix(MeshInstanceId id, const Matrix4& world) {
   if (auto* m = State(this).meshes.Get(id)) m->world = world;
 }
+Matrix4 RenderServer::WorldMatrix(MeshInstanceId id) const {
+  const auto* m = State(this).meshes.Get(id);
+  return m ? m->world : Matrix4::Identity();
+}
 void RenderServer::SetColor(MeshInstanceId id, Color color) {
   if (auto* m = State(this).meshes.Get(id)) m->color = color;
 }

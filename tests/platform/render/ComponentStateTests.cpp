@@ -2,6 +2,7 @@
 // screen maths, characters' parts, particle effects' lifetimes and recipe look-up.
 #include <gtest/gtest.h>
 
+#include <functional>
 
 #include "platform/data/Data.h"
 #include "platform/render/RenderComponents.h"
@@ -95,6 +96,57 @@ TEST_F(ComponentState, WorldMatrixAppliesOffsetAndSizeAfterTheObject) {
   // The offset turns with the object: +z local is +x world after a 90 degree yaw.
   EXPECT_TRUE(Near(m.MultiplyPoint({0, 0, 0}), {11, 0, 0}, 1e-4f));
   EXPECT_TRUE(Near(m.MultiplyPoint({0, 0.5f, 0}), {11, 1.5f, 0}, 1e-4f)) << "size scales the unit mesh";
+}
+
+bool SameMatrix(const Matrix4& a, const Matrix4& b) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      if (a.m[r][c] != b.m[r][c]) return false;
+  return true;
+}
+
+// The frame's push skips renderers whose placement did not change; every kind of change must still
+// reach the server by the end of the next frame.
+TEST_F(ComponentState, ServerMatrixFollowsEveryKindOfChangeAfterAFrame) {
+  SceneObject& root = engine_.CreateObject("Prison");
+  SceneObject& wall = engine_.CreateObject("Wall", &root);
+  MeshRenderer& brick = AddMesh("Brick", &wall);
+  MeshRenderer& still = AddMesh("Still");
+  SceneObject& other = engine_.CreateObject("Other");
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"the object moves", [&] { brick.Object().SetLocalPosition({1, 2, 3}); }},
+      {"a grandparent turns", [&] { root.SetEulerAngles({0, 45, 0}); }},
+      {"the parent is scaled", [&] { wall.SetLocalScale({2, 1, 1}); }},
+      {"the offset changes", [&] { brick.Offset = {0, 0.5f, 0}; }},
+      {"the size changes", [&] { brick.Size = {1, 3, 1}; }},
+      {"moved under another parent", [&] { brick.Object().SetParent(&other, false); }},
+      {"that parent moves", [&] { other.SetPosition({-4, 0, 0}); }},
+      {"moved while hidden", [&] {
+         brick.Object().SetActive(false);
+         brick.Object().SetPosition({7, 0, 7});
+         engine_.Frame(1.0f / 60);
+         brick.Object().SetActive(true);
+       }},
+  };
+  engine_.Frame(1.0f / 60);
+  const Matrix4 stillBefore = Server().WorldMatrix(still.Handle());
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    const Matrix4 before = Server().WorldMatrix(brick.Handle());
+    change.make();
+    engine_.Frame(1.0f / 60);
+    const Matrix4 pushed = Server().WorldMatrix(brick.Handle());
+    EXPECT_TRUE(SameMatrix(pushed, brick.WorldMatrix()));
+    EXPECT_FALSE(SameMatrix(pushed, before));
+  }
+  EXPECT_TRUE(SameMatrix(Server().WorldMatrix(still.Handle()), stillBefore));
+  still.Object().SetPosition({0, 1, 0});
+  engine_.Frame(1.0f / 60);
+  EXPECT_TRUE(SameMatrix(Server().WorldMatrix(still.Handle()), still.WorldMatrix()));
 }
 
 TEST_F(ComponentState, MainCameraIsTheTaggedOneAndScreenPointsRoundTrip) {
