@@ -167,7 +167,8 @@ class BulletWorld final : public PhysicsWorld {
   bool LayerSetsCollide(uint32_t a, uint32_t b) const;
   bool PairMayCollide(const btCollisionObject* a, const btCollisionObject* b) const;
 
-  // Hands compounds of one child (most bodies) to the lean algorithms of OneChildCompounds.cpp.
+  // Hands compounds of one child (a body whose one collider sits off its origin: officers, the prisoner)
+  // to the lean algorithms of OneChildCompounds.cpp.
   void UseOneChildCompounds();
 
   // Body upkeep.

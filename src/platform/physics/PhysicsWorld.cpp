@@ -214,7 +214,7 @@ void BulletWorld::ApplyMassAndFlags(BodyRecord& body) {
   rigid.updateInertiaTensor();
 
   // Continuous collision for anything small and fast (flying debris), so it cannot pass through a wall
-  // in one step.
+  // in one step. Bullet sweeps only plain convex shapes: a body wrapped in a compound is not swept.
   if (!body.kinematic && shaped) {
     btVector3 half = (hi - lo) * 0.5f;
     float smallest = std::max(0.01f, std::min({half.x(), half.y(), half.z()}));
