@@ -9,13 +9,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/GameAssets.h"
 #include "enemies/Police.h"
 #include "enemies/Prison.h"
 #include "level/MainGame.h"
 #include "level/SavedKeys.h"
 #include "player/Vehicle.h"
-#include "platform/animation/Animation.h"
-#include "platform/audio/AudioService.h"
 #include "platform/core/Core.h"
 #include "platform/data/Data.h"
 #include "platform/nav/NavService.h"
@@ -262,19 +261,10 @@ class LayoutReader {
   std::string layoutWhere_;
 };
 
-// Everything the scenes' fields name comes from the assets folder, as the executable sets it up
-// before it reads the scenes: sounds, navigation and physics settings, sprites, animations.
-bool UseAssetsFully(Engine& engine, const std::string& assetsDir, std::string& error) {
-  if (!UseAssets(engine, assetsDir, error)) return false;
-  if (!engine.Service<NavService>().LoadSettings(assetsDir, error)) return false;
-  if (!engine.Service<PhysicsService>().LoadSettings(assetsDir, error)) return false;
-  engine.Service<AudioService>().SetClipFolder(assetsDir + "/audio");
+// The game's assets, and the interface's sprites from them: a check has no renderer to find them by.
+bool UseCheckAssets(Engine& engine, const std::string& assetsDir, std::string& error) {
+  if (!LoadGameAssets(engine, assetsDir, error)) return false;
   engine.Service<UiService>().SetAssetsFolder(assetsDir);
-  engine.Service<AnimationService>().SetFolder(assetsDir + "/animation");
-  if (engine.SceneList().empty()) {
-    error = assetsDir + "/scenes/index.json lists no scene";
-    return false;
-  }
   return true;
 }
 
@@ -330,7 +320,7 @@ bool CheckLayout(const std::string& assetsDir, int world, int level, LayoutRepor
     store.SetInt(keys::kLevel, level);
     store.SetInt(keys::kLengthDataPolice, kLayouts * (world - 1) + level);
     store.SetInt(keys::kProgressLevel, kLayouts * (world - 1) + level + 1);
-    if (!UseAssetsFully(engine, assetsDir, error)) return false;
+    if (!UseCheckAssets(engine, assetsDir, error)) return false;
     if (!engine.LoadSceneNow(engine.SceneList().front())) {
       error = engine.SceneError();
       return false;
@@ -351,7 +341,7 @@ int RunLevelCheck(const std::string& assetsDir, std::FILE* out) {
   {
     Engine engine(1);
     std::string error;
-    if (!UseAssetsFully(engine, assetsDir, error) || !CheckScenes(engine, error)) {
+    if (!UseCheckAssets(engine, assetsDir, error) || !CheckScenes(engine, error)) {
       LogError("shacklerun: %s", error.c_str());
       return 2;
     }

@@ -13,6 +13,7 @@
 
 #include "app/Autoplay.h"
 #include "app/ButtonAim.h"
+#include "app/GameAssets.h"
 #include "app/LevelCheck.h"
 #include "app/Options.h"
 #include "app/Recorder.h"
@@ -24,11 +25,8 @@
 #include "platform/audio/AudioService.h"
 #include "platform/core/Core.h"
 #include "platform/data/Data.h"
-#include "platform/animation/Animation.h"
 #include "platform/input/Input.h"
-#include "platform/nav/NavService.h"
 #include "platform/outside/OutsideService.h"
-#include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Ui.h"
@@ -237,24 +235,18 @@ int Run(int argc, char** argv) {
       bot.SetEnabled(on);
       return true;
     });
-  if (!UseAssets(engine, assets, error)) return Fail(error);
-  if (engine.SceneList().empty()) return Fail(assets + "/scenes/index.json lists no scene");
+  // Scenes, layouts and templates, sound clips, navigation and physics settings, animation controllers.
+  if (!LoadGameAssets(engine, assets, error)) return Fail(error);
   // Sound: every clip is synthesized (or read back) right behind the first picture, the loading screen,
   // so no first use in play stalls a frame; a clip the first frame asks for is made when it does. Only
   // windowed play opens the sound card, behind the first picture too (a sound system can take a tenth
   // of a second to answer, and nothing sounds before the loading bar is full); without one the game
   // plays on silently.
   AudioService& audio = engine.Service<AudioService>();
-  audio.SetClipFolder(assets + "/audio");
   // Clips synthesized by an earlier run are read back from the data folder: a launch then spends
   // milliseconds on sound instead of a fifth of a second.
   audio.Clips().SetCacheFolder(dataDir + "/clips");
   bool clipsLoaded = false;
-
-  // Navigation and physics settings and animation controllers come from the assets folder too.
-  if (!engine.Service<NavService>().LoadSettings(assets, error)) return Fail(error);
-  if (!engine.Service<PhysicsService>().LoadSettings(assets, error)) return Fail(error);
-  engine.Service<AnimationService>().SetFolder(assets + "/animation");
 
   // The scene's render components feed the service's server; the device is handed back before it goes.
   RenderService& render = engine.Service<RenderService>();

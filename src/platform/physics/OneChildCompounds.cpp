@@ -1,10 +1,11 @@
 // Contact finding for bodies whose compound holds a single collider, set off the body's origin (officers
-// and the prisoner, whose capsules stand on their feet; a collider at the origin needs no compound). Bullet's own compound algorithms walk the compounds' trees with a stack they
-// allocate each call, and keep child pairs in a hashed cache that allocates as pairs come and go; with
-// one child on each side there is nothing to walk or look up. These do the same tests in the same
-// order (the trees' bounds, then the children's world bounds, then dropping a child pair whose bounds
-// parted), and make and feed the child's own algorithm exactly when Bullet's would, so contacts, their
-// order and every step's result stay as they were. Compounds of several children keep Bullet's.
+// and the prisoner, whose capsules stand on their feet; a collider at the origin needs no compound).
+// Bullet's own compound algorithms walk the compounds' trees with a stack they allocate each call, and
+// keep child pairs in a hashed cache that allocates as pairs come and go; with one child on each side
+// there is nothing to walk or look up. These do the same tests in the same order (the trees' bounds,
+// then the children's world bounds, then dropping a child pair whose bounds parted), and make and feed
+// the child's own algorithm exactly when Bullet's would, so contacts, their order and every step's
+// result stay as they were. Compounds of several children keep Bullet's.
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>

@@ -94,8 +94,7 @@ BulletWorld::BulletWorld(CompoundContacts contacts) {
   if (contacts == CompoundContacts::Lean) UseOneChildCompounds();
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                    configuration.get());
+  world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), configuration.get());
   filter = std::make_unique<LayerFilter>(*this);
   world->getPairCache()->setOverlapFilterCallback(filter.get());
   world->setGravity(btVector3(0, -9.81f, 0));
@@ -369,11 +368,6 @@ bool ContactSide(const btCollisionObject* o, ColliderId& id, uint32_t& layers) {
 }
 }  // namespace
 
-// Turns the manifolds Bullet holds after the step into one event per collider pair that touches now and
-// did not touch after the previous step. Pairs are ordered by handle, then by where they were found, so
-// the order is the same every run. Only the pairs are gathered (one entry per pair and manifold, read
-// from the first touching point where one collider stands on each side); the points themselves are read
-// again only for the few pairs that begin to touch. Nothing here allocates once the lists have grown.
 void BulletWorld::MakeRoomForTouches() {
   // A collider rarely touches more than a few others at once: a brick in a pile has six neighbours.
   const size_t room = 8 * liveColliders + 64;
@@ -382,6 +376,11 @@ void BulletWorld::MakeRoomForTouches() {
   touches.reserve(2 * room);
 }
 
+// Turns the manifolds Bullet holds after the step into one event per collider pair that touches now and
+// did not touch after the previous step. Pairs are ordered by handle, then by where they were found, so
+// the order is the same every run. Only the pairs are gathered (one entry per pair and manifold, read
+// from the first touching point where one collider stands on each side); the points themselves are read
+// again only for the few pairs that begin to touch. Nothing here allocates once the lists have grown.
 void BulletWorld::CollectEvents() {
   touches.clear();
   const int manifolds = dispatcher->getNumManifolds();
