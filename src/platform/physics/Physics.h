@@ -157,7 +157,11 @@ class PhysicsWorld {
   // How contacts are found for bodies of one collider: the lean algorithms the game plays with, or
   // Bullet's own compound algorithms, which find the same contacts step for step (kept to show it).
   enum class CompoundContacts { Lean, Bullet };
-  static std::unique_ptr<PhysicsWorld> Create(CompoundContacts contacts = CompoundContacts::Lean);
+  // Which manifolds each step reads to find the pairs that begin to touch: only those the step may have
+  // changed, as the game plays, or every one of them, which gives the same events (kept to show it).
+  enum class TouchUpkeep { ChangedManifolds, EveryManifold };
+  static std::unique_ptr<PhysicsWorld> Create(CompoundContacts contacts = CompoundContacts::Lean,
+                                              TouchUpkeep upkeep = TouchUpkeep::ChangedManifolds);
   virtual ~PhysicsWorld();
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;

@@ -13,6 +13,7 @@
 
 #include "platform/core/Handle.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/TouchBook.h"
 
 namespace shackle {
 
@@ -99,13 +100,6 @@ struct RopeRecord {
   std::array<std::vector<std::unique_ptr<RopeTether>>, 2> reach;
 };
 
-// A collider pair found touching in one of the step's manifolds; gathered, sorted by pair, then grouped.
-struct Touch {
-  ColliderId a, b;     // a < b
-  int manifold = 0;    // the dispatcher's manifold index
-  uint32_t order = 0;  // the order it was found in, which breaks ties when sorting
-};
-
 inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
 inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
@@ -124,14 +118,16 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 // The Bullet world behind the server's face: every PhysicsWorld is one of these (PhysicsWorld::Create).
 class BulletWorld final : public PhysicsWorld {
  public:
-  explicit BulletWorld(CompoundContacts contacts = CompoundContacts::Lean);
+  explicit BulletWorld(CompoundContacts contacts = CompoundContacts::Lean,
+                       TouchUpkeep upkeep = TouchUpkeep::ChangedManifolds);
   ~BulletWorld() override;
 
   // Bullet's world, in construction order (destroyed in reverse); the dispatcher uses the compound
-  // algorithms' makers (UseOneChildCompounds), so they outlive it.
+  // algorithms' makers (UseOneChildCompounds) and tells the touch book of its manifolds, so they outlive it.
   std::unique_ptr<btDefaultCollisionConfiguration> configuration;
   std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>> compoundFuncs;
-  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  TouchBook touchBook;
+  std::unique_ptr<TouchDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<DynamicsWorld> world;
@@ -144,11 +140,10 @@ class BulletWorld final : public PhysicsWorld {
   std::array<uint32_t, kLayerCount> layerMatrix;  // bit j of row i: layers i and j collide
   std::unordered_map<std::string, int> layerNames;
 
-  std::vector<Touch> touches;
-  std::vector<std::pair<ColliderId, ColliderId>> touchingBefore, touchingNow;
+  std::vector<Touch> began;  // the touches of pairs that began to touch in the last step
   size_t liveColliders = 0;
-  // Room in the touch lists for what the colliders now in the world can make, set aside as colliders come,
-  // so that a step of steady play never grows them (an officer walking into something new would).
+  // Room in the touch book for what the colliders now in the world can make, set aside as colliders come,
+  // so that a step of steady play never grows it (an officer walking into something new would).
   void MakeRoomForTouches();
   std::vector<PhysicsEvent> events;
   size_t nextEvent = 0;
@@ -190,7 +185,8 @@ class BulletWorld final : public PhysicsWorld {
   void CollectEvents();
   bool TouchingPair(const btPersistentManifold& m, const btManifoldPoint& pt, ColliderId& a, ColliderId& b,
                     bool& flipped) const;
-  PhysicsEvent BeginEvent(std::pair<ColliderId, ColliderId> key, size_t first, size_t end) const;
+  void ReadPairs(int manifold, ManifoldPairs& pairs) const;
+  PhysicsEvent BeginEvent(ColliderPair key, size_t first, size_t end) const;
   void RefreshAllPairs();
 
   // Ropes.

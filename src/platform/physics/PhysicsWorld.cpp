@@ -87,10 +87,10 @@ PhysicsEvent PhysicsEvent::Swapped() const {
   return e;
 }
 
-BulletWorld::BulletWorld(CompoundContacts contacts) {
+BulletWorld::BulletWorld(CompoundContacts contacts, TouchUpkeep upkeep) : touchBook(upkeep) {
   layerMatrix.fill(kAllLayers);
   configuration = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+  dispatcher = std::make_unique<TouchDispatcher>(configuration.get(), touchBook);
   if (contacts == CompoundContacts::Lean) UseOneChildCompounds();
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -371,70 +371,54 @@ bool ContactSide(const btCollisionObject* o, ColliderId& id, uint32_t& layers) {
 void BulletWorld::MakeRoomForTouches() {
   // A collider rarely touches more than a few others at once: a brick in a pile has six neighbours.
   const size_t room = 8 * liveColliders + 64;
-  if (touches.capacity() >= room) return;
-  for (auto* list : {&touchingBefore, &touchingNow}) list->reserve(2 * room);
-  touches.reserve(2 * room);
+  if (began.capacity() >= room) return;
+  touchBook.Reserve(2 * room, 2 * room);
+  began.reserve(2 * room);
 }
 
-// Turns the manifolds Bullet holds after the step into one event per collider pair that touches now and
-// did not touch after the previous step. Pairs are ordered by handle, then by where they were found, so
-// the order is the same every run. Only the pairs are gathered (one entry per pair and manifold, read
-// from the first touching point where one collider stands on each side); the points themselves are read
+// The pairs a manifold's points touch, each once: a pair touches when its layers meet and a point is
+// close enough. Where one collider stands on each side, the first such point says it for the manifold.
+void BulletWorld::ReadPairs(int index, ManifoldPairs& pairs) const {
+  const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(index);
+  const int points = m->getNumContacts();
+  if (points == 0) return;
+  ColliderId a, b;
+  uint32_t layersA = 0, layersB = 0;
+  if (ContactSide(m->getBody0(), a, layersA) && ContactSide(m->getBody1(), b, layersB)) {
+    if (!LayerSetsCollide(layersA, layersB)) return;
+    int p = 0;
+    while (p < points && m->getContactPoint(p).getDistance() > kTouchDistance) ++p;
+    if (p == points) return;
+    if (b < a) std::swap(a, b);
+    pairs.Add({a, b});
+    return;
+  }
+  for (int p = 0; p < points; ++p) {
+    bool flipped;
+    if (TouchingPair(*m, m->getContactPoint(p), a, b, flipped)) pairs.Add({a, b});
+  }
+}
+
+// Turns what the step changed into one event per collider pair that touches now and did not touch after
+// the previous step, in the order of the pairs' handles, so the order is the same every run. The touch
+// book reads again only the manifolds whose pairs the step processed; the points themselves are read
 // again only for the few pairs that begin to touch. Nothing here allocates once the lists have grown.
 void BulletWorld::CollectEvents() {
-  touches.clear();
-  const int manifolds = dispatcher->getNumManifolds();
-  for (int i = 0; i < manifolds; ++i) {
-    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-    const int points = m->getNumContacts();
-    if (points == 0) continue;
-    ColliderId a, b;
-    uint32_t layersA = 0, layersB = 0;
-    if (ContactSide(m->getBody0(), a, layersA) && ContactSide(m->getBody1(), b, layersB)) {
-      // One pair throughout: it touches when its layers meet and any point is close enough.
-      if (!LayerSetsCollide(layersA, layersB)) continue;
-      int p = 0;
-      while (p < points && m->getContactPoint(p).getDistance() > kTouchDistance) ++p;
-      if (p == points) continue;
-      if (b < a) std::swap(a, b);
-      touches.push_back({a, b, i, uint32_t(touches.size())});
-      continue;
-    }
-    for (int p = 0; p < points; ++p) {
-      bool flipped;
-      if (!TouchingPair(*m, m->getContactPoint(p), a, b, flipped)) continue;
-      bool repeat = !touches.empty() && touches.back().manifold == i && touches.back().a == a && touches.back().b == b;
-      if (!repeat) touches.push_back({a, b, i, uint32_t(touches.size())});
-    }
-  }
-  // The find order breaks ties, so this sorts as a stable sort would, without its buffer.
-  std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
-    if (x.a != y.a) return x.a < y.a;
-    if (x.b != y.b) return x.b < y.b;
-    return x.order < y.order;
-  });
-
-  touchingNow.clear();
-  size_t before = 0;
-  for (size_t i = 0; i < touches.size();) {
+  touchBook.Collect(
+      dispatcher->getNumManifolds(), [&](int index, ManifoldPairs& pairs) { ReadPairs(index, pairs); }, began);
+  for (size_t i = 0; i < began.size();) {
     size_t end = i;
-    while (end < touches.size() && touches[end].a == touches[i].a && touches[end].b == touches[i].b) ++end;
-    std::pair<ColliderId, ColliderId> key{touches[i].a, touches[i].b};
-    touchingNow.push_back(key);
-    // Both lists are sorted: walk the previous one alongside.
-    while (before < touchingBefore.size() && touchingBefore[before] < key) ++before;
-    bool touchedBefore = before < touchingBefore.size() && touchingBefore[before] == key;
-    if (!touchedBefore) events.push_back(BeginEvent(key, i, end));
+    while (end < began.size() && began[end].pair == began[i].pair) ++end;
+    events.push_back(BeginEvent(began[i].pair, i, end));
     i = end;
   }
-  std::swap(touchingBefore, touchingNow);
 }
 
-// The event of a pair that begins to touch, from its entries touches[first, end): up to four of its points
-// in the order they were found.
-PhysicsEvent BulletWorld::BeginEvent(std::pair<ColliderId, ColliderId> key, size_t first, size_t end) const {
-  ColliderRecord* ca = Collider(key.first);
-  ColliderRecord* cb = Collider(key.second);
+// The event of a pair that begins to touch, from its entries began[first, end): up to four of its points,
+// manifold by manifold in the dispatcher's order.
+PhysicsEvent BulletWorld::BeginEvent(ColliderPair key, size_t first, size_t end) const {
+  ColliderRecord* ca = Collider(key.a);
+  ColliderRecord* cb = Collider(key.b);
   PhysicsEvent e;
   e.kind = (ca->trigger || cb->trigger) ? EventKind::TriggerEnter : EventKind::ContactBegin;
   bool swap = !ca->trigger && cb->trigger;  // a trigger enter names the trigger first
@@ -449,13 +433,12 @@ PhysicsEvent BulletWorld::BeginEvent(std::pair<ColliderId, ColliderId> key, size
   float sign = swap ? -1.0f : 1.0f;
   btVector3 firstPoint(0, 0, 0);
   for (size_t k = first; k < end && e.pointCount < static_cast<int>(e.points.size()); ++k) {
-    if (k > first && touches[k].manifold == touches[k - 1].manifold) continue;  // that manifold is read
-    const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(touches[k].manifold);
+    const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(began[k].manifold);
     for (int p = 0; p < m->getNumContacts() && e.pointCount < static_cast<int>(e.points.size()); ++p) {
       const btManifoldPoint& pt = m->getContactPoint(p);
       ColliderId a, b;
       bool flipped;
-      if (!TouchingPair(*m, pt, a, b, flipped) || a != key.first || b != key.second) continue;
+      if (!TouchingPair(*m, pt, a, b, flipped) || a != key.a || b != key.b) continue;
       btVector3 point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
       btVector3 normal = flipped ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;  // from body 1 towards body 0
       if (e.pointCount == 0) firstPoint = point;
@@ -473,8 +456,8 @@ PhysicsEvent BulletWorld::BeginEvent(std::pair<ColliderId, ColliderId> key, size
 
 // ---------------------------------------------------------------------------------------------------
 
-std::unique_ptr<PhysicsWorld> PhysicsWorld::Create(CompoundContacts contacts) {
-  return std::make_unique<BulletWorld>(contacts);
+std::unique_ptr<PhysicsWorld> PhysicsWorld::Create(CompoundContacts contacts, TouchUpkeep upkeep) {
+  return std::make_unique<BulletWorld>(contacts, upkeep);
 }
 PhysicsWorld::~PhysicsWorld() = default;
 
