@@ -78,6 +78,7 @@ void BulletWorld::Place(ColliderRecord& c) {
   if (!c.object) {
     c.object = std::make_unique<btCollisionObject>();
     c.object->setUserIndex(static_cast<int>(OwnerKind::Collider));
+    StartManifoldCount(*c.object);
     c.object->setUserIndex2(static_cast<int>(c.id.index));
     c.object->setUserPointer(&c);  // the record outlives the object: read after each step (ContactSide)
     c.object->setFriction(0.6f);

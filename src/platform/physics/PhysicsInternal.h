@@ -40,6 +40,12 @@ std::unique_ptr<T> TakeRecord(RecordPool<Id, T>& pool, Id id) {
 // What a Bullet collision object stands for, kept in its user index; the slot index is in user index 2.
 enum class OwnerKind : int { None = 0, Body = 1, Collider = 2, RopeLink = 3 };
 
+// User index 3 of each body's and collider's collision object counts the manifolds it is in (the touch
+// dispatcher keeps it), so that waking what touches an object costs nothing when nothing can: a piece of
+// debris made this frame has been through no step yet.
+inline void StartManifoldCount(btCollisionObject& o) { o.setUserIndex3(0); }
+inline bool InNoManifold(const btCollisionObject& o) { return o.getUserIndex3() == 0; }
+
 struct BodyRecord {
   BodyId id;
   std::unique_ptr<btCompoundShape> compound;

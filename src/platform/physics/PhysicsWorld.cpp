@@ -264,6 +264,7 @@ void BulletWorld::SyncTriggers(BodyRecord& body) {
 
 // Something is about to vanish or change shape: whatever rests on it must not stay asleep in mid-air.
 void BulletWorld::WakeTouching(const btCollisionObject* object) {
+  if (InNoManifold(*object)) return;
   for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
     const btCollisionObject* other = nullptr;
@@ -504,6 +505,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
   body.rigid->setInterpolationWorldTransform(pose);
   body.id = Bullet(this).bodies.Add(std::move(record));
   body.rigid->setUserIndex(static_cast<int>(OwnerKind::Body));
+  StartManifoldCount(*body.rigid);
   body.rigid->setUserIndex2(static_cast<int>(body.id.index));
   body.rigid->setUserPointer(&body);  // the record outlives the body: read after each step (ContactSide)
   Bullet(this).ApplyMassAndFlags(body);

@@ -91,14 +91,25 @@ TouchDispatcher::TouchDispatcher(btCollisionConfiguration* configuration, TouchB
   setNearCallback(NearCallback);
 }
 
+namespace {
+void CountManifold(const btCollisionObject* o, int delta) {
+  auto* object = const_cast<btCollisionObject*>(o);
+  object->setUserIndex3(object->getUserIndex3() + delta);
+}
+}  // namespace
+
 btPersistentManifold* TouchDispatcher::getNewManifold(const btCollisionObject* a, const btCollisionObject* b) {
   btPersistentManifold* m = btCollisionDispatcher::getNewManifold(a, b);
   book_.Added(m->m_index1a);
+  CountManifold(m->getBody0(), +1);
+  CountManifold(m->getBody1(), +1);
   return m;
 }
 
 void TouchDispatcher::releaseManifold(btPersistentManifold* manifold) {
   book_.Released(manifold->m_index1a);
+  CountManifold(manifold->getBody0(), -1);
+  CountManifold(manifold->getBody1(), -1);
   btCollisionDispatcher::releaseManifold(manifold);
 }
 
