@@ -122,7 +122,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 };
 
 // The Bullet world behind the server's face: every PhysicsWorld is one of these (PhysicsWorld::Create).
-class BulletWorld final : public PhysicsWorld {
+class BulletWorld final : public PhysicsWorld, public PairReader {
  public:
   explicit BulletWorld(CompoundContacts contacts = CompoundContacts::Lean,
                        TouchUpkeep upkeep = TouchUpkeep::ChangedManifolds);
@@ -191,7 +191,7 @@ class BulletWorld final : public PhysicsWorld {
   void CollectEvents();
   bool TouchingPair(const btPersistentManifold& m, const btManifoldPoint& pt, ColliderId& a, ColliderId& b,
                     bool& flipped) const;
-  void ReadPairs(int manifold, ManifoldPairs& pairs) const;
+  void ReadPairs(const btPersistentManifold& manifold, ManifoldPairs& pairs) const override;
   PhysicsEvent BeginEvent(ColliderPair key, size_t first, size_t end) const;
   void RefreshAllPairs();
 

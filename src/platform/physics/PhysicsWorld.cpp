@@ -87,7 +87,7 @@ PhysicsEvent PhysicsEvent::Swapped() const {
   return e;
 }
 
-BulletWorld::BulletWorld(CompoundContacts contacts, TouchUpkeep upkeep) : touchBook(upkeep) {
+BulletWorld::BulletWorld(CompoundContacts contacts, TouchUpkeep upkeep) : touchBook(upkeep, *this) {
   layerMatrix.fill(kAllLayers);
   configuration = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<TouchDispatcher>(configuration.get(), touchBook);
@@ -379,8 +379,8 @@ void BulletWorld::MakeRoomForTouches() {
 
 // The pairs a manifold's points touch, each once: a pair touches when its layers meet and a point is
 // close enough. Where one collider stands on each side, the first such point says it for the manifold.
-void BulletWorld::ReadPairs(int index, ManifoldPairs& pairs) const {
-  const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(index);
+void BulletWorld::ReadPairs(const btPersistentManifold& manifold, ManifoldPairs& pairs) const {
+  const btPersistentManifold* m = &manifold;
   const int points = m->getNumContacts();
   if (points == 0) return;
   ColliderId a, b;
@@ -402,11 +402,11 @@ void BulletWorld::ReadPairs(int index, ManifoldPairs& pairs) const {
 
 // Turns what the step changed into one event per collider pair that touches now and did not touch after
 // the previous step, in the order of the pairs' handles, so the order is the same every run. The touch
-// book reads again only the manifolds whose pairs the step processed; the points themselves are read
-// again only for the few pairs that begin to touch. Nothing here allocates once the lists have grown.
+// book has read again only the manifolds whose pairs the step processed, as it processed them; the points
+// themselves are read again only for the few pairs that begin to touch. Nothing here allocates once the
+// lists have grown.
 void BulletWorld::CollectEvents() {
-  touchBook.Collect(
-      dispatcher->getNumManifolds(), [&](int index, ManifoldPairs& pairs) { ReadPairs(index, pairs); }, began);
+  touchBook.Collect(*dispatcher, began);
   for (size_t i = 0; i < began.size();) {
     size_t end = i;
     while (end < began.size() && began[end].pair == began[i].pair) ++end;

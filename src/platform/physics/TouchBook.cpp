@@ -20,7 +20,7 @@ void TouchBook::Added(int index) {
   assert(size_t(index) == records_.size());
   (void)index;
   records_.emplace_back();
-  Changed(int(records_.size()) - 1);
+  Queue(int(records_.size()) - 1);
 }
 
 void TouchBook::Released(int index) {
@@ -35,11 +35,51 @@ void TouchBook::Released(int index) {
   records_.pop_back();
 }
 
-void TouchBook::Changed(int index) {
+void TouchBook::Processed(const btPersistentManifold& manifold) {
+  Record& r = records_[size_t(manifold.m_index1a)];
+  ManifoldPairs now;
+  reader_.ReadPairs(manifold, now);
+  // Most processed manifolds hold the pairs they held: resting contacts. Those need nothing more.
+  if (r.queued < 0 && now == r.pairs) return;
+  r.read = now;
+  r.fresh = true;
+  Queue(manifold.m_index1a);
+}
+
+void TouchBook::Queue(int index) {
   Record& r = records_[size_t(index)];
   if (r.queued >= 0) return;
   r.queued = int(queue_.size());
   queue_.push_back(index);
+}
+
+void TouchBook::Collect(btDispatcher& dispatcher, std::vector<Touch>& began) {
+  if (upkeep_ == Upkeep::EveryManifold) {
+    // Every manifold read afresh, as it stands after the step: what the changed ones must agree with.
+    for (int i = 0; i < int(records_.size()); ++i) {
+      Queue(i);
+      records_[size_t(i)].fresh = false;
+    }
+  }
+  candidates_.clear();
+  for (int index : queue_) {
+    Record& r = records_[size_t(index)];
+    r.queued = -1;
+    if (!r.fresh) {
+      r.read = {};
+      reader_.ReadPairs(*dispatcher.getManifoldByIndexInternal(index), r.read);
+    }
+    r.fresh = false;
+    // Pairs the manifold held when last counted were counted then, so only a changed manifold can hold a
+    // pair that begins to touch.
+    if (r.read == r.pairs) continue;
+    for (int i = 0; i < r.read.count; ++i) candidates_.push_back({r.read.pairs[size_t(i)], index});
+    Count(r.pairs, -1);
+    Count(r.read, +1);
+    r.pairs = r.read;
+  }
+  queue_.clear();
+  Settle(began);
 }
 
 void TouchBook::Unqueue(Record& r) {
@@ -113,7 +153,7 @@ void TouchDispatcher::releaseManifold(btPersistentManifold* manifold) {
   btCollisionDispatcher::releaseManifold(manifold);
 }
 
-// Bullet's own near callback, then the processed pair's manifolds go to be read again. A pair it skips
+// Bullet's own near callback, then the processed pair's manifolds are read again. A pair it skips
 // (both sides asleep, or kept apart) leaves its manifolds exactly as they were.
 void TouchDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                                    const btDispatcherInfo& info) {
@@ -124,7 +164,7 @@ void TouchDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher
   auto& self = static_cast<TouchDispatcher&>(dispatcher);
   self.scratch_.resize(0);
   pair.m_algorithm->getAllContactManifolds(self.scratch_);
-  for (int i = 0; i < self.scratch_.size(); ++i) self.book_.Changed(self.scratch_[i]->m_index1a);
+  for (int i = 0; i < self.scratch_.size(); ++i) self.book_.Processed(*self.scratch_[i]);
 }
 
 }  // namespace shackle

@@ -39,41 +39,54 @@ struct ManifoldPairs {
   }
 };
 
+// Reads which collider pairs a manifold's points touch (the Bullet world, which knows the colliders).
+class PairReader {
+ public:
+  virtual void ReadPairs(const btPersistentManifold& manifold, ManifoldPairs& pairs) const = 0;
+
+ protected:
+  ~PairReader() = default;
+};
+
 // The book: a record of pairs per manifold kept in step with the dispatcher's list (told of every manifold
-// made and released), the manifolds to read again, and the pair counts.
+// made and released), the manifolds whose pairs changed since the last collection, and the pair counts.
 class TouchBook {
  public:
   using Upkeep = PhysicsWorld::TouchUpkeep;
-  explicit TouchBook(Upkeep upkeep) : upkeep_(upkeep) {}
+  TouchBook(Upkeep upkeep, const PairReader& reader) : upkeep_(upkeep), reader_(reader) {}
 
   // The dispatcher's side. A new manifold is the last; a released one is swapped with the last and dropped,
-  // as the dispatcher does with its own list.
+  // as the dispatcher does with its own list. A new manifold is read at the next collection.
   void Added(int index);
   void Released(int index);
-  // The pair owning this manifold was processed by the step: its points may have come, gone or moved.
-  void Changed(int index);
+  // The step processed the pair owning this manifold, so its points may have come, gone or moved: it is
+  // read now, while it is fresh in the cache (nothing else in the step changes a manifold's points).
+  void Processed(const btPersistentManifold& manifold);
 
-  // Reads the manifolds that may have changed with `read(index, pairs)` and fills `began` with the touches
-  // of pairs that touch now and did not after the previous collection, sorted by pair and manifold.
-  template <class Read>
-  void Collect(int manifolds, Read read, std::vector<Touch>& began);
+  // Fills `began` with the touches of pairs that touch now and did not after the previous collection,
+  // sorted by pair and manifold.
+  void Collect(btDispatcher& dispatcher, std::vector<Touch>& began);
 
   void Reserve(size_t manifolds, size_t pairs);
 
  private:
   struct Record {
-    ManifoldPairs pairs;
-    int queued = -1;  // its place in the read queue, or -1
+    ManifoldPairs pairs;  // as counted
+    ManifoldPairs read;   // as read since, when `fresh`
+    bool fresh = false;
+    int queued = -1;      // its place in the queue of manifolds to settle, or -1
   };
+  void Queue(int index);
   void Count(const ManifoldPairs& pairs, int delta);
   void Unqueue(Record& r);
   void Settle(std::vector<Touch>& began);
 
   Upkeep upkeep_;
+  const PairReader& reader_;
   std::vector<Record> records_;   // parallel to the dispatcher's manifolds
-  std::vector<int> queue_;        // manifolds to read at the next collection
+  std::vector<int> queue_;        // manifolds to settle at the next collection
   std::vector<ColliderPair> changedPairs_;  // pairs whose count moved since the last collection
-  std::vector<Touch> candidates_;           // the touches read this collection
+  std::vector<Touch> candidates_;           // the touches of manifolds that changed this collection
   PairCounts counts_;
 };
 
@@ -90,27 +103,5 @@ class TouchDispatcher final : public btCollisionDispatcher {
   TouchBook& book_;
   btManifoldArray scratch_;
 };
-
-template <class Read>
-void TouchBook::Collect(int manifolds, Read read, std::vector<Touch>& began) {
-  if (upkeep_ == Upkeep::EveryManifold)
-    for (int i = 0; i < manifolds; ++i) Changed(i);
-  candidates_.clear();
-  for (int index : queue_) {
-    Record& r = records_[size_t(index)];
-    r.queued = -1;
-    ManifoldPairs now;
-    read(index, now);
-    // Pairs the manifold held when last read were counted then, so only a changed manifold can hold a
-    // pair that begins to touch.
-    if (now == r.pairs) continue;
-    for (int i = 0; i < now.count; ++i) candidates_.push_back({now.pairs[size_t(i)], index});
-    Count(r.pairs, -1);
-    Count(now, +1);
-    r.pairs = now;
-  }
-  queue_.clear();
-  Settle(began);
-}
 
 }  // namespace shackle
