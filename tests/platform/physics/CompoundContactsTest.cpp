@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "PhysicsScene.h"
+#include "SameEvents.h"
 
 namespace shackle {
 namespace {
 
-using testing::AddBall;
-using testing::AddBrick;
-using testing::AddGround;
-using testing::AddStaticBox;
+using namespace testing;
 
 struct Recording {
   std::vector<float> poses;  // every body's position and rotation after every step
@@ -31,33 +29,11 @@ Recording RunScene(PhysicsWorld::CompoundContacts contacts) {
   AddGround(world);
   AddStaticBox(world, {0, 1, 6}, {10, 2, 0.5f});                    // a wall the pieces fly into
   AddStaticBox(world, {-3, 0.5f, 2}, {1, 1, 1}, 0, /*trigger=*/true);  // a trigger they pass through
-  std::vector<BodyId> bodies;
-  for (int wall = 0; wall < 3; ++wall)
-    for (int i = 0; i < 30; ++i) {
-      Vector3 at{-4.0f + 3.0f * float(wall) + 0.5f * float(i % 6), 0.125f + 0.25f * float(i / 6), 3};
-      bodies.push_back(AddBrick(world, at, {0.5f, 0.25f, 0.5f}));
-    }
+  std::vector<BodyId> bodies = AddBrickWalls(world);
   bodies.push_back(AddBrick(world, {4, 0.6f, 1}, {0.4f, 0.4f, 0.4f}, {0.3f, 0, 0.1f}));  // off its origin
-  BodyDesc pair;
-  pair.mass = 0.5f;
-  pair.position = {-5, 0.6f, 1};
-  BodyId twoBoxes = world.CreateBody(pair);
-  for (float x : {-0.3f, 0.3f}) {
-    ColliderDesc box;
-    box.body = twoBoxes;
-    box.shape = ColliderShape::Box({x, 0, 0}, {0.5f, 0.5f, 0.5f});
-    world.CreateCollider(box);
-  }
-  bodies.push_back(twoBoxes);
+  bodies.push_back(AddTwoBoxes(world, {-5, 0.6f, 1}).body);
   bodies.push_back(AddBall(world, {0, 0.5f, -2}, 0.5f, 2.0f).body);
-  BodyDesc walker;
-  walker.kinematic = true;
-  walker.position = {1, 1, -1};
-  BodyId capsule = world.CreateBody(walker);
-  ColliderDesc capsuleShape;
-  capsuleShape.body = capsule;
-  capsuleShape.shape = ColliderShape::Capsule({}, 0.4f, 1.8f);
-  world.CreateCollider(capsuleShape);
+  BodyId capsule = AddWalker(world, {1, 1, -1});
   bodies.push_back(capsule);
 
   Recording out;
@@ -102,15 +78,9 @@ TEST(CompoundContacts, TheLeanPathFindsWhatBulletsCompoundsFindToTheBit) {
              << bullet.poses[i];
   ASSERT_EQ(lean.events.size(), bullet.events.size());
   for (size_t i = 0; i < lean.events.size(); ++i) {
-    const PhysicsEvent &a = lean.events[i], &b = bullet.events[i];
     SCOPED_TRACE("event " + std::to_string(i));
-    EXPECT_EQ(a.kind, b.kind);
-    EXPECT_EQ(a.collider, b.collider);
-    EXPECT_EQ(a.other, b.other);
-    ASSERT_EQ(a.pointCount, b.pointCount);
-    for (int p = 0; p < a.pointCount; ++p)
-      EXPECT_EQ(std::memcmp(&a.points[size_t(p)], &b.points[size_t(p)], sizeof(ContactPoint)), 0) << "point " << p;
-    EXPECT_EQ(std::memcmp(&a.relativeVelocity, &b.relativeVelocity, sizeof(Vector3)), 0);
+    ExpectSameEvent(lean.events[i], bullet.events[i]);
+    if (HasFatalFailure()) return;
   }
   EXPECT_EQ(lean.sleeping, bullet.sleeping);
 }

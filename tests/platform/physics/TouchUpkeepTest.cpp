@@ -12,15 +12,13 @@
 #include <vector>
 
 #include "PhysicsScene.h"
+#include "SameEvents.h"
 #include "platform/physics/PairCounts.h"
 
 namespace shackle {
 namespace {
 
-using testing::AddBall;
-using testing::AddBrick;
-using testing::AddGround;
-using testing::AddStaticBox;
+using namespace testing;
 
 struct Recording {
   std::vector<std::pair<int, PhysicsEvent>> events;  // with the step each came after
@@ -34,12 +32,7 @@ Recording RunScene(PhysicsWorld::TouchUpkeep upkeep) {
   AddGround(world);
   ColliderId wall = AddStaticBox(world, {0, 1, 6}, {10, 2, 0.5f});
   ColliderId trigger = AddStaticBox(world, {-3, 0.5f, 2}, {1, 1, 1}, 0, /*trigger=*/true);
-  std::vector<BodyId> bricks;
-  for (int w = 0; w < 3; ++w)
-    for (int i = 0; i < 30; ++i) {
-      Vector3 at{-4.0f + 3.0f * float(w) + 0.5f * float(i % 6), 0.125f + 0.25f * float(i / 6), 3};
-      bricks.push_back(AddBrick(world, at, {0.5f, 0.25f, 0.5f}));
-    }
+  std::vector<BodyId> bricks = AddBrickWalls(world);
   // Two more bricks on the pile whose boxes change later: one moves to another layer, one turns trigger.
   std::vector<ColliderId> changing;
   for (float x : {-0.75f, 0.75f}) {
@@ -52,26 +45,9 @@ Recording RunScene(PhysicsWorld::TouchUpkeep upkeep) {
     box.shape = ColliderShape::Box({}, {0.5f, 0.25f, 0.5f});
     changing.push_back(world.CreateCollider(box));
   }
-  BodyDesc pairDesc;
-  pairDesc.mass = 0.5f;
-  pairDesc.position = {-5, 0.6f, 1};
-  BodyId twoBoxes = world.CreateBody(pairDesc);
-  std::vector<ColliderId> boxes;
-  for (float x : {-0.3f, 0.3f}) {
-    ColliderDesc box;
-    box.body = twoBoxes;
-    box.shape = ColliderShape::Box({x, 0, 0}, {0.5f, 0.5f, 0.5f});
-    boxes.push_back(world.CreateCollider(box));
-  }
-  testing::Ball ball = AddBall(world, {0, 0.5f, -2}, 0.5f, 2.0f);
-  BodyDesc walkerDesc;
-  walkerDesc.kinematic = true;
-  walkerDesc.position = {1, 1, -1};
-  BodyId walker = world.CreateBody(walkerDesc);
-  ColliderDesc capsule;
-  capsule.body = walker;
-  capsule.shape = ColliderShape::Capsule({0, 0.2f, 0}, 0.4f, 1.8f);  // off the origin: a one-child compound
-  world.CreateCollider(capsule);
+  TwoBoxes twoBoxes = AddTwoBoxes(world, {-5, 0.6f, 1});
+  Ball ball = AddBall(world, {0, 0.5f, -2}, 0.5f, 2.0f);
+  BodyId walker = AddWalker(world, {1, 1, -1}, {0, 0.2f, 0});  // off the origin: a one-child compound
   ColliderDesc sensor;  // a trigger riding on the walker
   sensor.body = walker;
   sensor.trigger = true;
@@ -95,7 +71,7 @@ Recording RunScene(PhysicsWorld::TouchUpkeep upkeep) {
     }
     if (step == 150) {
       for (int n = 0; n < 5; ++n) world.DestroyBody(bricks[size_t(7 * n)]);
-      world.DestroyCollider(boxes[1]);
+      world.DestroyCollider(twoBoxes.boxes[1]);
     }
     if (step == 200) world.SetColliderEnabled(wall, false);
     if (step == 230) world.SetColliderEnabled(wall, true);
@@ -147,13 +123,8 @@ TEST(TouchUpkeep, ReadingOnlyChangedManifoldsGivesTheEventsOfReadingEveryOne) {
     const auto& [stepB, b] = every.events[i];
     SCOPED_TRACE("event " + std::to_string(i) + " after step " + std::to_string(stepB));
     ASSERT_EQ(stepA, stepB);
-    EXPECT_EQ(a.kind, b.kind);
-    ASSERT_EQ(a.collider, b.collider);
-    ASSERT_EQ(a.other, b.other);
-    ASSERT_EQ(a.pointCount, b.pointCount);
-    for (int p = 0; p < a.pointCount; ++p)
-      EXPECT_EQ(std::memcmp(&a.points[size_t(p)], &b.points[size_t(p)], sizeof(ContactPoint)), 0) << "point " << p;
-    EXPECT_EQ(std::memcmp(&a.relativeVelocity, &b.relativeVelocity, sizeof(Vector3)), 0);
+    ExpectSameEvent(a, b);
+    if (HasFatalFailure()) return;
   }
 }
 
