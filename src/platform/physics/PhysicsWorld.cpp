@@ -370,8 +370,9 @@ bool ContactSide(const btCollisionObject* o, ColliderId& id, uint32_t& layers) {
 }  // namespace
 
 void BulletWorld::MakeRoomForTouches() {
-  // A collider rarely touches more than a few others at once: a brick in a pile has six neighbours.
-  const size_t room = 8 * liveColliders + 64;
+  // A collider rarely touches more than a few others at once: a brick in a pile has six neighbours, and
+  // shares each manifold and pair with one of them.
+  const size_t room = 4 * liveColliders + 64;
   if (began.capacity() >= room) return;
   touchBook.Reserve(2 * room, 2 * room);
   began.reserve(2 * room);

@@ -12,7 +12,7 @@ void TouchBook::Reserve(size_t manifolds, size_t pairs) {
   records_.reserve(manifolds);
   queue_.reserve(manifolds);
   changedPairs_.reserve(2 * pairs);
-  candidates_.reserve(4 * manifolds);
+  candidates_.reserve(pairs);
   counts_.Reserve(pairs);
 }
 
@@ -30,7 +30,7 @@ void TouchBook::Released(int index) {
   const size_t last = records_.size() - 1;
   if (size_t(index) != last) {
     records_[size_t(index)] = records_[last];
-    if (records_[size_t(index)].queued >= 0) queue_[size_t(records_[size_t(index)].queued)] = index;
+    if (records_[size_t(index)].queued >= 0) queue_[size_t(records_[size_t(index)].queued)].index = index;
   }
   records_.pop_back();
 }
@@ -41,42 +41,40 @@ void TouchBook::Processed(const btPersistentManifold& manifold) {
   reader_.ReadPairs(manifold, now);
   // Most processed manifolds hold the pairs they held: resting contacts. Those need nothing more.
   if (r.queued < 0 && now == r.pairs) return;
-  r.read = now;
-  r.fresh = true;
-  Queue(manifold.m_index1a);
+  Queued& q = Queue(manifold.m_index1a);
+  q.read = now;
+  q.fresh = true;
 }
 
-void TouchBook::Queue(int index) {
+TouchBook::Queued& TouchBook::Queue(int index) {
   Record& r = records_[size_t(index)];
-  if (r.queued >= 0) return;
-  r.queued = int(queue_.size());
-  queue_.push_back(index);
+  if (r.queued < 0) {
+    r.queued = int(queue_.size());
+    queue_.push_back({index});
+  }
+  return queue_[size_t(r.queued)];
 }
 
 void TouchBook::Collect(btDispatcher& dispatcher, std::vector<Touch>& began) {
   if (upkeep_ == Upkeep::EveryManifold) {
     // Every manifold read afresh, as it stands after the step: what the changed ones must agree with.
-    for (int i = 0; i < int(records_.size()); ++i) {
-      Queue(i);
-      records_[size_t(i)].fresh = false;
-    }
+    for (int i = 0; i < int(records_.size()); ++i) Queue(i).fresh = false;
   }
   candidates_.clear();
-  for (int index : queue_) {
-    Record& r = records_[size_t(index)];
+  for (Queued& q : queue_) {
+    Record& r = records_[size_t(q.index)];
     r.queued = -1;
-    if (!r.fresh) {
-      r.read = {};
-      reader_.ReadPairs(*dispatcher.getManifoldByIndexInternal(index), r.read);
+    if (!q.fresh) {
+      q.read = {};
+      reader_.ReadPairs(*dispatcher.getManifoldByIndexInternal(q.index), q.read);
     }
-    r.fresh = false;
     // Pairs the manifold held when last counted were counted then, so only a changed manifold can hold a
     // pair that begins to touch.
-    if (r.read == r.pairs) continue;
-    for (int i = 0; i < r.read.count; ++i) candidates_.push_back({r.read.pairs[size_t(i)], index});
+    if (q.read == r.pairs) continue;
+    for (int i = 0; i < q.read.count; ++i) candidates_.push_back({q.read.pairs[size_t(i)], q.index});
     Count(r.pairs, -1);
-    Count(r.read, +1);
-    r.pairs = r.read;
+    Count(q.read, +1);
+    r.pairs = q.read;
   }
   queue_.clear();
   Settle(began);
@@ -84,9 +82,8 @@ void TouchBook::Collect(btDispatcher& dispatcher, std::vector<Touch>& began) {
 
 void TouchBook::Unqueue(Record& r) {
   if (r.queued < 0) return;
-  const int moved = queue_.back();
-  queue_[size_t(r.queued)] = moved;
-  records_[size_t(moved)].queued = r.queued;
+  queue_[size_t(r.queued)] = queue_.back();
+  records_[size_t(queue_[size_t(r.queued)].index)].queued = r.queued;
   queue_.pop_back();
   r.queued = -1;
 }

@@ -72,11 +72,14 @@ class TouchBook {
  private:
   struct Record {
     ManifoldPairs pairs;  // as counted
-    ManifoldPairs read;   // as read since, when `fresh`
-    bool fresh = false;
     int queued = -1;      // its place in the queue of manifolds to settle, or -1
   };
-  void Queue(int index);
+  struct Queued {
+    int index = 0;       // the manifold
+    bool fresh = false;  // `read` holds its pairs as the step left them; else they are read at collection
+    ManifoldPairs read;
+  };
+  Queued& Queue(int index);
   void Count(const ManifoldPairs& pairs, int delta);
   void Unqueue(Record& r);
   void Settle(std::vector<Touch>& began);
@@ -84,7 +87,7 @@ class TouchBook {
   Upkeep upkeep_;
   const PairReader& reader_;
   std::vector<Record> records_;   // parallel to the dispatcher's manifolds
-  std::vector<int> queue_;        // manifolds to settle at the next collection
+  std::vector<Queued> queue_;     // manifolds to settle at the next collection
   std::vector<ColliderPair> changedPairs_;  // pairs whose count moved since the last collection
   std::vector<Touch> candidates_;           // the touches of manifolds that changed this collection
   PairCounts counts_;
