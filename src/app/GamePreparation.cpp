@@ -1,0 +1,37 @@
+// The part of a launch that runs beside the opening of its window.
+#include "app/GamePreparation.h"
+
+#include "app/GameAssets.h"
+#include "app/StartClock.h"
+#include "platform/audio/AudioService.h"
+#include "platform/core/Core.h"
+#include "platform/data/Data.h"
+#include "platform/render/RenderComponents.h"
+#include "platform/ui/Ui.h"
+
+namespace shackle {
+
+bool PrepareGame(Engine& engine, const std::string& assetsDir, const std::string& dataDir, BesideClock& clock,
+                 std::string& error) {
+  // Scenes, layouts and templates, sound clips, navigation and physics settings, animation controllers.
+  if (!LoadGameAssets(engine, assetsDir, error)) return false;
+  // Clips synthesized by an earlier run are read back from the data folder: a launch then spends
+  // milliseconds on sound instead of a fifth of a second. They are made after the first frame.
+  engine.Service<AudioService>().Clips().SetCacheFolder(dataDir + "/clips");
+  engine.Service<RenderService>().SetAssetsFolder(assetsDir);
+  // The interface's sprites drawn by an earlier run are read back from the data folder too.
+  engine.Service<UiService>().SetSpriteCacheFolder(dataDir + "/sprites");
+  clock.Mark("assets");
+  // Every scene the build lists is read now, once everything its fields name (sounds, effects,
+  // settings) is known: a fault in any scene, layout or template stops the run here with its file and
+  // line instead of leaving a player in an empty level later. A launch of the same build on the same
+  // files as an earlier one that passed skips the work (a stamp in the data folder says so).
+  if (!CheckScenesOnce(engine, assetsDir, dataDir + "/checked", error)) return false;
+  // The loading screen's pictures and text, ready for its first frame.
+  clock.Mark("check");
+  engine.Service<UiService>().PrepareTextures();
+  clock.Mark("interface");
+  return true;
+}
+
+}  // namespace shackle
