@@ -271,6 +271,8 @@ int Run(int argc, char** argv) {
   renderer.SetClearColor({0.53f, 0.74f, 0.86f, 1.0f});
   // Shadows, smooth edges and the scene's resolution: the shipped defaults, lowered by a player's settings.
   renderer.SetPictureOptions(outside.Services().GetSettings().picture);
+  // Only --screenshot reads a frame back; without it the loading screen goes straight to the window.
+  renderer.SetReadBack(!options.screenshot.empty());
   Input& input = engine.Service<Input>();
 
   if (options.timeStart) startClock.Mark("session");
