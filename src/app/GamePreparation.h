@@ -11,8 +11,9 @@ class Engine;
 
 // Points the engine at `assetsDir` (LoadGameAssets), keeps synthesized clips and drawn sprites in
 // `dataDir`, checks every scene unless this build passed the same tree before (CheckScenesOnce), then
-// loads the sprites and the font. Stages are marked on `clock` ("assets", "check", "interface") from the calling
-// thread. False with the reason when the assets cannot be used.
+// loads the sprites and the font (on a thread of its own, beside the check) and hands their textures
+// to the renderer's server. Stages are marked on `clock` ("assets", "check", "interface", "textures");
+// false with the reason when the assets cannot be used.
 //
 // Run on a thread of its own beside the main one, nothing else may touch the engine until it has
 // returned; it makes the engine's services in the order a launch always has (after the store, the

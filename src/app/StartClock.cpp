@@ -22,6 +22,10 @@ void BesideClock::Mark(const char* stage) {
   lastCpuMs_ = cpu;
 }
 
+void BesideClock::Add(const BesideClock& other) {
+  stages_.insert(stages_.end(), other.stages_.begin(), other.stages_.end());
+}
+
 double StartClock::WallNowMs() { return Ms(CLOCK_MONOTONIC); }
 // The process clock sums every thread, those that have ended included.
 double StartClock::CpuNowMs() { return Ms(CLOCK_PROCESS_CPUTIME_ID); }

@@ -15,6 +15,8 @@ class BesideClock {
   BesideClock();
   // Ends the stage that ran on this thread since the last mark (or since construction).
   void Mark(const char* stage);
+  // Lists the stages `other` timed on a thread of its own (finished by now) after this one's so far.
+  void Add(const BesideClock& other);
 
  private:
   friend class StartClock;
