@@ -182,5 +182,39 @@ TEST_F(RenderWindow, ACoveredFrameDrawnStraightIntoTheWindowShowsThePixelsOfTheF
   EXPECT_TRUE(server_->ReadPixels(&none));
 }
 
+// Where EGL has no driver to offer (glvnd finds no vendor), the window's context comes through GLX
+// and draws as before. Its own process under CTest, so EGL has not been set up by another test.
+TEST(RenderWindowFallback, WhereEglCannotMakeTheContextTheWindowGetsOneThroughGlx) {
+  if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (package xvfb): no window to draw in";
+  ASSERT_TRUE(XServer::Get().Running()) << "Xvfb did not start";
+  setenv("DISPLAY", XServer::Get().Display().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("SDL_VIDEO_X11_FORCE_EGL");
+  setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl_vendor.json", 1);
+  RenderDeviceOptions o;
+  o.width = kWidth;
+  o.height = kHeight;
+  o.backend = RenderBackend::Window;
+  std::string error;
+  std::unique_ptr<RenderDevice> device = RenderDevice::Create(o, error);
+  ASSERT_NE(device, nullptr) << error;
+  EXPECT_EQ(device->Width(), kWidth);
+  auto server = RenderServer::Create(device.get());
+  OverlayList green;
+  green.Quad(0, 0, kWidth, kHeight, {0, 1, 0, 1});
+  green.Send(*server);
+  server->MarkOverlayCover(0);
+  ASSERT_TRUE(server->Draw()) << server->LastError();
+  Image image;
+  ASSERT_TRUE(server->ReadPixels(&image));
+  EXPECT_EQ(Rgb(image, kWidth / 2, kHeight / 2), 0x00ff00u);
+  WindowPicture screen;
+  ASSERT_TRUE(screen.Open());
+  const Window window = screen.Find();
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(screen.ReadWhenCentreIs(window, 0x00ff00u)[(kHeight / 2) * kWidth + kWidth / 2], 0x00ff00u);
+}
+
 }  // namespace
 }  // namespace shackle
