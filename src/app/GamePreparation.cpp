@@ -45,7 +45,8 @@ bool PrepareGame(Engine& engine, const std::string& assetsDir, const std::string
   pictures.join();
   clock.Add(pictureClock);
   if (!checked) return false;
-  // Their textures go to the renderer's server, which the check may have used too.
+  // Their textures go to the renderer's server, which the check may have used too. (This stage's
+  // wall time also holds any wait for the pictures' thread.)
   ui.PrepareTextures();
   clock.Mark("textures");
   return true;
