@@ -1,4 +1,4 @@
-// The stages of a launch, timed on the monotonic clock and the process's CPU clock.
+// The stages of a launch, timed on the monotonic clock and the process's (or a thread's) CPU clock.
 #include "app/StartClock.h"
 
 #include <time.h>
@@ -12,6 +12,19 @@ double Ms(clockid_t clock) {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 }  // namespace
+
+BesideClock::BesideClock() : lastWallMs_(Ms(CLOCK_MONOTONIC)), lastCpuMs_(Ms(CLOCK_THREAD_CPUTIME_ID)) {}
+
+void BesideClock::Mark(const char* stage) {
+  const double wall = Ms(CLOCK_MONOTONIC), cpu = Ms(CLOCK_THREAD_CPUTIME_ID);
+  stages_.push_back({stage, wall - lastWallMs_, cpu - lastCpuMs_});
+  lastWallMs_ = wall;
+  lastCpuMs_ = cpu;
+}
+
+void BesideClock::Add(const BesideClock& other) {
+  stages_.insert(stages_.end(), other.stages_.begin(), other.stages_.end());
+}
 
 double StartClock::WallNowMs() { return Ms(CLOCK_MONOTONIC); }
 // The process clock sums every thread, those that have ended included.
@@ -32,14 +45,24 @@ void StartClock::Mark(const char* stage) {
   lastCpuMs_ = cpu;
 }
 
+void StartClock::Mark(const char* stage, const BesideClock& beside) {
+  Mark(stage);
+  const size_t marked = stages_.size() - 1;
+  for (const BesideClock::Stage& b : beside.stages_) {
+    stages_[marked].cpuMs -= b.cpuMs;
+    stages_.push_back({b.name, b.wallMs, b.cpuMs, true});
+  }
+}
+
 std::string StartClock::Report() const {
-  char number[160];
+  char number[200];
   std::snprintf(number, sizeof number, "{\"wall_ms\": %.3f, \"cpu_ms\": %.3f, \"shown_ns\": %.0f, \"stages\": [",
                 lastWallMs_ - startWallMs_, lastCpuMs_, lastWallMs_ * 1e6);
   std::string line = number;
   for (size_t i = 0; i < stages_.size(); ++i) {
-    std::snprintf(number, sizeof number, "%s{\"name\": \"%s\", \"wall_ms\": %.3f, \"cpu_ms\": %.3f}",
-                  i ? ", " : "", stages_[i].name.c_str(), stages_[i].wallMs, stages_[i].cpuMs);
+    std::snprintf(number, sizeof number, "%s{\"name\": \"%s\", \"wall_ms\": %.3f, \"cpu_ms\": %.3f%s}",
+                  i ? ", " : "", stages_[i].name.c_str(), stages_[i].wallMs, stages_[i].cpuMs,
+                  stages_[i].beside ? ", \"beside\": true" : "");
     line += number;
   }
   return line + "]}";

@@ -13,7 +13,7 @@
 
 #include "app/Autoplay.h"
 #include "app/ButtonAim.h"
-#include "app/GameAssets.h"
+#include "app/GamePreparation.h"
 #include "app/LevelCheck.h"
 #include "app/Options.h"
 #include "app/Recorder.h"
@@ -181,9 +181,19 @@ int Run(int argc, char** argv) {
     outside.AdjustSettings([play = *recorded](Settings& settings) { ApplyPlaySettings(play, settings); });
   outside.Configure(dataDir, adCards, launcher, std::filesystem::path(assets) / "settings/build.json", draw || adCards);
 
+  if (options.timeStart) startClock.Mark("set-up");
+  // The game is read on a thread of its own while this one opens the window (SDL's video calls stay
+  // on the main thread, and the GL context with them); nothing else touches the engine until the
+  // thread is joined. A run that draws nothing reads it here and now, in the same order.
+  std::optional<BesideClock> besideClock;
+  std::string prepareError;
+  bool prepared = false;
+  auto prepare = [&] {
+    besideClock.emplace();
+    prepared = PrepareGame(engine, assets, dataDir, *besideClock, prepareError);
+  };
   // The picture comes before sound and assets, so a run that cannot have one says so first and alone.
   std::unique_ptr<RenderDevice> device;
-  if (options.timeStart) startClock.Mark("set-up");
   if (draw) {
     RenderDeviceOptions deviceOptions;
     // The window's size and full screen come from settings.json unless the command line says otherwise.
@@ -199,12 +209,17 @@ int Run(int argc, char** argv) {
     // Play is in a window or not at all: drawing offscreen where nobody sees it is for --headless and
     // --screenshot only.
     if (options.screenshot.empty()) deviceOptions.backend = RenderBackend::Window;
+    std::jthread beside(prepare);
     device = RenderDevice::Create(deviceOptions, error);
+    beside.join();
     if (!device && deviceOptions.backend == RenderBackend::Window)
       return Fail("no window can be opened: " + error + "; to run without one, add --headless");
     if (!device) return Fail("no picture can be drawn: " + error);
+  } else {
+    prepare();
   }
-  if (options.timeStart) startClock.Mark("window");
+  if (options.timeStart) startClock.Mark("window", *besideClock);
+  if (!prepared) return Fail(prepareError);
   // The pixels the interface is laid out in: presses land, and recordings count, in these.
   const Vector2 headless{float(RenderService::kHeadlessWidth), float(RenderService::kHeadlessHeight)};
   const Vector2 screen =
@@ -235,27 +250,19 @@ int Run(int argc, char** argv) {
       bot.SetEnabled(on);
       return true;
     });
-  // Scenes, layouts and templates, sound clips, navigation and physics settings, animation controllers.
-  if (!LoadGameAssets(engine, assets, error)) return Fail(error);
   // Sound: every clip is synthesized (or read back) right behind the first picture, the loading screen,
   // so no first use in play stalls a frame; a clip the first frame asks for is made when it does. Only
   // windowed play opens the sound card, behind the first picture too (a sound system can take a tenth
   // of a second to answer, and nothing sounds before the loading bar is full); without one the game
   // plays on silently.
   AudioService& audio = engine.Service<AudioService>();
-  // Clips synthesized by an earlier run are read back from the data folder: a launch then spends
-  // milliseconds on sound instead of a fifth of a second.
-  audio.Clips().SetCacheFolder(dataDir + "/clips");
   bool clipsLoaded = false;
 
   // The scene's render components feed the service's server; the device is handed back before it goes.
   RenderService& render = engine.Service<RenderService>();
-  render.SetAssetsFolder(assets);
   if (!device) render.SetHeadlessSize(int(screen.x), int(screen.y));
   render.UseDevice(device.get());
   render.SetNothingDrawn(!draw);
-  // The interface's sprites drawn by an earlier run are read back from the data folder too.
-  engine.Service<UiService>().SetSpriteCacheFolder(dataDir + "/sprites");
   struct DeviceRelease {
     RenderService& render;
     ~DeviceRelease() { render.UseDevice(nullptr); }
@@ -264,15 +271,11 @@ int Run(int argc, char** argv) {
   renderer.SetClearColor({0.53f, 0.74f, 0.86f, 1.0f});
   // Shadows, smooth edges and the scene's resolution: the shipped defaults, lowered by a player's settings.
   renderer.SetPictureOptions(outside.Services().GetSettings().picture);
+  // Only --screenshot reads a frame back; without it the loading screen goes straight to the window.
+  renderer.SetReadBack(!options.screenshot.empty());
   Input& input = engine.Service<Input>();
 
-  // Every scene the build lists is read now, once everything its fields name (sounds, effects,
-  // settings) is known: a fault in any scene, layout or template stops the run here with its file and
-  // line instead of leaving a player in an empty level later. A launch of the same build on the same
-  // files as an earlier one that passed skips the work (a stamp in the data folder says so).
-  if (options.timeStart) startClock.Mark("assets");
-  if (!CheckScenesOnce(engine, assets, dataDir + "/checked", error)) return Fail(error);
-  if (options.timeStart) startClock.Mark("check");
+  if (options.timeStart) startClock.Mark("session");
   // A scene that fails to load has been logged by the engine already: the run only stops.
   if (!engine.LoadSceneNow(engine.SceneList().front())) return kDataError;
   if (options.timeStart) startClock.Mark("scene");

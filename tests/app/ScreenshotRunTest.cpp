@@ -99,4 +99,30 @@ TEST_F(ScreenshotRunTest, ThePlayersSettingsTurnTheShadowsOff) {
   EXPECT_EQ(brighter, 0) << "turning shadows off changed more than the shadows";
 }
 
+// A run that draws reads its assets, checks every scene and loads the interface's pictures on a
+// second thread while the main one makes the GL context; one that draws nothing does it all in
+// turn. Both must play the same game: the same trace, byte for byte, from a first launch (the whole
+// check runs) through the consent dialog into a level's menu. (With ads ready a drawn run also shows
+// the inline ads' cards, which a run that draws nothing leaves out: here none is ready.)
+TEST_F(ScreenshotRunTest, ReadingTheGameBesideTheContextPlaysTheSameTraceAsReadingItInTurn) {
+  const std::string scenario = "{\"t\": 0, \"clock\": \"2026-03-01T10:00:00\"}\n"
+                               "{\"t\": 0, \"ads\": {\"ready\": false}}\n"
+                               "{\"t\": 0, \"store\": {\"Money\": 40}}\n"
+                               "{\"t\": 1, \"ui\": true}\n{\"t\": 3.5, \"ui\": true}\n";
+  WriteFile(dir_ / "run.jsonl", scenario);
+  // Each run from its own empty data folder, so each checks every scene.
+  auto play = [&](const std::string& name, const std::string& drawing) {
+    const auto run = dir_ / name;
+    std::filesystem::create_directories(run);
+    Result r = RunGame("--headless --seed 5 --size 540x960 --seconds 4 --data " + (run / "data").string() +
+                       " --scenario " + (dir_ / "run.jsonl").string() + " --trace " + (run / "trace.jsonl").string() +
+                       drawing);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return ReadFile(run / "trace.jsonl");
+  };
+  const std::string traces[2] = {play("plain", ""), play("drawn", " --screenshot " + (dir_ / "shot.png").string())};
+  EXPECT_NE(traces[0].find("\"kind\": \"ui\""), std::string::npos) << traces[0];
+  EXPECT_EQ(traces[0], traces[1]);
+}
+
 }  // namespace

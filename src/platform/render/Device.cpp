@@ -165,12 +165,22 @@ class SdlDevice final : public RenderDevice {
     sizeChanged_ = false;
     SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
     if (!onX11_) return;
-    Display* display = glXGetCurrentDisplay();
-    GLXDrawable drawable = glXGetCurrentDrawable();
-    if (!display || !drawable) return;  // SDL made the context through EGL
-    unsigned int w = 0, h = 0;
-    glXQueryDrawable(display, drawable, GLX_WIDTH, &w);
-    glXQueryDrawable(display, drawable, GLX_HEIGHT, &h);
+    EGLint w = 0, h = 0;
+    if (EGLDisplay egl = eglGetCurrentDisplay(); egl != EGL_NO_DISPLAY) {
+      // Mesa asks the X server for an X window surface's size.
+      EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+      if (surface == EGL_NO_SURFACE || !eglQuerySurface(egl, surface, EGL_WIDTH, &w) ||
+          !eglQuerySurface(egl, surface, EGL_HEIGHT, &h))
+        return;
+    } else {
+      Display* display = glXGetCurrentDisplay();
+      GLXDrawable drawable = glXGetCurrentDrawable();
+      if (!display || !drawable) return;
+      unsigned int gw = 0, gh = 0;
+      glXQueryDrawable(display, drawable, GLX_WIDTH, &gw);
+      glXQueryDrawable(display, drawable, GLX_HEIGHT, &gh);
+      w = EGLint(gw), h = EGLint(gh);
+    }
     if (w > 0 && h > 0) drawableWidth_ = int(w), drawableHeight_ = int(h);
   }
 
@@ -345,6 +355,13 @@ std::unique_ptr<RenderDevice> RenderDevice::Create(const RenderDeviceOptions& op
       error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
       return nullptr;
     }
+    // On X the context comes through EGL where it can: SDL then makes no GLX probe context and
+    // searches no GLX visual, which with a software driver is about a fifth of opening the window.
+    // The same window, events and swap interval; where EGL cannot make the context, through GLX. An
+    // SDL_VIDEO_X11_FORCE_EGL in the environment still decides.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    if (auto device = SdlDevice::Open(options, false, error)) return device;
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
     if (auto device = SdlDevice::Open(options, false, error)) return device;
     return nullptr;
   }

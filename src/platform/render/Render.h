@@ -253,6 +253,8 @@ struct RenderStats {
   bool smoothed = false, shadowed = false;
   // An opaque overlay picture covered the whole target (MarkOverlayCover): no 3D pass ran.
   bool sceneCovered = false;
+  // That covered frame was drawn straight into the window (SetReadBack(false)): no final image.
+  bool straightToWindow = false;
   int sceneWidth = 0, sceneHeight = 0;
 };
 
@@ -406,7 +408,14 @@ class RenderServer {
   const RenderStats& Stats() const;
   const std::string& LastError() const;
 
-  // The last drawn frame. ReadPixels reuses out's buffer; false before the first Draw.
+  // Whether each frame's finished image is kept to be read back (ReadPixels, screenshots): on unless
+  // told otherwise. Off, a frame in a window under an opaque picture over all of it (the loading
+  // screen, see MarkOverlayCover) draws the interface straight into the window, with one program and
+  // one full-window pass fewer and the same pixels on screen, and leaves nothing to read back.
+  void SetReadBack(bool readBack);
+
+  // The last drawn frame. ReadPixels reuses out's buffer; false before the first Draw, and after a
+  // frame drawn straight into the window.
   bool ReadPixels(Image* out);
   bool SaveScreenshotPng(const std::string& path, std::string& error);
 

@@ -154,7 +154,8 @@ struct RenderServerState final : RenderServer {
   bool overlayChanged = false;
 
   std::string lastError;
-  bool hasFrame = false;
+  bool hasFrame = false;  // the final image holds the last drawn frame
+  bool readBack = true;
   GlState* gl = nullptr;
 
   Matrix4 CameraWorld() const { return Matrix4::TRS(cameraPosition, cameraRotation, Vector3::One()); }

@@ -269,6 +269,7 @@ void RenderServer::SetOverlay(std::span<const OverlayVertex> vertices, std::span
   s.overlayChanged = true;
 }
 void RenderServer::MarkOverlayCover(uint32_t firstIndex) { State(this).overlayCover = firstIndex; }
+void RenderServer::SetReadBack(bool readBack) { State(this).readBack = readBack; }
 size_t RenderServer::OverlayCommandCount() const { return State(this).overlayCommands.size(); }
 
 SpriteId RenderServer::CreateSprite(Vector3 position, Vector2 size, Color color, TextureId texture) {

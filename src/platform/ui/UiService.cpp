@@ -66,6 +66,12 @@ SpriteLibrary& UiService::Sprites() {
   return *sprites_;
 }
 
+void UiService::PrepareTextures() {
+  Sprites();
+  Fonts();
+  SyncTextures(engine_.Service<RenderService>().Server());
+}
+
 int UiService::TargetWidth() const {
   RenderService* render = engine_.FindService<RenderService>();
   return render ? render->TargetWidth() : RenderService::kHeadlessWidth;

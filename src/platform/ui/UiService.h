@@ -62,6 +62,9 @@ class UiService : public EngineService {
   SpriteLibrary& Sprites();
   // The font, found on first use.
   FontLibrary& Fonts();
+  // Loads the sprites and the font now and hands their pictures to the renderer's server, which the
+  // first Update would otherwise do (a launch does it while its window opens). Draws nothing.
+  void PrepareTextures();
 
   // Size of the target the interface is laid out for: the renderer's target (headless 540 x 960).
   int TargetWidth() const;
