@@ -94,7 +94,8 @@ class TouchBook {
 };
 
 // The collision dispatcher, telling the book of every manifold it makes or releases, and of the pairs a
-// step processed (through the near callback, which is where any manifold's points change).
+// step processed (through the near callback, which is where any manifold's points change). It also keeps
+// each collision object's count of the manifolds it is in (StartManifoldCount in PhysicsInternal.h).
 class TouchDispatcher final : public btCollisionDispatcher {
  public:
   TouchDispatcher(btCollisionConfiguration* configuration, TouchBook& book);
