@@ -1,22 +1,19 @@
 // The stages of a launch, timed on the monotonic clock and the process's (or a thread's) CPU clock.
 #include "app/StartClock.h"
 
-#include <time.h>
-
 namespace shackle {
 
-namespace {
-double Ms(clockid_t clock) {
+double StageClock::Ms(clockid_t clock) {
   timespec t{};
   clock_gettime(clock, &t);
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
-}  // namespace
 
-BesideClock::BesideClock() : lastWallMs_(Ms(CLOCK_MONOTONIC)), lastCpuMs_(Ms(CLOCK_THREAD_CPUTIME_ID)) {}
+StageClock::StageClock(clockid_t cpuClock)
+    : cpuClock_(cpuClock), lastWallMs_(Ms(CLOCK_MONOTONIC)), lastCpuMs_(Ms(cpuClock)) {}
 
-void BesideClock::Mark(const char* stage) {
-  const double wall = Ms(CLOCK_MONOTONIC), cpu = Ms(CLOCK_THREAD_CPUTIME_ID);
+void StageClock::Mark(const char* stage) {
+  const double wall = Ms(CLOCK_MONOTONIC), cpu = Ms(cpuClock_);
   stages_.push_back({stage, wall - lastWallMs_, cpu - lastCpuMs_});
   lastWallMs_ = wall;
   lastCpuMs_ = cpu;
@@ -26,29 +23,15 @@ void BesideClock::Add(const BesideClock& other) {
   stages_.insert(stages_.end(), other.stages_.begin(), other.stages_.end());
 }
 
-double StartClock::WallNowMs() { return Ms(CLOCK_MONOTONIC); }
-// The process clock sums every thread, those that have ended included.
-double StartClock::CpuNowMs() { return Ms(CLOCK_PROCESS_CPUTIME_ID); }
-
-StartClock::StartClock() {
-  startWallMs_ = lastWallMs_ = WallNowMs();
+StartClock::StartClock() : StageClock(CLOCK_PROCESS_CPUTIME_ID), startWallMs_(lastWallMs_) {
   // CPU time before main (the dynamic loader, the libraries' own start-up) is the process's first stage.
-  const double cpu = CpuNowMs();
-  stages_.push_back({"libraries", 0.0, cpu});
-  lastCpuMs_ = cpu;
-}
-
-void StartClock::Mark(const char* stage) {
-  const double wall = WallNowMs(), cpu = CpuNowMs();
-  stages_.push_back({stage, wall - lastWallMs_, cpu - lastCpuMs_});
-  lastWallMs_ = wall;
-  lastCpuMs_ = cpu;
+  stages_.push_back({"libraries", 0.0, lastCpuMs_});
 }
 
 void StartClock::Mark(const char* stage, const BesideClock& beside) {
   Mark(stage);
   const size_t marked = stages_.size() - 1;
-  for (const BesideClock::Stage& b : beside.stages_) {
+  for (const Stage& b : beside.stages_) {
     stages_[marked].cpuMs -= b.cpuMs;
     stages_.push_back({b.name, b.wallMs, b.cpuMs, true});
   }

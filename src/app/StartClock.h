@@ -2,40 +2,54 @@
 // CPU time over all the process's threads (the GL driver draws on threads of its own).
 #pragma once
 
+#include <time.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace shackle {
 
-// Stages run on a thread beside the one the StartClock marks (the game read while the window opens),
-// each timed in wall time and in that thread's own CPU time. Marked by that thread only.
-class BesideClock {
+// Stages timed one after another, each in wall time and in the CPU time of one clock.
+class StageClock {
  public:
-  BesideClock();
-  // Ends the stage that ran on this thread since the last mark (or since construction).
+  // Ends the stage that ran since the last mark (or since the clock began) under this name.
   void Mark(const char* stage);
+
+ protected:
+  struct Stage {
+    std::string name;
+    double wallMs, cpuMs;
+    bool beside = false;
+  };
+  explicit StageClock(clockid_t cpuClock);
+  static double Ms(clockid_t clock);
+
+  clockid_t cpuClock_;
+  std::vector<Stage> stages_;
+  double lastWallMs_ = 0, lastCpuMs_ = 0;
+};
+
+// Stages run on a thread beside the one the StartClock marks (the game read while the window opens),
+// each timed in that thread's own CPU time. Marked by that thread only.
+class BesideClock : public StageClock {
+ public:
+  BesideClock() : StageClock(CLOCK_THREAD_CPUTIME_ID) {}
   // Lists the stages `other` timed on a thread of its own (finished by now) after this one's so far.
   void Add(const BesideClock& other);
 
  private:
   friend class StartClock;
-  struct Stage {
-    std::string name;
-    double wallMs, cpuMs;
-  };
-  std::vector<Stage> stages_;
-  double lastWallMs_ = 0, lastCpuMs_ = 0;
 };
 
-class StartClock {
+class StartClock : public StageClock {
  public:
   // Starts at main(); what the process spent before (loading its libraries) counts as the first
-  // stage's CPU time, which is all of it that the process itself can see.
+  // stage's CPU time, which is all of it that the process itself can see. The process clock sums
+  // every thread, those that have ended included.
   StartClock();
 
-  // Ends the stage that ran since the last mark (or since main) under this name.
-  void Mark(const char* stage);
+  using StageClock::Mark;
   // The same, for a stage that ran while `beside`'s thread (finished by now) ran its stages: those
   // are listed after this one with their own times, and the CPU time they took is not counted again
   // in this one's, so the stages' CPU times still add up to the total.
@@ -47,16 +61,7 @@ class StartClock {
   std::string Report() const;
 
  private:
-  struct Stage {
-    std::string name;
-    double wallMs, cpuMs;
-    bool beside = false;
-  };
-  static double WallNowMs();
-  static double CpuNowMs();
-
-  std::vector<Stage> stages_;
-  double startWallMs_ = 0, lastWallMs_ = 0, lastCpuMs_ = 0;
+  double startWallMs_ = 0;
 };
 
 }  // namespace shackle

@@ -29,8 +29,8 @@ std::string TypeName(const std::type_info& type) {
 }  // namespace
 
 const char* FramePassName(FramePass pass) {
-  static const char* const names[] = {"start", "physics step", "frame", "invokes", "routines", "late frame",
-                                      "end of frame"};
+  static const char* const names[kFramePassCount] = {"start",    "physics step", "frame",       "invokes",
+                                                      "routines", "late frame",   "end of frame"};
   return names[int(pass)];
 }
 

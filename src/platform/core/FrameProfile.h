@@ -17,6 +17,7 @@ class EngineService;
 
 // The part of the frame a cost was spent in (the engine's order of a frame, Engine.h).
 enum class FramePass { Start, PhysicsStep, Frame, Invokes, Routines, LateFrame, EndFrame };
+constexpr int kFramePassCount = int(FramePass::EndFrame) + 1;
 
 class FrameProfile {
  public:
@@ -26,7 +27,7 @@ class FrameProfile {
   struct Entry {
     std::string name;          // the component class's name, the service's type name, or the pass's
     bool service = false;
-    double seconds[7] = {};    // by FramePass
+    double seconds[kFramePassCount] = {};  // by FramePass
     double Total() const;
   };
 

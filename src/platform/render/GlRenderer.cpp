@@ -722,22 +722,6 @@ bool Present(RenderServerState& s, GlState& g) {
   return true;
 }
 
-// A covered frame nobody reads back, drawn into the window's back buffer and shown: the same
-// triangles blended the same way as into the final image, which the present pass would copy pixel
-// for pixel, so the window shows the same picture.
-bool DrawStraightToWindow(RenderServerState& s, GlState& g, uint32_t cover) {
-  s.stats.smoothed = false;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, g.width, g.height);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  if (!s.DrawOverlay(cover)) return false;
-  glBindVertexArray(0);
-  s.device->SwapBuffers();
-  s.hasFrame = false;
-  return true;
-}
-
 }  // namespace
 
 bool RenderServer::Draw() {
@@ -767,11 +751,13 @@ bool RenderServer::Draw() {
   const std::optional<uint32_t> cover = FindOverlayCover(s.overlayVertices, s.overlayIndices, s.overlayCommands,
                                                          s.overlayCover, g.width, g.height);
   s.stats.sceneCovered = cover.has_value();
-  s.stats.straightToWindow = cover && !s.readBack && !s.device->IsOffscreen();
-  if (s.stats.straightToWindow) return DrawStraightToWindow(s, g, *cover);
+  // A covered frame nobody reads back goes into the window's back buffer instead: the same triangles
+  // blended the same way as into the final image, which the present pass would copy pixel for pixel.
+  const bool straight = cover && !s.readBack && !s.device->IsOffscreen();
+  s.stats.straightToWindow = straight;
   if (cover) {
     s.stats.smoothed = false;
-    glBindFramebuffer(GL_FRAMEBUFFER, g.finalFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, straight ? 0 : g.finalFbo);
     glViewport(0, 0, g.width, g.height);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -781,9 +767,13 @@ bool RenderServer::Draw() {
   if (!s.DrawOverlay(cover.value_or(0))) return false;
   glBindVertexArray(0);
 
-  if (!s.device->IsOffscreen() && !Present(s, g)) return false;
+  if (straight) {
+    s.device->SwapBuffers();
+  } else if (!s.device->IsOffscreen() && !Present(s, g)) {
+    return false;
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  s.hasFrame = true;
+  s.hasFrame = !straight;
   return true;
 }
 
